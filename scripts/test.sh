@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds twice (plain, and under AddressSanitizer with
+# UndefinedBehaviorSanitizer) and runs every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+run_ctest() {
+  local dir=$1
+  # GUI tests need a display; give them a virtual one when there is none.
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
+  else
+    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
+  fi
+}
+
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_ctest build
+
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVO_SANITIZE=ON -DBRELVO_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
