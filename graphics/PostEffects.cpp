@@ -34,17 +34,22 @@ bool ViewSurface(cairo_surface_t* surface, PixelView& view)
   return view.pixels && view.width > 0 && view.height > 0;
 }
 
-// A transparent ARGB32 scratch surface of the view's size, or null.
-cairo_surface_t* CreateScratch(const PixelView& view, PixelView& scratchView)
+// A surface's pixels together with a transparent scratch surface of the same size; both usable
+// only when Open succeeded. The scratch surface is released with the job.
+struct ScratchJob
 {
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.width, view.height);
-  if (!ViewSurface(scratch, scratchView))
+  PixelView view;
+  PixelView scratchView;
+  cairo_surface_t* scratch = nullptr;
+
+  bool Open(cairo_surface_t* surface)
   {
-    cairo_surface_destroy(scratch);
-    return nullptr;
+    if (!ViewSurface(surface, view)) return false;
+    scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.width, view.height);
+    return ViewSurface(scratch, scratchView);
   }
-  return scratch;
-}
+  ~ScratchJob() { cairo_surface_destroy(scratch); }
+};
 
 inline int Channel(uint32_t pixel, int shift) { return (int)((pixel >> shift) & 0xff); }
 
@@ -88,11 +93,10 @@ inline double Luminance(uint32_t pixel)
 template <class Kernel>
 void ApplyNeighbourhood(cairo_surface_t* surface, double strength, Kernel kernel)
 {
-  PixelView view;
-  if (!ViewSurface(surface, view)) return;
-  PixelView scratchView;
-  cairo_surface_t* scratch = CreateScratch(view, scratchView);
-  if (!scratch) return;
+  ScratchJob job;
+  if (!job.Open(surface)) return;
+  const PixelView& view = job.view;
+  const PixelView& scratchView = job.scratchView;
 
   for (int y = 1; y <= view.height - 2; ++y)
   {
@@ -115,8 +119,6 @@ void ApplyNeighbourhood(cairo_surface_t* surface, double strength, Kernel kernel
   }
   for (int y = 0; y < view.height; ++y)
     std::copy(scratchView.Row(y), scratchView.Row(y) + view.width, view.Row(y));
-
-  cairo_surface_destroy(scratch);
   cairo_surface_mark_dirty(surface);
 }
 }  // namespace
@@ -147,11 +149,10 @@ void UnpremultiplySurface(cairo_surface_t* surface)
 
 void BlurSurface(cairo_surface_t* surface, int band, int size)
 {
-  PixelView view;
-  if (!ViewSurface(surface, view)) return;
-  PixelView scratchView;
-  cairo_surface_t* scratch = CreateScratch(view, scratchView);
-  if (!scratch) return;
+  ScratchJob job;
+  if (!job.Open(surface)) return;
+  const PixelView& view = job.view;
+  const PixelView& scratchView = job.scratchView;
 
   // Taps i = 0 .. n-1 lie at d = i - n/2; only |d| <= kBlurReach carry weight.
   const int taps = std::max(size, 3);
@@ -170,8 +171,6 @@ void BlurSurface(cairo_surface_t* surface, int band, int size)
     BlurLine(view.Row(y), scratchView.Row(y), view.width, 1, weights, dLo, sum, band);
   for (int x = 0; x < view.width; ++x)
     BlurLine(scratchView.pixels + x, view.pixels + x, view.height, view.span, weights, dLo, sum, band);
-
-  cairo_surface_destroy(scratch);
   cairo_surface_mark_dirty(surface);
 }
 

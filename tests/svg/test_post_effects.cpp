@@ -30,6 +30,16 @@ uint32_t& At(cairo_surface_t* surface, int x, int y)
   return *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4);
 }
 
+// 4 x 3 opaque grey step: columns 0 and 1 at 30, columns 2 and 3 at 90.
+SurfacePtr MakeStep()
+{
+  SurfacePtr s = MakeSurface(4, 3, Pack(255, 30, 30, 30));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 2; x < 4; ++x) At(s.get(), x, y) = Pack(255, 90, 90, 90);
+  cairo_surface_mark_dirty(s.get());
+  return s;
+}
+
 int Alpha(uint32_t p) { return (int)(p >> 24); }
 int Red(uint32_t p) { return (int)((p >> 16) & 0xff); }
 int Green(uint32_t p) { return (int)((p >> 8) & 0xff); }
@@ -145,21 +155,13 @@ TEST(EmbossAndEdge, NarrowSurfacesBecomeTransparent)
 
 TEST(Emboss, StepLightensOneSideDarkensWithNegativeStrengthAndClamps)
 {
-  // Left half luminance 30, right half 90 (grey), alpha kept. At x = 2 of a 4-wide step
-  // (columns 0,1 dark; 2,3 light): L, TL, BL dark; T, B, R, TR, BR light.
+  // At x = 2 of the step: L, TL, BL dark; T, B, R, TR, BR light.
   // E = 2 x 90 + 90 + 90 - 2 x 30 - 30 - 90 = 180.
-  auto make = [] {
-    SurfacePtr s = MakeSurface(4, 3, Pack(255, 30, 30, 30));
-    for (int y = 0; y < 3; ++y)
-      for (int x = 2; x < 4; ++x) At(s.get(), x, y) = Pack(255, 90, 90, 90);
-    cairo_surface_mark_dirty(s.get());
-    return s;
-  };
   struct Case { double strength; int expect; };
   const Case cases[] = {{1.0, 90 + 18}, {-1.0, 90 - 18}, {-0.55, 90 - 9}, {100.0, 255}, {-100.0, 0}};
   for (const Case& c : cases)
   {
-    SurfacePtr s = make();
+    SurfacePtr s = MakeStep();
     EmbossSurface(s.get(), c.strength);
     EXPECT_EQ(At(s.get(), 2, 1), Pack(255, c.expect, c.expect, c.expect)) << c.strength;
   }
@@ -168,10 +170,7 @@ TEST(Emboss, StepLightensOneSideDarkensWithNegativeStrengthAndClamps)
 TEST(Edge, SobelMagnitudeOnAVerticalStep)
 {
   // Same step: gx = 90 + 180 + 90 - 30 - 60 - 30 = 240, gy = 0; d = (int)(240 x 0.5 / 10) = 12.
-  SurfacePtr s = MakeSurface(4, 3, Pack(255, 30, 30, 30));
-  for (int y = 0; y < 3; ++y)
-    for (int x = 2; x < 4; ++x) At(s.get(), x, y) = Pack(255, 90, 90, 90);
-  cairo_surface_mark_dirty(s.get());
+  SurfacePtr s = MakeStep();
   EdgeSurface(s.get(), 0.5);
   EXPECT_EQ(At(s.get(), 1, 1), Pack(255, 42, 42, 42));
   EXPECT_EQ(At(s.get(), 2, 1), Pack(255, 102, 102, 102));
