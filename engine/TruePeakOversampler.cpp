@@ -1,0 +1,69 @@
+#include "TruePeakOversampler.h"
+
+namespace {
+
+// The four phases of the 4x interpolation filter; phases 2 and 3 are phases 1 and 0 reversed.
+constexpr double kPhase0[12] = {
+    0.0017089843750, 0.0109863281250, -0.0196533203125, 0.0332031250000,
+    -0.0594482421875, 0.1373291015625, 0.9721679687500, -0.1022949218750,
+    0.0476074218750, -0.0266113281250, 0.0148925781250, -0.0083007812500};
+constexpr double kPhase1[12] = {
+    -0.0291748046875, 0.0292968750000, -0.0517578125000, 0.0891113281250,
+    -0.1665039062500, 0.4650878906250, 0.7797851562500, -0.2003173828125,
+    0.1015625000000, -0.0582275390625, 0.0330810546875, -0.0189208984375};
+
+// First half of the symmetric 2x interpolation filter.
+constexpr double kHalf2x[24] = {
+    -0.012421945913447892, -0.024823832091983064, 0.019434940547226703, 0.014052821368491314,
+    -0.018333256940687492, -0.022660521518825905, 0.02611513759705972, 0.0296900702193718,
+    -0.03435201828784526, -0.03925865005387791, 0.045167818431985335, 0.05151163332103437,
+    -0.05926649498744107, -0.06787615144145479, 0.07859318044406559, 0.0910219580947544,
+    -0.10695736031990728, -0.12683668373336432, 0.1539508183818843, 0.19181534789583438,
+    -0.25100243289004, -0.35544951153620047, 0.5975877215058337, 1.7995978372665244};
+
+double InverseSum(const double* table, int count)
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i) sum += table[i];
+    return 1.0 / sum;
+}
+
+} // namespace
+
+void TruePeakOversampler::Init(double sampleRate)
+{
+    mTaps = kTapCount;
+    for (int k = 0; k < 12; ++k) {
+        mCoefficients4x[4 * k + 0] = kPhase0[k];
+        mCoefficients4x[4 * k + 1] = kPhase1[k];
+        mCoefficients4x[4 * k + 2] = kPhase1[11 - k];
+        mCoefficients4x[4 * k + 3] = kPhase0[11 - k];
+    }
+    for (int i = 0; i < 24; ++i) {
+        mCoefficients2x[i] = kHalf2x[i];
+        mCoefficients2x[kTapCount - 1 - i] = kHalf2x[i];
+    }
+
+    const long rate = static_cast<long>(sampleRate);
+    if (rate <= 48000) {
+        mFactor = 4;
+        mActive = mCoefficients4x;
+    } else if (rate <= 96000) {
+        mFactor = 2;
+        mActive = mCoefficients2x;
+    } else {
+        mFactor = 1;
+        mActive = nullptr;
+    }
+    mGain = mActive ? InverseSum(mActive, kTapCount) : 1.0;
+    mInputScale = static_cast<double>(mFactor);
+    Reset();
+}
+
+void TruePeakOversampler::Reset()
+{
+    mPos = 0;
+    for (double& value : mHistory) value = 0.0;
+    mValue = 0.0;
+    mMax = 0.0;
+}
