@@ -1,0 +1,163 @@
+#pragma once
+// The GUI object of one plug-in instance: owns the controls and the back buffer, runs the redraw
+// side of the frame loop, routes input events and offers the drawing primitives. The window-system
+// half is supplied by a subclass through the pure virtual operations.
+//
+// Every operation the plug-in framework and the host binding call is virtual, so they can call
+// through an IGraphics pointer without linking the GUI library.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "IGraphicsStructs.h"
+#include "WDL_PtrList.h"
+
+class IControl;
+class IParam;
+class IPlugBase;
+class IPopupMenu;
+class LICE_SysBitmap;
+class WDL_String;
+class AAX_IViewContainer;
+
+// Parses typed numbers; a 'k' (or 'K') stands for the decimal point of a value in thousands.
+double ParseNumber(const char* text);
+
+class IGraphics
+{
+public:
+  IGraphics(IPlugBase* plug, int width, int height, int fps = 0);
+  virtual ~IGraphics();
+  IGraphics(const IGraphics&) = delete;
+  IGraphics& operator=(const IGraphics&) = delete;
+
+  // ---- Platform half ----
+  virtual bool DrawScreen(IRECT* rect) = 0;
+  virtual bool MeasureIText(IText* text, const char* str, IRECT* rect);
+  virtual void ForceEndUserEdit() = 0;
+  virtual void Resize(int w, int h, int keepControls);
+  virtual void ResetGraphics();
+  virtual bool WindowIsOpen();
+  virtual const char* GetGUIAPI();
+  virtual int ShowMessageBox(const char* text, const char* caption, int type) = 0;
+  // Shows the menu; returns the menu (or submenu) holding the chosen item, null when dismissed.
+  virtual IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) = 0;
+  virtual void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
+                               IParam* param) = 0;
+  virtual void HostPath(WDL_String* path) = 0;
+  virtual void PluginPath(WDL_String* path) = 0;
+  virtual void DesktopPath(WDL_String* path) = 0;
+  virtual void AppSupportPath(WDL_String* path, bool isSystem = false) = 0;
+  virtual void PromptForFile(WDL_String* file, int action = 0, WDL_String* dir = nullptr,
+                             const char* extensions = "") = 0;
+  virtual bool PromptForColor(IColor* color, const char* prompt = "") = 0;
+  virtual bool OpenURL(const char* url) = 0;
+  virtual void* OpenWindow(void* parentView) = 0;
+  virtual void* OpenWindow(void* window, void* control);
+  virtual void AttachSubWindow(void* hostWindow);
+  virtual void RemoveSubWindow();
+  virtual void CloseWindow() = 0;
+  virtual void* GetWindow() = 0;
+  virtual bool GetTextFromClipboard(WDL_String* str) = 0;
+  virtual void UpdateFPS(int fps) = 0;
+  virtual void SetCursor(int cursor) = 0;
+  virtual void SetWindowTransparency(int alpha) = 0;
+  virtual void HideMouseCursor();
+  virtual void ShowMouseCursor();
+  virtual void UpdateTooltips() = 0;
+  virtual LICE_IBitmap* OSLoadBitmap(int id, const char* name) = 0;
+
+  // ---- Controls and the frame loop ----
+  virtual int AttachControl(IControl* control);
+  virtual IControl* GetControl(int idx) const;
+  virtual int GetNControls() const { return mControls.GetSize(); }
+  virtual void PrepDraw();
+  virtual void ScaleControls(int refWidth, int refHeight, double scaleX, double scaleY);
+  virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+  virtual void SetControlFromPlug(int controlIdx, double normalized);
+  virtual void SetParameterFromGUI(int paramIdx, bool normalized, double value);
+  virtual void OnGUITimerTick();
+  virtual bool IsDirty(IRECT* rect);
+  virtual bool Draw(IRECT* rect);
+
+  // ---- Drawing primitives (into the back buffer) ----
+  virtual bool DrawBitmap(IBitmap* bitmap, IRECT* dest, int srcX, int srcY, IChannelBlend* blend);
+  virtual bool DrawBitmapFrame(IBitmap* bitmap, IRECT* dest, int frame, IChannelBlend* blend);
+  virtual bool FillIRect(IColor* color, IRECT* rect, IChannelBlend* blend);
+  virtual bool DrawIText(IText* text, const char* str, IRECT* rect, bool measure = false);
+  virtual LICE_IFont* CacheFont(IText* text);
+
+  // ---- Events, prompts ----
+  virtual void OnMouseDown(int x, int y, IMouseMod* mod);
+  virtual void OnMouseUp(int x, int y, IMouseMod* mod);
+  virtual void OnMouseDrag(int x, int y, IMouseMod* mod);
+  virtual bool OnMouseDblClick(int x, int y, IMouseMod* mod);
+  virtual void OnMouseWheel(int x, int y, IMouseMod* mod, int delta);
+  virtual bool OnMouseOver(int x, int y, IMouseMod* mod);
+  virtual bool OnKeyDown(int x, int y, int key);
+  virtual void OnDrop(const char* path, int x, int y);
+  virtual void ReleaseMouseCapture();
+  virtual void PromptUserInput(IControl* control, IParam* param, IRECT* rect);
+  virtual void SetFromStringAfterPrompt(IControl* control, IParam* param, const char* text);
+
+  // ---- Idle thread ----
+  virtual bool StartIdleThread();
+  virtual void StopIdleThread();
+  // Lets the idle thread call the plug-in's hook; the plug-in switches it on once it is fully
+  // built and off before it starts tearing itself down.
+  virtual void SetIdleHookEnabled(bool enabled);
+
+  // ---- Accessors ----
+  virtual IPlugBase* GetPlug() const { return mPlug; }
+  virtual int Width() const { return mWidth; }
+  virtual int Height() const { return mHeight; }
+  virtual int FPS() const { return mFPS; }
+  virtual LICE_SysBitmap* GetDrawBitmap() const { return mDrawBitmap; }
+  virtual void SetViewContainer(AAX_IViewContainer* container) { mViewContainer = container; }
+  virtual AAX_IViewContainer* GetViewContainer() const { return mViewContainer; }
+
+  // Index of the topmost control that takes the mouse at (x, y), -1 for none.
+  int HitTest(int x, int y, bool mouseOver = false) const;
+
+  bool mScaleGuard = false;
+  int mFPS = 25;
+  WDL_PtrList<IControl> mControls;  // owned; index 0 is the background
+  IPlugBase* mPlug = nullptr;
+  IRECT mDrawRECT;
+  bool mCursorHidden = false;
+  int mHiddenCursorX = -1, mHiddenCursorY = -1;
+  LICE_SysBitmap* mDrawBitmap = nullptr;  // owned
+  AAX_IViewContainer* mViewContainer = nullptr;
+  int mWidth = 0, mHeight = 0;
+  int mIdleTicks = 0;
+  int mMouseCapture = -1;
+  int mMouseOver = -1;
+  int mMouseX = 0, mMouseY = 0;
+  bool mHandleMouseOver = false;
+  bool mStrict = true;
+  bool mShowTooltips = false;
+  bool mHandleDrop = false;
+  IControl* mKeyCatcher = nullptr;  // owned
+  IControl* mKeyFocus = nullptr;
+  bool mMouseDown = false;
+  IMouseMod mMouseMod;
+
+  std::thread mIdleThread;
+  std::atomic<bool> mIdleRunning{false};
+  bool mIdleStopSignalled = false;
+  std::mutex mIdleMutex;
+  std::condition_variable mIdleCond;
+
+protected:
+  void DeleteControls();
+
+private:
+  void IdleLoop();
+
+  // Parameter whose gesture the host was told of (touch without release yet), -1 for none.
+  int mTouchedParam = -1;
+  std::mutex mIdleHookMutex;  // held while the hook runs, so disabling it waits for a running tick
+  bool mIdleHookEnabled = false;
+};
