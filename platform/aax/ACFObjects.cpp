@@ -1,0 +1,11 @@
+#include <atomic>
+
+#include "ACF.h"
+
+namespace {
+std::atomic<int> gLiveObjects{0};
+}
+
+int AAX_LiveObjectCount() { return gLiveObjects.load(); }
+
+void AAX_CountObject(int delta) { gLiveObjects.fetch_add(delta); }
