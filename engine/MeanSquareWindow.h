@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+
+// Sliding window over per-sample powers. Keeps the last mLength values in a ring, emits their
+// mean square once every mHopLength pushes and tracks the largest value emitted once the window
+// is full. Before the ring is full an emitted value is the partial sum divided by the full length.
+//
+// The running sum is re-based at every turn of the ring on a sum of that turn's values alone,
+// so rounding left behind by values that have left the window never accumulates: after any
+// number of turns the window reads exactly as a fresh one fed with its current contents.
+struct MeanSquareWindow
+{
+    std::unique_ptr<double[]> mBuffer; // ring of the last pushed powers
+    int mLength = 0;                   // window length in samples; 0 until Init succeeds
+    int mWritePos = 0;                 // ring index of the next push
+    double mSum = 0.0;                 // running sum of the values in the ring; never below 0
+    double mMeanSquare = 0.0;          // value emitted at the last hop
+    double mMax = 0.0;                 // largest emitted value since reset
+    int mFilled = 0;                   // set once the ring has been written round once
+    int mNewValue = 0;                 // 1 after a push that emitted a value
+    int mHasValue = 0;                 // set by the first emitted value
+    int mHopCount = 0;                 // pushes since the last emitted value
+    int mHopLength = 0;                // pushes from one emitted value to the next
+    double mTurnSum = 0.0;             // sum of the values pushed since the ring last turned
+
+    // Channel layout codes of the loudness meters.
+    enum Layout { kMono = 0, kStereo = 1, kQuad = 2, kQuadLfe = 3, kFivePointOne = 4 };
+
+    // Allocates the ring (lengths below 1 count as 1) and resets. Returns false, leaving a
+    // window that ignores every push, when the memory cannot be had.
+    bool Init(int length, int hopLength);
+    void Reset();
+
+    void Push(double power)
+    {
+        if (mLength == 0) return;
+        const double leaving = mBuffer[mWritePos];
+        mBuffer[mWritePos] = power;
+        mTurnSum += power;
+        if (++mWritePos == mLength) {
+            mWritePos = 0;
+            mFilled = 1;
+            mSum = mTurnSum; // the ring now holds exactly this turn's values
+            mTurnSum = 0.0;
+        } else {
+            mSum += power;
+            if (mFilled) {
+                mSum -= leaving;
+                if (mSum < 0.0) mSum = 0.0;
+            }
+        }
+
+        mNewValue = 0;
+        if (++mHopCount < mHopLength) return;
+        mHopCount = 0;
+        mNewValue = 1;
+        mHasValue = 1;
+        const double meanSquare = mSum / mLength;
+        mMeanSquare = meanSquare;
+        if (!mFilled || meanSquare > mMax) mMax = meanSquare;
+    }
+
+    void PushChannels(int layout, double ch0, double ch1, double ch2, double ch3, double ch4,
+                      double ch5)
+    {
+        Push(WeightedPower(layout, ch0, ch1, ch2, ch3, ch4, ch5));
+    }
+
+    // Channel-weighted power of one sample per channel for a layout code; channels the layout
+    // does not route are expected to be silent. Unknown codes weigh every channel 1.
+    static double WeightedPower(int layout, double ch0, double ch1, double ch2, double ch3,
+                                double ch4, double ch5)
+    {
+        const Weights& w = WeightsOf(layout);
+        return ch0 * ch0 + ch1 * ch1 + w.w2 * (ch2 * ch2) + w.w3 * (ch3 * ch3) +
+               w.w4 * (ch4 * ch4) + w.w5 * (ch5 * ch5);
+    }
+
+private:
+    struct Weights { double w2, w3, w4, w5; };
+
+    static const Weights& WeightsOf(int layout)
+    {
+        // Orders: "1.0" C; "2.0" L R; "4.0" L R Ls Rs; "4.1" L R Ls Rs LFE; "5.1" L R C LFE Ls Rs.
+        static constexpr Weights kWeights[] = {
+            {1.0, 1.0, 1.0, 1.0}, {1.0, 1.0, 1.0, 1.0}, {1.41, 1.41, 1.0, 1.0},
+            {1.41, 1.41, 0.0, 1.0}, {1.0, 0.0, 1.41, 1.41},
+        };
+        return kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
+    }
+};
