@@ -1,22 +1,211 @@
 #include "lice.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
-LICE_MemBitmap::LICE_MemBitmap(int w, int h) { resize(w, h); }
-LICE_MemBitmap::~LICE_MemBitmap() { std::free(mBits); }
+LICE_MemBitmap::LICE_MemBitmap(int w, int h)
+{
+  resize(w, h);
+}
+
+LICE_MemBitmap::~LICE_MemBitmap()
+{
+  std::free(mBits);
+}
 
 bool LICE_MemBitmap::resize(int w, int h)
 {
-  if (w < 0) w = 0;
-  if (h < 0) h = 0;
-  LICE_pixel* bits = (w && h) ? (LICE_pixel*)std::calloc((size_t)w * (size_t)h, sizeof(LICE_pixel)) : nullptr;
-  if (w && h && !bits) return false;
+  if (w <= 0 || h <= 0) w = h = 0;
+  if (w == mWidth && h == mHeight) return true;
+  LICE_pixel* bits = nullptr;
+  if (w > 0)
+  {
+    bits = (LICE_pixel*)std::calloc((size_t)w * (size_t)h, sizeof(LICE_pixel));
+    if (!bits) return false;
+  }
   std::free(mBits);
   mBits = bits;
-  mWidth = bits ? w : 0;
-  mHeight = bits ? h : 0;
+  mWidth = w;
+  mHeight = h;
   return true;
 }
 
-void LICE_Blit(LICE_IBitmap*, LICE_IBitmap*, int, int, int, int, int, int, float, int) {}
-void LICE_FillRect(LICE_IBitmap*, int, int, int, int, LICE_pixel, float, int) {}
+namespace {
+
+// Weight 0..256 from a constant alpha 0..1.
+int AlphaWeight(float alpha)
+{
+  if (!(alpha > 0.0f)) return 0;
+  if (alpha >= 1.0f) return 256;
+  return (int)(alpha * 256.0f + 0.5f);
+}
+
+// Scales a weight by a source alpha 0..255 (255 keeps it whole).
+inline int WithSourceAlpha(int weight, int sourceAlpha)
+{
+  return (weight * (sourceAlpha + (sourceAlpha >> 7))) >> 8;
+}
+
+inline int Mix(int d, int s, int weight)
+{
+  return (d * (256 - weight) + s * weight) >> 8;
+}
+
+inline int AddClamped(int d, int s, int weight)
+{
+  const int v = d + ((s * weight) >> 8);
+  return v > 255 ? 255 : v;
+}
+
+inline int Dodge(int d, int s)
+{
+  if (s >= 255) return d ? 255 : 0;
+  const int v = d * 255 / (255 - s);
+  return v > 255 ? 255 : v;
+}
+
+// Destination alpha after laying a source of the given weight over it.
+inline int OverAlpha(int d, int weight)
+{
+  return d + (((255 - d) * weight) >> 8);
+}
+
+// Combines one pixel; useAlpha takes the weight from the source pixel's alpha too.
+template <int kMode, bool kUseAlpha>
+inline LICE_pixel Combine(LICE_pixel d, LICE_pixel s, int weight)
+{
+  const int w = kUseAlpha ? WithSourceAlpha(weight, LICE_GETA(s)) : weight;
+  if (w <= 0) return d;
+  int r, g, b, a;
+  if (kMode == LICE_BLIT_MODE_ADD)
+  {
+    r = AddClamped(LICE_GETR(d), LICE_GETR(s), w);
+    g = AddClamped(LICE_GETG(d), LICE_GETG(s), w);
+    b = AddClamped(LICE_GETB(d), LICE_GETB(s), w);
+    a = kUseAlpha ? OverAlpha(LICE_GETA(d), w) : AddClamped(LICE_GETA(d), LICE_GETA(s), w);
+  }
+  else if (kMode == LICE_BLIT_MODE_DODGE)
+  {
+    r = Mix(LICE_GETR(d), Dodge(LICE_GETR(d), LICE_GETR(s)), w);
+    g = Mix(LICE_GETG(d), Dodge(LICE_GETG(d), LICE_GETG(s)), w);
+    b = Mix(LICE_GETB(d), Dodge(LICE_GETB(d), LICE_GETB(s)), w);
+    a = kUseAlpha ? OverAlpha(LICE_GETA(d), w) : Mix(LICE_GETA(d), Dodge(LICE_GETA(d), LICE_GETA(s)), w);
+  }
+  else
+  {
+    if (w >= 256 && !kUseAlpha) return s;
+    r = Mix(LICE_GETR(d), LICE_GETR(s), w);
+    g = Mix(LICE_GETG(d), LICE_GETG(s), w);
+    b = Mix(LICE_GETB(d), LICE_GETB(s), w);
+    a = kUseAlpha ? OverAlpha(LICE_GETA(d), w) : Mix(LICE_GETA(d), LICE_GETA(s), w);
+  }
+  return LICE_RGBA(r, g, b, a);
+}
+
+// A source that is either a bitmap row or one constant colour.
+struct RowSource
+{
+  const LICE_pixel* row;  // null: constant
+  LICE_pixel color;
+  LICE_pixel operator[](int i) const { return row ? row[i] : color; }
+};
+
+// The source block: a bitmap at (x, y), or one colour when the bitmap is null.
+struct BlockSource
+{
+  LICE_IBitmap* bitmap;
+  int x, y;
+  LICE_pixel color;
+};
+
+template <int kMode, bool kUseAlpha>
+void CombineRows(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSource& block, int weight)
+{
+  for (int j = 0; j < h; ++j)
+  {
+    LICE_pixel* out = LICE_PixelAt(dest, x, y + j);
+    const LICE_pixel color = block.color;
+    const RowSource source{block.bitmap ? LICE_PixelAt(block.bitmap, block.x, block.y + j) : nullptr, color};
+    if (kMode == LICE_BLIT_MODE_COPY && !kUseAlpha && weight >= 256)
+    {
+      if (source.row) std::memmove(out, source.row, sizeof(LICE_pixel) * (size_t)w);
+      else for (int i = 0; i < w; ++i) out[i] = color;
+      continue;
+    }
+    for (int i = 0; i < w; ++i) out[i] = Combine<kMode, kUseAlpha>(out[i], source[i], weight);
+  }
+}
+
+template <int kMode>
+void CombineRowsMode(bool useAlpha, LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSource& block,
+                     int weight)
+{
+  if (useAlpha) CombineRows<kMode, true>(dest, x, y, w, h, block, weight);
+  else CombineRows<kMode, false>(dest, x, y, w, h, block, weight);
+}
+
+void CombineBlock(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSource& block, float alpha, int mode)
+{
+  const int weight = AlphaWeight(alpha);
+  if (weight <= 0) return;
+  const bool useAlpha = (mode & LICE_BLIT_USE_ALPHA) != 0;
+  switch (mode & LICE_BLIT_MODE_MASK)
+  {
+    case LICE_BLIT_MODE_ADD: CombineRowsMode<LICE_BLIT_MODE_ADD>(useAlpha, dest, x, y, w, h, block, weight); break;
+    case LICE_BLIT_MODE_DODGE: CombineRowsMode<LICE_BLIT_MODE_DODGE>(useAlpha, dest, x, y, w, h, block, weight); break;
+    default: CombineRowsMode<LICE_BLIT_MODE_COPY>(useAlpha, dest, x, y, w, h, block, weight); break;
+  }
+}
+
+// Shrinks a block so it lies inside [0, limit) on one axis, moving the paired origin along.
+void ClipAxis(int& origin, int& paired, int& size, int limit)
+{
+  if (origin < 0)
+  {
+    paired -= origin;
+    size += origin;
+    origin = 0;
+  }
+  if (origin + size > limit) size = limit - origin;
+}
+
+bool Usable(LICE_IBitmap* bitmap)
+{
+  return bitmap && bitmap->getBits() && bitmap->getWidth() > 0 && bitmap->getHeight() > 0;
+}
+
+}  // namespace
+
+void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstX, int dstY, int srcX, int srcY, int w, int h,
+               float alpha, int mode)
+{
+  if (!Usable(dest) || !Usable(src) || w <= 0 || h <= 0) return;
+  ClipAxis(srcX, dstX, w, src->getWidth());
+  ClipAxis(srcY, dstY, h, src->getHeight());
+  ClipAxis(dstX, srcX, w, dest->getWidth());
+  ClipAxis(dstY, srcY, h, dest->getHeight());
+  if (w <= 0 || h <= 0) return;
+
+  if (src != dest)
+  {
+    CombineBlock(dest, dstX, dstY, w, h, BlockSource{src, srcX, srcY, 0}, alpha, mode);
+    return;
+  }
+  // A blit within one bitmap reads from a copy, so overlapping blocks come out right.
+  std::vector<LICE_pixel> copy((size_t)w * (size_t)h);
+  for (int j = 0; j < h; ++j)
+    std::memcpy(&copy[(size_t)j * (size_t)w], LICE_PixelAt(src, srcX, srcY + j), sizeof(LICE_pixel) * (size_t)w);
+  LICE_WrapperBitmap block(copy.data(), w, h, w, false);
+  CombineBlock(dest, dstX, dstY, w, h, BlockSource{&block, 0, 0, 0}, alpha, mode);
+}
+
+void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float alpha, int mode)
+{
+  if (!Usable(dest) || w <= 0 || h <= 0) return;
+  int unused = 0;
+  ClipAxis(x, unused, w, dest->getWidth());
+  ClipAxis(y, unused, h, dest->getHeight());
+  if (w <= 0 || h <= 0) return;
+  CombineBlock(dest, x, y, w, h, BlockSource{nullptr, 0, 0, color}, alpha, mode);
+}
