@@ -1,0 +1,55 @@
+#include "PlugText.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+int FormatFixedC(double value, int decimals, char* text, std::size_t textSize)
+{
+  if (!text || textSize == 0) return -1;
+  if (decimals < 0) decimals = 0;
+  if (decimals > 17) decimals = 17;
+  // 309 integral digits, a sign, a point and the decimals at most.
+  char buffer[352];
+  int length;
+  if (std::isnan(value))
+  {
+    std::strcpy(buffer, "nan");
+    length = 3;
+  }
+  else
+  {
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+    length = r.ec == std::errc() ? (int)(r.ptr - buffer) : 0;
+  }
+  const std::size_t copied = (std::size_t)length < textSize ? (std::size_t)length : textSize - 1;
+  std::memcpy(text, buffer, copied);
+  text[copied] = 0;
+  return length;
+}
+
+bool ParseFiniteDoubleC(const char* text, double* value)
+{
+  if (!text || !value) return false;
+  while (std::isspace((unsigned char)*text)) ++text;
+  if (*text == '+' && text[1] != '-') ++text;
+  const char* end = text + std::strlen(text);
+  double parsed = 0.0;
+  const std::from_chars_result r = std::from_chars(text, end, parsed, std::chars_format::general);
+  if (r.ec != std::errc() || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+void CopyBounded(char* dst, const char* src, std::size_t size)
+{
+  if (!dst || size == 0) return;
+  std::size_t length = 0;
+  if (src)
+    while (length + 1 < size && src[length]) ++length;
+  if (length) std::memmove(dst, src, length);
+  dst[length] = 0;
+}
