@@ -6,18 +6,28 @@ ISVGLayer::~ISVGLayer() { mShapes.Empty(true); }
 
 ISVGImage::~ISVGImage() { mLayers.Empty(true); }
 
-ISVGShape* ISVGLayer::AddITextShape(WDL_String* text, const char* font, int size, int style, int hAlign,
-                                    int vAlign, int quality)
+namespace
+{
+// A new text shape of the given type with the common text-block fields set.
+ISVGShape* NewTextShape(int type, WDL_String* text, const char* font, int size, int hAlign, int vAlign, int quality)
 {
   ISVGShape* shape = new ISVGShape();
+  shape->mType = type;
   shape->mText.Set(text ? text->Get() : "");
-  shape->mType = kShapeIText;
   shape->mFontFamily = font ? font : "Verdana";
   shape->mFontSize = size;
-  shape->mTextStyle = style;
   shape->mHAlign = hAlign;
   shape->mVAlign = vAlign;
   shape->mTextQuality = quality;
+  return shape;
+}
+}  // namespace
+
+ISVGShape* ISVGLayer::AddITextShape(WDL_String* text, const char* font, int size, int style, int hAlign,
+                                    int vAlign, int quality)
+{
+  ISVGShape* shape = NewTextShape(kShapeIText, text, font, size, hAlign, vAlign, quality);
+  shape->mTextStyle = style;
 
   IText& itext = shape->mIText;
   itext.mColor = kColorBlack;
@@ -36,16 +46,9 @@ ISVGShape* ISVGLayer::AddITextShape(WDL_String* text, const char* font, int size
 ISVGShape* ISVGLayer::AddVectorText(WDL_String* text, const char* font, int size, int bold, int italic,
                                     int hAlign, int vAlign, int quality)
 {
-  ISVGShape* shape = new ISVGShape();
-  shape->mType = kShapeText;
-  shape->mText.Set(text ? text->Get() : "");
-  shape->mFontFamily = font ? font : "Verdana";
-  shape->mFontSize = size;
+  ISVGShape* shape = NewTextShape(kShapeText, text, font, size, hAlign, vAlign, quality);
   shape->mFontBold = bold;
   shape->mFontItalic = italic;
-  shape->mHAlign = hAlign;
-  shape->mVAlign = vAlign;
-  shape->mTextQuality = quality;
   mShapes.Add(shape);
   return shape;
 }
