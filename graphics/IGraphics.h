@@ -155,6 +155,9 @@ protected:
 
 private:
   void IdleLoop();
+  // Converts a real value of the parameter to its normalised form; false when there is no such
+  // parameter.
+  bool NormalizeParamValue(int paramIdx, bool normalized, double& value) const;
 
   // Parameter whose gesture the host was told of (touch without release yet), -1 for none.
   int mTouchedParam = -1;

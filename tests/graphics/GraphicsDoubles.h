@@ -1,0 +1,208 @@
+#pragma once
+// Test doubles for the GUI tests: a plug-in that records the host calls, a GUI object whose
+// window-system half records calls and answers as scripted, a view container with a scripted
+// answer to parameter clicks, and simple controls.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "AAX_IViewContainer.h"
+#include "IControl.h"
+#include "IGraphics.h"
+#include "IParam.h"
+#include "IPlugBase.h"
+#include "IPopupMenu.h"
+#include "lice.h"
+
+class TestPlug : public IPlugBase
+{
+public:
+  explicit TestPlug(int nParams = 4)
+    : IPlugBase(nParams, "1-1", 1, "Test", "Test", "Test", 0x10000, 1, 1, 0, false, false, false, kAPIAAX)
+  {
+    for (int i = 0; i < nParams; ++i) GetParam(i)->InitDouble("Gain", 0.0, -10.0, 10.0, 0.1, "dB");
+  }
+
+  void BeginInformHostOfParamChange(int paramIdx) override { events.push_back("touch " + std::to_string(paramIdx)); }
+  void InformHostOfParamChange(int paramIdx, double) override { events.push_back("set " + std::to_string(paramIdx)); }
+  void EndInformHostOfParamChange(int paramIdx) override { events.push_back("release " + std::to_string(paramIdx)); }
+  void InformHostOfProgramChange() override {}
+  int GetSamplePos() override { return 0; }
+  double GetTempo() override { return 120.0; }
+  void GetTimeSig(int* numerator, int* denominator) override { *numerator = *denominator = 4; }
+  void GetTime(ITimeInfo*) override {}
+  void ResizeGraphics(int w, int h, int keepControls) override
+  {
+    events.push_back("resize " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(keepControls));
+  }
+  bool SendMidiMsg(IMidiMsg*) override { return false; }
+  void OnGUITimer() override { ++guiTimerCalls; }
+  void OnIdleThreadTick() override { ++idleTicks; }
+  void OnParamChange(int paramIdx) override { changed.push_back(paramIdx); }
+
+  std::vector<std::string> events;
+  std::vector<int> changed;
+  int guiTimerCalls = 0;
+  std::atomic<int> idleTicks{0};
+};
+
+class TestGraphics : public IGraphics
+{
+public:
+  TestGraphics(IPlugBase* plug, int w = 100, int h = 100, int fps = 30) : IGraphics(plug, w, h, fps) {}
+
+  bool DrawScreen(IRECT* rect) override
+  {
+    screenCopies.push_back(*rect);
+    return true;
+  }
+  void ForceEndUserEdit() override {}
+  int ShowMessageBox(const char*, const char*, int) override { return 1; }
+  IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) override
+  {
+    ReleaseMouseCapture();
+    shownMenuTexts.clear();
+    shownMenuChecked.clear();
+    for (int i = 0; i < menu->GetNItems(); ++i)
+    {
+      shownMenuTexts.push_back(menu->GetItemText(i));
+      shownMenuChecked.push_back(menu->GetItem(i)->GetChecked());
+    }
+    menuRect = *rect;
+    if (menuAnswer < 0) return nullptr;
+    menu->SetChosenItemIdx(menuAnswer);
+    return menu;
+  }
+  void CreateTextEntry(IControl* control, IText*, IRECT* rect, const char* str, IParam*) override
+  {
+    textEntryControl = control;
+    textEntryRect = *rect;
+    textEntryText = str;
+  }
+  void HostPath(WDL_String*) override {}
+  void PluginPath(WDL_String*) override {}
+  void DesktopPath(WDL_String*) override {}
+  void AppSupportPath(WDL_String*, bool) override {}
+  void PromptForFile(WDL_String*, int, WDL_String*, const char*) override {}
+  bool PromptForColor(IColor*, const char*) override { return false; }
+  bool OpenURL(const char*) override { return true; }
+  void* OpenWindow(void*) override { return nullptr; }
+  void CloseWindow() override {}
+  void* GetWindow() override { return nullptr; }
+  bool GetTextFromClipboard(WDL_String*) override { return false; }
+  void UpdateFPS(int) override {}
+  void SetCursor(int) override {}
+  void SetWindowTransparency(int) override {}
+  void UpdateTooltips() override {}
+  LICE_IBitmap* OSLoadBitmap(int, const char*) override { return nullptr; }
+
+  std::vector<IRECT> screenCopies;
+  int menuAnswer = -1;
+  std::vector<std::string> shownMenuTexts;
+  std::vector<bool> shownMenuChecked;
+  IRECT menuRect;
+  IControl* textEntryControl = nullptr;
+  IRECT textEntryRect;
+  std::string textEntryText;
+};
+
+class TestViewContainer : public AAX_IViewContainer
+{
+public:
+  int32_t GetType() override { return 0; }
+  void* GetPtr() override { return nullptr; }
+  AAX_Result GetModifiers(uint32_t* modifiers) override
+  {
+    *modifiers = 0;
+    return AAX_SUCCESS;
+  }
+  AAX_Result SetViewSize(const AAX_Point&) override { return AAX_SUCCESS; }
+  AAX_Result HandleParameterMouseDown(AAX_CParamID id, uint32_t modifiers) override
+  {
+    clicks.push_back(std::string(id) + ":" + std::to_string(modifiers));
+    return answer;
+  }
+  AAX_Result HandleParameterMouseDrag(AAX_CParamID, uint32_t) override { return AAX_ERROR_NOT_HANDLED; }
+  AAX_Result HandleParameterMouseUp(AAX_CParamID, uint32_t) override { return AAX_ERROR_NOT_HANDLED; }
+
+  AAX_Result answer = AAX_ERROR_NOT_HANDLED;
+  std::vector<std::string> clicks;
+};
+
+// A control that fills its rectangle with one colour (or does nothing but count) and records
+// what reaches it.
+class FillControl : public IControl
+{
+public:
+  FillControl(IPlugBase* plug, IRECT r, IColor color = IColor(255, 128, 128, 128), int paramIdx = -1)
+    : IControl(plug, paramIdx, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
+      mColor(color)
+  {
+  }
+
+  FillControl(IPlugBase* plug, IRECTResize layout, int paramIdx = -1)
+    : IControl(plug, paramIdx, IChannelBlend(), layout), mColor(255, 128, 128, 128)
+  {
+  }
+
+  bool Draw(IGraphics* graphics) override
+  {
+    ++draws;
+    IColor color = mColor;
+    color.A = (int)(color.A * mBlend.mWeight);
+    return graphics->FillIRect(&color, &mRECT, &mBlend);
+  }
+  void OnMouseDown(int x, int y, IMouseMod* mod) override
+  {
+    log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    IControl::OnMouseDown(x, y, mod);
+  }
+  void OnMouseUp(int x, int y, IMouseMod*) override { log.push_back("up " + std::to_string(x) + "," + std::to_string(y)); }
+  void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod*) override
+  {
+    log.push_back("drag " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(dX) + "," +
+                  std::to_string(dY));
+  }
+  void OnMouseDblClick(int x, int y, IMouseMod* mod) override
+  {
+    log.push_back("dbl");
+    IControl::OnMouseDblClick(x, y, mod);
+  }
+  void OnMouseWheel(int, int, IMouseMod* mod, int d) override
+  {
+    log.push_back("wheel " + std::to_string(d) + (mod->W ? " W" : ""));
+  }
+  void OnMouseOver(int, int, IMouseMod*) override { log.push_back("over"); }
+  void OnMouseOut() override { log.push_back("out"); }
+  void OnGUIIdle() override { ++idles; }
+
+  IColor mColor;
+  int draws = 0;
+  int idles = 0;
+  std::vector<std::string> log;
+};
+
+// A plug-in with an attached GUI object; the plug-in deletes the GUI object.
+struct GuiFixture
+{
+  explicit GuiFixture(int w = 100, int h = 100, int nParams = 4)
+  {
+    plug = new TestPlug(nParams);
+    graphics = new TestGraphics(plug, w, h);
+    plug->AttachGraphics(graphics);
+  }
+  ~GuiFixture() { delete plug; }
+  GuiFixture(const GuiFixture&) = delete;
+  GuiFixture& operator=(const GuiFixture&) = delete;
+
+  FillControl* Add(IRECT r, IColor color = IColor(255, 128, 128, 128), int paramIdx = -1)
+  {
+    FillControl* control = new FillControl(plug, r, color, paramIdx);
+    graphics->AttachControl(control);
+    return control;
+  }
+
+  TestPlug* plug;
+  TestGraphics* graphics;
+};
