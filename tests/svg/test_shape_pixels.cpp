@@ -1,0 +1,233 @@
+// Shapes drawn through a real back buffer, probed pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ISVGImage.h"
+#include "graphics/GraphicsDoubles.h"
+
+namespace
+{
+struct Bytes
+{
+  int a, r, g, b;
+  bool operator==(const Bytes& o) const { return a == o.a && r == o.r && g == o.g && b == o.b; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Bytes& p)
+{
+  return os << "{" << p.a << ", " << p.r << ", " << p.g << ", " << p.b << "}";
+}
+
+// A GUI object with a 100 x 100 back buffer, redrawn as a whole.
+class BackBuffer
+{
+public:
+  BackBuffer() : graphics(&plug, 100, 100)
+  {
+    graphics.PrepDraw();
+    graphics.mDrawRECT = IRECT(0, 0, 100, 100);
+  }
+
+  void Fill(const IColor& c)
+  {
+    LICE_FillRect(graphics.mDrawBitmap, 0, 0, 100, 100, LiceColor(c), 1.0f, LICE_BLIT_MODE_COPY);
+  }
+
+  // The pixel's bytes in memory order, which the kit defines as A, R, G, B.
+  Bytes At(int x, int y)
+  {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(LICE_PixelAt(graphics.mDrawBitmap, x, y));
+    return Bytes{bytes[0], bytes[1], bytes[2], bytes[3]};
+  }
+
+  std::vector<LICE_pixel> Snapshot()
+  {
+    const LICE_pixel* bits = graphics.mDrawBitmap->getBits();
+    return std::vector<LICE_pixel>(bits, bits + 100 * 100);
+  }
+
+  TestPlug plug;
+  TestGraphics graphics;
+};
+
+ISVGShape* MakeRect(const IColor& color)
+{
+  auto* s = new ISVGShape();
+  s->mType = kShapeRoundRect;
+  s->mColor = color;
+  return s;
+}
+}  // namespace
+
+TEST(ShapePixels, FillReachesTheBackBufferInTheKitsByteOrder)
+{
+  BackBuffer buffer;
+  buffer.Fill(kColorBlack);
+  std::unique_ptr<ISVGShape> s(MakeRect(IColorFromHex("#ffa540", 255)));
+  EXPECT_TRUE(s->Draw(&buffer.graphics, IRECT(10, 20, 30, 40), nullptr));
+  EXPECT_EQ(buffer.At(10, 20), (Bytes{255, 255, 165, 64}));
+  EXPECT_EQ(buffer.At(29, 39), (Bytes{255, 255, 165, 64}));
+  EXPECT_EQ(buffer.At(30, 39), (Bytes{255, 0, 0, 0}));
+  EXPECT_EQ(buffer.At(9, 20), (Bytes{255, 0, 0, 0}));
+}
+
+TEST(ShapePixels, NothingDrawnLeavesTheBufferUnchanged)
+{
+  BackBuffer buffer;
+  buffer.Fill(IColor(255, 1, 2, 3));
+  const auto before = buffer.Snapshot();
+
+  std::unique_ptr<ISVGShape> invisible(MakeRect(kColorWhite));
+  invisible->mVisible = false;
+  ISVGShape none;  // type 0
+  std::unique_ptr<ISVGShape> outOfRange(MakeRect(kColorWhite));
+  outOfRange->mType = 15;
+  std::unique_ptr<ISVGShape> empty(MakeRect(kColorWhite));
+  for (ISVGShape* s : {invisible.get(), &none, outOfRange.get()})
+    EXPECT_TRUE(s->Draw(&buffer.graphics, IRECT(0, 0, 100, 100), nullptr));
+  EXPECT_TRUE(empty->Draw(&buffer.graphics, IRECT(10, 10, 10, 50), nullptr));  // no width
+  EXPECT_TRUE(empty->Draw(&buffer.graphics, IRECT(10, 10, 5, 50), nullptr));   // negative width
+  EXPECT_EQ(buffer.Snapshot(), before);
+}
+
+TEST(ShapePixels, BarGradientUncoveredUpToTheValue)
+{
+  // The bar picture: a vertical gradient with sharp bands under a cover that moves up by the
+  // value times the height.
+  ISVGImage image;
+  ISVGLayer* bars = image.mLayers.Add(new ISVGLayer());
+  ISVGShape* gradient = bars->mShapes.Add(MakeRect(IColorFromHex("#3e3e3e", 255)));
+  gradient->mGradientOn = true;
+  gradient->mGradientHorizontal = false;
+  const struct { const char* hex; double position; } stops[] = {
+    {"#ffa540", 0}, {"#ffa540", 0.75}, {"#e4d9bc", 0.7501}, {"#e4d9bc", 5.0 / 6}, {"#db693e", 5.0 / 6 + 0.0001},
+    {"#db693e", 1.0}};
+  for (const auto& stop : stops)
+    gradient->mGradientStops.Add(new ISVGGradientStop{IColorFromHex(stop.hex, 255), stop.position});
+  ISVGLayer* covers = image.mLayers.Add(new ISVGLayer());
+  ISVGShape* cover = covers->mShapes.Add(MakeRect(IColorFromHex("#3e3e3e", 255)));
+  cover->mTranslateOn = true;
+  cover->mTranslateToX = 0;
+  cover->mTranslateToY = -100;
+  cover->mTranslateAnimate = true;
+
+  const Bytes orange{255, 0xff, 0xa5, 0x40}, cream{255, 0xe4, 0xd9, 0xbc}, red{255, 0xdb, 0x69, 0x3e},
+      dark{255, 0x3e, 0x3e, 0x3e};
+  const IRECT r(40, 0, 50, 96);  // 96 pixels high: 0.75 at row 24, 5/6 at row 16
+  struct Case { double t; int row; Bytes expect; };
+  const Case cases[] = {
+    {0.0, 95, dark},
+    {0.75, 95, orange}, {0.75, 25, orange}, {0.75, 23, dark},
+    {1.0, 30, orange}, {1.0, 20, cream}, {1.0, 10, red},
+  };
+  for (const Case& c : cases)
+  {
+    BackBuffer buffer;
+    cover->mTranslateT = c.t;
+    gradient->Draw(&buffer.graphics, r, nullptr);
+    cover->Draw(&buffer.graphics, r, nullptr);
+    EXPECT_EQ(buffer.At(45, c.row), c.expect) << "t " << c.t << " row " << c.row;
+    EXPECT_EQ(gradient->mPattern, nullptr);
+  }
+}
+
+TEST(ShapePixels, BlendWeightScalesAlpha)
+{
+  BackBuffer buffer;
+  buffer.Fill(kColorBlack);
+  std::unique_ptr<ISVGShape> s(MakeRect(kColorWhite));
+  IChannelBlend blend(IChannelBlend::kBlendNone, 0.25f);
+  s->Draw(&buffer.graphics, IRECT(0, 0, 10, 10), &blend);
+  const Bytes p = buffer.At(5, 5);
+  EXPECT_NEAR(p.r, 64, 1);
+  EXPECT_EQ(p.r, p.g);
+
+  // Bitmap-font text takes the shape's colour, its alpha scaled in single precision.
+  ISVGLayer layer;
+  ISVGShape* text = layer.AddITextShape(nullptr, "Verdana", 12, 0, 1, 1, 0);
+  text->mColor = IColor(255, 10, 20, 30);
+  text->Draw(&buffer.graphics, IRECT(0, 0, 50, 20), &blend);
+  EXPECT_EQ(text->mIText.mColor, IColor(63, 10, 20, 30));
+  text->Draw(&buffer.graphics, IRECT(0, 0, 50, 20), nullptr);
+  EXPECT_EQ(text->mIText.mColor.A, 255);
+}
+
+TEST(ShapePixels, ColourAnimationChannelByChannel)
+{
+  BackBuffer buffer;
+  std::unique_ptr<ISVGShape> s(MakeRect(IColor(255, 0, 0, 0)));
+  s->mColorAnimate = true;
+  s->mColorTo = IColor(255, 255, 255, 255);
+  s->mColorT = 0.5;
+  s->Draw(&buffer.graphics, IRECT(0, 0, 10, 10), nullptr);
+  EXPECT_EQ(buffer.At(5, 5), (Bytes{255, 127, 127, 127}));
+}
+
+TEST(ShapePixels, EmbossOrEdgeKeepPremultipliedColours)
+{
+  // Half-transparent white over black: straight colour blends to 128, premultiplied to 64.
+  for (bool emboss : {false, true})
+  {
+    BackBuffer buffer;
+    buffer.Fill(kColorBlack);
+    std::unique_ptr<ISVGShape> s(MakeRect(IColor(128, 255, 255, 255)));
+    s->mEffectsOn = false;
+    if (emboss) s->mEmboss = 1;
+    s->Draw(&buffer.graphics, IRECT(0, 0, 10, 10), nullptr);
+    EXPECT_NEAR(buffer.At(5, 5).r, emboss ? 64 : 128, 1) << emboss;
+  }
+}
+
+TEST(ShapePixels, AbsoluteShadowGrowsTheSurfaceTowardsItsOffset)
+{
+  struct Case { double dx, dy; IRECT surface; int shadowX, shadowY, clearX, clearY; };
+  const Case cases[] = {
+    {2, 2, IRECT(20, 20, 48, 48), 41, 41, 43, 43},
+    {-2, -2, IRECT(12, 12, 40, 40), 18, 18, 16, 16},
+    {3, -1, IRECT(20, 16, 52, 40), 42, 19, 44, 19},
+  };
+  for (const Case& c : cases)
+  {
+    BackBuffer buffer;
+    buffer.Fill(kColorWhite);
+    std::unique_ptr<ISVGShape> s(MakeRect(kColorRed));
+    s->mAbsoluteUnits = true;
+    s->mShadowOn = true;
+    s->mShadowX = c.dx;
+    s->mShadowY = c.dy;
+    s->mShadowOpacity = 100;
+    s->mShadowBlurOn = false;
+    const IRECT r(20, 20, 40, 40);
+    EXPECT_EQ(s->GetSurfaceRECT(r), c.surface);
+    s->Draw(&buffer.graphics, r, nullptr);
+    // The shape is whole, the shadow shows beside it, and nothing lies beyond the shadow.
+    EXPECT_EQ(buffer.At(20, 20), (Bytes{255, 255, 0, 0}));
+    EXPECT_EQ(buffer.At(39, 39), (Bytes{255, 255, 0, 0}));
+    EXPECT_EQ(buffer.At(c.shadowX, c.shadowY), (Bytes{255, 0, 0, 0})) << c.dx << "," << c.dy;
+    EXPECT_EQ(buffer.At(c.clearX, c.clearY), (Bytes{255, 255, 255, 255})) << c.dx << "," << c.dy;
+  }
+
+  // Relative offsets never grow the surface: the shadow is cut at the control's edge.
+  std::unique_ptr<ISVGShape> relative(MakeRect(kColorRed));
+  relative->mShadowOn = true;
+  relative->mShadowX = 10;
+  EXPECT_EQ(relative->GetSurfaceRECT(IRECT(20, 20, 40, 40)), IRECT(20, 20, 40, 40));
+}
+
+TEST(ShapePixels, CompositeIgnoresSurfacesWithoutPixels)
+{
+  BackBuffer buffer;
+  const auto before = buffer.Snapshot();
+  ISVGShape s;
+  IRECT r(0, 0, 10, 10);
+  cairo_surface_t* broken = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, -5, 10);
+  cairo_surface_t* empty = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+  s.Composite(&buffer.graphics, broken, &r, nullptr, false);
+  s.Composite(&buffer.graphics, empty, &r, nullptr, false);
+  s.Composite(&buffer.graphics, nullptr, &r, nullptr, false);
+  cairo_surface_destroy(broken);
+  cairo_surface_destroy(empty);
+  EXPECT_EQ(buffer.Snapshot(), before);
+}
