@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
-#include <vector>
 
 // The speech detector and its parts allocate nothing: each lives in memory its caller provides.
 // These helpers start a part's lifetime in that memory and find it again on later calls.
@@ -43,24 +43,34 @@ constexpr int PadTo16(int bytes)
 class AlignedBlock
 {
 public:
-    void Allocate(int size)
+    AlignedBlock() = default;
+    AlignedBlock(const AlignedBlock&) = delete;
+    AlignedBlock& operator=(const AlignedBlock&) = delete;
+    ~AlignedBlock() { Release(); }
+
+    // Replaces the block by a zeroed one of size bytes; false (and no block) when the memory
+    // cannot be had or size is not positive.
+    bool Allocate(int size)
     {
-        mChunks.assign(static_cast<size_t>(PadTo16(size) / 16), Chunk{});
+        Release();
+        if (size <= 0) return false;
+        const size_t bytes = static_cast<size_t>(PadTo16(size));
+        mData = ::operator new(bytes, std::align_val_t{16}, std::nothrow);
+        if (mData == nullptr) return false;
+        std::memset(mData, 0, bytes);
         mSize = size;
+        return true;
     }
     void Release()
     {
-        std::vector<Chunk>().swap(mChunks);
+        if (mData != nullptr) ::operator delete(mData, std::align_val_t{16});
+        mData = nullptr;
         mSize = 0;
     }
-    void* Data() { return mChunks.empty() ? nullptr : mChunks.data(); }
+    void* Data() const { return mData; }
     int Size() const { return mSize; }
 
 private:
-    struct alignas(16) Chunk
-    {
-        unsigned char bytes[16];
-    };
-    std::vector<Chunk> mChunks;
+    void* mData = nullptr;
     int mSize = 0;
 };

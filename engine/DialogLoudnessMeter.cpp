@@ -1,0 +1,67 @@
+#include "DialogLoudnessMeter.h"
+
+#include <algorithm>
+#include <new>
+
+bool BlockBuffer::Init(double ms, double sampleRate)
+{
+    const int length = static_cast<int>(ms * 0.001 * sampleRate);
+    mData.reset(length > 0 ? new (std::nothrow) float[static_cast<size_t>(length)]() : nullptr);
+    mLength = mData ? length : 0;
+    mWritePos = 0;
+    return mData != nullptr;
+}
+
+void BlockBuffer::Reset()
+{
+    std::fill(mData.get(), mData.get() + mLength, 0.0f);
+    mWritePos = 0;
+}
+
+bool DialogLoudnessMeter::Init(double sampleRate, double sWindowMs)
+{
+    for (int k = 0; k < kChannels; ++k) {
+        mKShelf[k].Design(sampleRate, kKWeightingShelf);
+        mKHighPass[k].Design(sampleRate, kKWeightingHighPass);
+        mTruePeak[k].Init(sampleRate);
+    }
+    bool allocated = mMomentary.Init(static_cast<int>(0.4 * sampleRate), static_cast<int>(0.1 * sampleRate));
+    allocated &= mBlock.Init(100.0, sampleRate);
+    // The hop is 100 ms of the window, give or take a sample: (1 - overlap) x S with the
+    // overlap 1 - 100 / S, evaluated left to right.
+    const double hopSamples = (1.0 - (1.0 - 100.0 / sWindowMs)) * sWindowMs * 0.001 * sampleRate;
+    allocated &= mShortTerm.Init(static_cast<int>(sWindowMs * 0.001 * sampleRate), static_cast<int>(hopSamples));
+    mGate.Init(36000, mBlock.mLength, sampleRate);
+    allocated &= mRange.Init(36000, -70.0, -20.0, 10.0, 95.0);
+    allocated &= mDialogRange.Init(36000, -70.0, -144.0, 10.0, 95.0);
+    for (int k = 0; k < kChannels; ++k) {
+        mPeak[k].Init(sampleRate);
+        mOver[k].Init(sampleRate);
+    }
+    Reset();
+    return allocated;
+}
+
+void DialogLoudnessMeter::Reset()
+{
+    for (int k = 0; k < kChannels; ++k) {
+        mTruePeak[k].Reset();
+        mPeak[k].Reset();
+        mOver[k].Reset();
+    }
+    ResetLoudness();
+}
+
+void DialogLoudnessMeter::ResetLoudness()
+{
+    for (int k = 0; k < kChannels; ++k) {
+        mKShelf[k].ResetState();
+        mKHighPass[k].ResetState();
+    }
+    mMomentary.Reset();
+    mShortTerm.Reset();
+    mBlock.Reset();
+    mGate.Reset();
+    mRange.Reset();
+    mDialogRange.Reset();
+}
