@@ -160,13 +160,13 @@ AAX_Result AAX_CEffectParameters::GetChunkIDFromIndex(int32_t, AAX_CTypeID* chun
   return AAX_ERROR_INVALID_CHUNK_INDEX;
 }
 
-AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID, uint32_t* size) const
+AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID, uint32_t* size)
 {
   if (size) *size = 0;
   return AAX_ERROR_INVALID_CHUNK_ID;
 }
 
-AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID, AAX_SPlugInChunk*) const
+AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID, AAX_SPlugInChunk*)
 {
   return AAX_ERROR_INVALID_CHUNK_ID;
 }
@@ -176,7 +176,7 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID, const AAX_SPlugInChunk*)
   return AAX_ERROR_INVALID_CHUNK_ID;
 }
 
-AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk*, bool* isEqual) const
+AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk*, bool* isEqual)
 {
   if (isEqual) *isEqual = true;
   return AAX_SUCCESS;

@@ -41,10 +41,10 @@ public:
   AAX_Result GetNumberOfChanges(int32_t* changes) const override;
 
   AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const override;
-  AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) const override;
-  AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const override;
+  AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) override;
+  AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) override;
   AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
-  AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual) const override;
+  AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual) override;
 
   AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
   AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) override;

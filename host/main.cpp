@@ -1,0 +1,10 @@
+// brelvo-host: the harness host program.
+#include <iostream>
+
+#include "HostCommands.h"
+
+int main(int argc, char** argv)
+{
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return RunBrelvoHost(args, BRELVO_DEFAULT_MODULE, std::cout, std::cerr);
+}

@@ -1,0 +1,18 @@
+// The module's link to the product: the description of the product's effect and the creation of
+// its instances. Compiled into each module, next to the product's kAAXPlugInfo and
+// CreatePlugInstance.
+#include "AAXDescription.h"
+#include "AAX_CEffectGUI_IPLUG.h"
+#include "IPlugAAX.h"
+
+// Creation callback 0: a new plug-in instance as the host's effect-parameters object.
+static IACFUnknown* AAXCreateEffectParameters()
+{
+  IPlugAAX* plug = dynamic_cast<IPlugAAX*>(CreatePlugInstance());
+  return plug ? static_cast<AAX_CIPlugParameters*>(plug) : nullptr;
+}
+
+AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
+{
+  return DescribeEffect(collection, kAAXPlugInfo, AAXCreateEffectParameters, AAX_CEffectGUI_IPLUG::Create);
+}
