@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs each from the committed seed corpus for a bounded time, and fails on any finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${BRELVO_FUZZ_SECONDS:-20}
+targets=(state_chunk preset_file)
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBRELVO_FUZZ=ON -DBRELVO_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j3 --target "${targets[@]/#/fuzz_}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for target in "${targets[@]}"; do
+  mkdir -p "$work/$target"
+  # New inputs go to the scratch folder; the committed seeds are only read.
+  TMPDIR="$work" build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/fuzz_$target-" \
+    "$work/$target" "tests/fuzz/corpus/$target"
+done
