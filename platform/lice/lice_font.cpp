@@ -28,8 +28,9 @@ namespace {
 // instance's thread, so both go through one lock.
 std::mutex& LibraryMutex()
 {
-  static std::mutex mutex;
-  return mutex;
+  // Never destroyed: fonts cached for the whole process are deleted by other static objects at exit.
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
 }
 
 FT_Library Library()

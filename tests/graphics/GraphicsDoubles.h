@@ -24,6 +24,15 @@ public:
     for (int i = 0; i < nParams; ++i) GetParam(i)->InitDouble("Gain", 0.0, -10.0, 10.0, 0.1, "dB");
   }
 
+  // Replaces parameter idx by an uninitialised one (a parameter takes its kind from its first Init).
+  IParam* FreshParam(int idx)
+  {
+    IParam* fresh = new IParam;
+    delete mParams.Get(idx);
+    mParams.Set(idx, fresh);
+    return fresh;
+  }
+
   void BeginInformHostOfParamChange(int paramIdx) override { events.push_back("touch " + std::to_string(paramIdx)); }
   void InformHostOfParamChange(int paramIdx, double) override { events.push_back("set " + std::to_string(paramIdx)); }
   void EndInformHostOfParamChange(int paramIdx) override { events.push_back("release " + std::to_string(paramIdx)); }
