@@ -1,31 +1,70 @@
 #include "FFT.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
 
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 Load(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// One stage of span `span`: every pair (k, k + span/2) becomes (a + b, (a - b) w_j), j = k mod span.
+// The twiddles w_j come from the recurrence first; the butterflies of one stage are independent,
+// so they run group by group, four at a time where the half span allows.
 void Butterflies(float* re, float* im, int n, int span)
 {
     const int half = span / 2;
     const float theta = static_cast<float>(2.0 * M_PI / span);
     const float stepRe = static_cast<float>(std::cos(static_cast<double>(theta)));
     const float stepIm = -static_cast<float>(std::sin(static_cast<double>(theta)));
+    float twiddleRe[512];
+    float twiddleIm[512];
     float wRe = 1.0f;
     float wIm = 0.0f;
     for (int j = 0; j < half; ++j) {
-        for (int k = j; k < n; k += span) {
-            const float aRe = re[k], aIm = im[k];
-            const float bRe = re[k + half], bIm = im[k + half];
-            re[k] = aRe + bRe;
-            im[k] = aIm + bIm;
-            const float dRe = aRe - bRe, dIm = aIm - bIm;
-            re[k + half] = dRe * wRe - dIm * wIm;
-            im[k + half] = dRe * wIm + dIm * wRe;
-        }
+        twiddleRe[j] = wRe;
+        twiddleIm[j] = wIm;
         const float nextRe = wRe * stepRe - wIm * stepIm;
         wIm = wRe * stepIm + wIm * stepRe;
         wRe = nextRe;
+    }
+    for (int group = 0; group < n; group += span) {
+        float* aRe = re + group;
+        float* aIm = im + group;
+        float* bRe = aRe + half;
+        float* bIm = aIm + half;
+        int j = 0;
+        for (; j + 4 <= half; j += 4) {
+            const Float4 xRe = Load(aRe + j), xIm = Load(aIm + j);
+            const Float4 yRe = Load(bRe + j), yIm = Load(bIm + j);
+            const Float4 tRe = Load(twiddleRe + j), tIm = Load(twiddleIm + j);
+            Store(aRe + j, xRe + yRe);
+            Store(aIm + j, xIm + yIm);
+            const Float4 dRe = xRe - yRe, dIm = xIm - yIm;
+            Store(bRe + j, dRe * tRe - dIm * tIm);
+            Store(bIm + j, dRe * tIm + dIm * tRe);
+        }
+        for (; j < half; ++j) {
+            const float xRe = aRe[j], xIm = aIm[j];
+            const float yRe = bRe[j], yIm = bIm[j];
+            aRe[j] = xRe + yRe;
+            aIm[j] = xIm + yIm;
+            const float dRe = xRe - yRe, dIm = xIm - yIm;
+            bRe[j] = dRe * twiddleRe[j] - dIm * twiddleIm[j];
+            bIm[j] = dRe * twiddleIm[j] + dIm * twiddleRe[j];
+        }
     }
 }
 

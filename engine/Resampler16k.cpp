@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "CallerMemory.h"
 
@@ -67,12 +68,102 @@ const float* PrototypeTable()
     return table;
 }
 
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 Load(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Sum of a[i] x b[i] over n values, n a multiple of 16; four running sums hide the latency.
+float DotSse(const float* a, const float* b, unsigned n)
+{
+    Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
+    Float4 s1 = s0, s2 = s0, s3 = s0;
+    for (unsigned i = 0; i < n; i += 16) {
+        s0 += Load(a + i) * Load(b + i);
+        s1 += Load(a + i + 4) * Load(b + i + 4);
+        s2 += Load(a + i + 8) * Load(b + i + 8);
+        s3 += Load(a + i + 12) * Load(b + i + 12);
+    }
+    const Float4 sum = (s0 + s1) + (s2 + s3);
+    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+}
+
+// The same with eight lanes where the processor has them; the sums are formed in another order,
+// which changes the result by rounding only.
+__attribute__((target("avx2"))) float DotAvx(const float* a, const float* b, unsigned n)
+{
+    typedef float Float8 __attribute__((vector_size(32), aligned(4))); // loads need no alignment
+    Float8 s0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    Float8 s1 = s0;
+    for (unsigned i = 0; i < n; i += 16) {
+        s0 += *reinterpret_cast<const Float8*>(a + i) * *reinterpret_cast<const Float8*>(b + i);
+        s1 += *reinterpret_cast<const Float8*>(a + i + 8) * *reinterpret_cast<const Float8*>(b + i + 8);
+    }
+    const Float8 sum = s0 + s1;
+    return ((sum[0] + sum[4]) + (sum[1] + sum[5])) + ((sum[2] + sum[6]) + (sum[3] + sum[7]));
+}
+
+using DotFunction = float (*)(const float*, const float*, unsigned);
+
+DotFunction ChooseDot()
+{
+    static const DotFunction chosen = __builtin_cpu_supports("avx2") ? DotAvx : DotSse;
+    return chosen;
+}
+
+constexpr unsigned PadTo16(unsigned n)
+{
+    return (n + 15u) & ~15u;
+}
+
 unsigned HistorySize(const RateRow& row)
 {
     const unsigned needed = (row.taps + row.up - 1) / row.up;
     unsigned size = 1;
     while (size < needed) size *= 2;
     return size;
+}
+
+} // namespace
+
+// The prototype split into its L + 1 phases (0 .. L): phase p holds coefficients p, p + L, ...
+// in reverse order, zero-padded in front to a multiple of 16, so that one pass over the newest
+// history samples in time order applies them.
+struct Resampler16kPhases
+{
+    std::vector<float> coefficients;
+    std::vector<unsigned> offset; // of each phase in coefficients
+    std::vector<unsigned> length; // padded length of each phase
+    float (*dot)(const float*, const float*, unsigned) = nullptr;
+};
+
+namespace {
+
+Resampler16kPhases BuildPhases(const RateRow& row, const float* prototype)
+{
+    Resampler16kPhases phases;
+    phases.dot = ChooseDot();
+    for (unsigned p = 0; p <= row.up; ++p) {
+        const unsigned count = p < row.taps ? (row.taps - p + row.up - 1) / row.up : 0;
+        const unsigned padded = PadTo16(count);
+        phases.offset.push_back(static_cast<unsigned>(phases.coefficients.size()));
+        phases.length.push_back(padded);
+        phases.coefficients.resize(phases.coefficients.size() + padded, 0.0f);
+        float* reversed = phases.coefficients.data() + phases.offset.back() + padded - 1;
+        for (unsigned k = 0; k < count; ++k) reversed[-static_cast<int>(k)] = prototype[p + k * row.up];
+    }
+    return phases;
+}
+
+template <int Index>
+const Resampler16kPhases* PhaseTable()
+{
+    static const Resampler16kPhases phases = BuildPhases(kRates[Index], PrototypeTable<Index>());
+    return &phases;
 }
 
 } // namespace
@@ -95,7 +186,7 @@ int Resampler16k::GetMemSize(int inRate, int outRate, int outFrame, int* inFrame
         const unsigned frame = static_cast<unsigned>(outFrame) * row->down / row->up;
         *inFrame = static_cast<int>(frame + (row->down % row->up != 0 ? 1 : 0));
     }
-    return kHeaderBytes + 4 * static_cast<int>(HistorySize(*row));
+    return kHeaderBytes + 8 * static_cast<int>(HistorySize(*row));
 }
 
 int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int outRate)
@@ -114,40 +205,44 @@ int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int out
     state->mHistSize = HistorySize(row);
     state->mHistMask = state->mHistSize - 1;
     state->mCoefficients = Coefficients(inRate, nullptr);
-    std::memset(state->History(), 0, sizeof(float) * state->mHistSize);
+    state->mPhases = inRate == 32000 ? PhaseTable<0>() : inRate == 44100 ? PhaseTable<1>() : PhaseTable<2>();
+    std::memset(state->History(), 0, 2 * sizeof(float) * state->mHistSize);
     return 0;
+}
+
+void Resampler16k::Store(float sample)
+{
+    mHistPos = (mHistPos + 1) & mHistMask;
+    History()[mHistPos] = sample;
+    History()[mHistPos + mHistSize] = sample;
 }
 
 int Resampler16k::Process(int n, const float* in, float* out)
 {
     if (n != GetInputFrameSize()) return -1;
-    float* history = History();
-    const float* coefficients = mCoefficients;
+    const float* history = History();
+    const Resampler16kPhases& phases = *mPhases;
     int consumed = 0;
     if (mStarted == 0) {
-        mHistPos = 0;
-        history[0] = in[0];
+        mHistPos = mHistMask; // the first input lands at index 0
+        Store(in[0]);
         mStarted = 1;
         consumed = 1;
     }
     for (unsigned j = 0; j < mOutFrame; ++j) {
-        float sum = 0.0f;
-        unsigned h = mHistPos;
-        for (unsigned t = mPhase; t < mTaps; t += mUp) {
-            sum += coefficients[t] * history[h];
-            h = (h - 1) & mHistMask;
-        }
-        out[j] = sum;
+        // Coefficient mPhase + kL weighs the input k steps before the newest.
+        const unsigned length = phases.length[mPhase];
+        const float* window = history + mHistPos + mHistSize + 1 - length;
+        out[j] = phases.dot(phases.coefficients.data() + phases.offset[mPhase], window, length);
 
         mPhase += mDown;
         while (mPhase > mUp) {
-            mHistPos = (mHistPos + 1) & mHistMask;
             if (mPendingFlag != 0) {
-                history[mHistPos] = mPendingSample;
+                Store(mPendingSample);
                 mPendingFlag = 0;
             } else {
                 // The frame sizes keep this within n; the guard only protects the memory.
-                history[mHistPos] = consumed < n ? in[consumed] : 0.0f;
+                Store(consumed < n ? in[consumed] : 0.0f);
                 ++consumed;
             }
             mPhase -= mUp;

@@ -3,7 +3,8 @@
 // Polyphase FIR resampler from 32000, 44100 or 48000 Hz to 16000 Hz in caller memory: upsamples by
 // L, filters with an N-tap Kaiser-windowed sinc prototype and keeps every M-th sample. Each call
 // turns GetInputFrameSize() inputs into mOutFrame outputs; at 44100 Hz one input may stay pending
-// for the next call. The history of mHistSize floats follows the fields in the same memory.
+// for the next call. The history follows the fields in the same memory, kept twice over
+// (2 x mHistSize floats) so that every filter pass reads it as one run.
 struct Resampler16k
 {
     static constexpr int kHeaderBytes = 64;
@@ -21,8 +22,10 @@ struct Resampler16k
     const float* mCoefficients;
     float mPendingSample;
     unsigned mStarted;      // the first input has been taken
+    const struct Resampler16kPhases* mPhases; // the prototype split by phase, for the filter passes
 
-    // Bytes for the rate pair (0 when unsupported); sets *inFrame to the inputs per call.
+    // Bytes for the rate pair (0 when unsupported): the fields and the doubled history; sets
+    // *inFrame to the inputs per call.
     static int GetMemSize(int inRate, int outRate, int outFrame, int* inFrame);
     // 0, or -1 for an unsupported rate pair, a bad frame size or too little memory.
     static int Init(void* memory, int size, int outFrame, int inRate, int outRate);
@@ -34,6 +37,7 @@ struct Resampler16k
     int Process(int n, const float* in, float* out);
 
 private:
+    void Store(float sample);
     float* History() { return reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(this) + kHeaderBytes); }
 };
 

@@ -85,7 +85,7 @@ TEST(Resampler16k, SizesAndRefusals)
 {
     for (const RateCase& c : kCases) {
         int inFrame = 0;
-        EXPECT_EQ(Resampler16k::GetMemSize(c.rate, 16000, 1024, &inFrame), 64 + 4 * 256) << c.rate;
+        EXPECT_EQ(Resampler16k::GetMemSize(c.rate, 16000, 1024, &inFrame), 64 + 2 * 4 * 256) << c.rate; // doubled history
         EXPECT_EQ(inFrame, c.inFrame) << c.rate;
     }
     int inFrame = -7;
@@ -93,7 +93,7 @@ TEST(Resampler16k, SizesAndRefusals)
     EXPECT_EQ(Resampler16k::GetMemSize(48000, 8000, 1024, &inFrame), 0);
     EXPECT_EQ(inFrame, -7);
     AlignedBlock block;
-    block.Allocate(2000);
+    block.Allocate(4000);
     EXPECT_EQ(Resampler16k::Init(block.Data(), block.Size(), 1024, 22050, 16000), -1);
     EXPECT_EQ(Resampler16k::Init(block.Data(), 100, 1024, 48000, 16000), -1) << "too small";
     ASSERT_EQ(Resampler16k::Init(block.Data(), block.Size(), 1024, 48000, 16000), 0);
