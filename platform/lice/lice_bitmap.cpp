@@ -94,7 +94,7 @@ inline LICE_pixel Combine(LICE_pixel d, LICE_pixel s, int weight)
   }
   else
   {
-    if (w >= 256 && !kUseAlpha) return s;
+    if (w >= 256) return s;  // whole weight: with source alpha that means an opaque source
     r = Mix(LICE_GETR(d), LICE_GETR(s), w);
     g = Mix(LICE_GETG(d), LICE_GETG(s), w);
     b = Mix(LICE_GETB(d), LICE_GETB(s), w);
@@ -149,7 +149,9 @@ void CombineBlock(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSou
 {
   const int weight = AlphaWeight(alpha);
   if (weight <= 0) return;
-  const bool useAlpha = (mode & LICE_BLIT_USE_ALPHA) != 0;
+  bool useAlpha = (mode & LICE_BLIT_USE_ALPHA) != 0;
+  // An opaque colour laid on at full weight is a plain copy.
+  if (!block.bitmap && useAlpha && weight >= 256 && LICE_GETA(block.color) == 255) useAlpha = false;
   switch (mode & LICE_BLIT_MODE_MASK)
   {
     case LICE_BLIT_MODE_ADD: CombineRowsMode<LICE_BLIT_MODE_ADD>(useAlpha, dest, x, y, w, h, block, weight); break;
