@@ -1,0 +1,34 @@
+#pragma once
+
+struct RMSMeter;
+struct LoudnessMeter;
+struct DialogLoudnessMeter;
+
+// Readings of the meter objects in the form the match commands and the output parameters use:
+// levels in dB (LUFS for loudness) after the readers' conversions, rounding and offsets.
+
+struct MatchLevel
+{
+    bool valid = false;
+    double db = -144.0;
+};
+
+// which: 0 integrated, 1 momentary maximum, 2 sample-peak maximum, 3 true-peak maximum. Validity is
+// judged on the converted level before the calculation mode's offset is added, so a meter that has
+// measured nothing never reads as valid.
+MatchLevel RMSMatchLevel(const RMSMeter& meter, int which);
+// which: 0 integrated, 1 short-term (S-window) maximum, 2 momentary maximum, 3 true-peak maximum.
+MatchLevel LoudnessMatchLevel(const LoudnessMeter& meter, int which);
+MatchLevel DialogMatchLevel(const DialogLoudnessMeter& meter, int which);
+
+// RoundToTenth(AmplitudeToDb(sqrt(meanSquare))): an RMS level before its offset.
+double RMSLevelDb(double meanSquare);
+// RoundToTenth(AmplitudeToDb(amplitude)).
+double PeakLevelDb(double amplitude);
+// RoundToTenth(PowerToLoudness(power)).
+double LoudnessLevel(double power);
+
+// AmplitudeToDb of the largest true-peak maximum of the six channels (and 0), unrounded.
+double RMSTruePeakMaxAmplitude(const RMSMeter& meter);
+double LoudnessTruePeakMaxDb(const LoudnessMeter& meter);
+double DialogTruePeakMaxDb(const DialogLoudnessMeter& meter);

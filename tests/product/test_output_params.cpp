@@ -1,0 +1,165 @@
+// The output-parameter map and the timer hooks that write it.
+
+#include "BrelvoTestSupport.h"
+#include "DialogLoudnessMeter.h"
+#include "LoudnessMeter.h"
+#include "RMSMeter.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+double PowerOfLoudness(double lufs)
+{
+    return std::exp((lufs + 0.691) / 4.342944819);
+}
+
+double AmplitudeOfDb(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
+
+// Writes the outputs and returns what the host was told, by index.
+std::map<int, double> Write(TestBrelvo& plug)
+{
+    plug.TakeInformed();
+    plug.WriteOutputParams();
+    std::map<int, double> told;
+    for (const auto& [index, normalized] : plug.TakeInformed()) told[index] = normalized;
+    return told;
+}
+
+double Value(const TestBrelvo& plug, int index)
+{
+    return plug.GetParam(index)->Value();
+}
+
+} // namespace
+
+TEST(OutputParams, RMSModeRoundsAndAddsOffsets)
+{
+    ScopedDataHome home;
+    TestBrelvo plug;
+    RMSMeter& meter = *plug.mRMSMeter;
+    meter.mIntegratedMeanSquare = std::pow(10.0, -20.04 / 10.0);
+    meter.mMeanSquare = std::pow(10.0, -12.26 / 10.0);
+    meter.mMeanSquareMax = std::pow(10.0, 30.0 / 10.0);
+    meter.mSamplePeakMax = AmplitudeOfDb(-3.04);
+    meter.mTruePeak[3].mMax = AmplitudeOfDb(-2.96);
+    meter.mLevelOffsetDb = 3.0103;
+
+    const std::map<int, double> told = Write(plug);
+    ASSERT_EQ(told.size(), 6u);
+    EXPECT_EQ(told.begin()->first, kOutRMSIL);
+    EXPECT_NEAR(Value(plug, kOutRMSIL), -20.0 + 3.0103, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutRMSML), -12.3 + 3.0103, 1e-9);
+    EXPECT_EQ(Value(plug, kOutRMSMLMax), 24.0); // clamped to the maximum
+    EXPECT_EQ(told.at(kOutRMSMLMax), 1.0);
+    EXPECT_NEAR(Value(plug, kOutRMSPeakMax), -3.0, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutRMSTPMax), -3.0, 1e-9); // rounded in this mode
+    EXPECT_EQ(Value(plug, kOutRMSCrest), meter.GetCrest());
+
+    // Relative display subtracts the reference from the levels, not from the peaks.
+    plug.SetFromHost(kRMSOffset, 1);
+    plug.SetFromHost(kRMSRefLevel, -20.0);
+    Write(plug);
+    EXPECT_NEAR(Value(plug, kOutRMSIL), 3.0103, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutRMSPeakMax), -3.0, 1e-9);
+}
+
+TEST(OutputParams, EBUModeMapsLoudnessRangeAndTruePeak)
+{
+    ScopedDataHome home;
+    TestBrelvo plug;
+    plug.SetFromHost(kType, kTypeEBU);
+    LoudnessMeter& meter = *plug.mLoudnessMeter;
+
+    // Before any gated block the integrated value reads -70, its minimum, with and without offset.
+    std::map<int, double> told = Write(plug);
+    ASSERT_EQ(told.size(), 7u);
+    EXPECT_EQ(Value(plug, kOutEBUIL), -70.0);
+    EXPECT_EQ(told.at(kOutEBUIL), 0.0);
+    plug.SetFromHost(kEBUOffset, 1);
+    Write(plug);
+    EXPECT_EQ(Value(plug, kOutEBUIL), -70.0);
+
+    meter.mShortTerm.mMeanSquare = PowerOfLoudness(-20.04);
+    meter.mShortTerm.mHasValue = 1;
+    meter.mIntegrated.mLoudness = -22.96;
+    meter.mRange.mRange = 7.3;
+    meter.mTruePeak[1].mMax = AmplitudeOfDb(-1.04);
+    Write(plug);
+    EXPECT_NEAR(Value(plug, kOutEBUSL), 3.0, 1e-9); // -20.0 minus the reference -23
+    EXPECT_NEAR(Value(plug, kOutEBUIL), 0.0, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutEBUTPMax), -1.04, 1e-9); // not rounded
+    EXPECT_EQ(Value(plug, kOutEBULRA), 7.3);
+
+    // +30 dBTP is written as the maximum 24 and reaches the host as 1.0.
+    meter.mTruePeak[1].mMax = AmplitudeOfDb(30.0);
+    told = Write(plug);
+    EXPECT_EQ(Value(plug, kOutEBUTPMax), 24.0);
+    EXPECT_EQ(told.at(kOutEBUTPMax), 1.0);
+}
+
+TEST(OutputParams, DialogModePercentage)
+{
+    ScopedDataHome home;
+    TestBrelvo plug;
+    plug.SetFromHost(kType, kTypeDIAL);
+    DialogLoudnessMeter& meter = *plug.mDialogMeter;
+
+    std::map<int, double> told = Write(plug);
+    ASSERT_EQ(told.size(), 7u);
+    EXPECT_EQ(told.begin()->first, kOutDialIL);
+    EXPECT_EQ(Value(plug, kOutDialPercentage), 0.0);
+    EXPECT_EQ(Value(plug, kOutDialIL), -70.0);
+
+    meter.mGate.mBlockCount = 200;
+    meter.mGate.mSpeechBlockCount = 150;
+    meter.mGate.mSpeechMeanSquare = PowerOfLoudness(-24.04);
+    meter.mDialogRange.mRange = 4.2;
+    meter.mRange.mRange = 9.9;
+    Write(plug);
+    EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
+    EXPECT_NEAR(Value(plug, kOutDialIL), -24.0, 1e-9);
+    EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
+    EXPECT_EQ(Value(plug, kOutDialNLRA), 9.9);
+}
+
+TEST(OutputParams, TimerHooksWriteOnlyWhenDueAndForTheirHost)
+{
+    ScopedDataHome home;
+    TestBrelvo plug;
+    plug.SetFromHost(kWriteAutomationData, 1);
+    plug.mOutputWriteDue = true;
+    plug.TakeInformed();
+
+    // Editor never opened: nothing is written.
+    plug.OnGUITimer();
+    EXPECT_TRUE(plug.TakeInformed().empty());
+    EXPECT_TRUE(plug.mOutputWriteDue);
+
+    // The idle thread writes only for the one host that asks for it.
+    plug.OnIdleThreadTick();
+    EXPECT_TRUE(plug.TakeInformed().empty());
+
+    plug.mGUIOpened = true;
+    plug.OnGUITimer();
+    EXPECT_EQ(plug.TakeInformed().size(), 6u);
+    EXPECT_FALSE(plug.mOutputWriteDue);
+
+    plug.mHost = 1;
+    plug.mOutputWriteDue = true;
+    plug.OnGUITimer();
+    EXPECT_TRUE(plug.TakeInformed().empty());
+    plug.OnIdleThreadTick();
+    EXPECT_EQ(plug.TakeInformed().size(), 6u);
+
+    // "WriteAutomationData" off: the due flag waits until it is on again.
+    plug.SetFromHost(kWriteAutomationData, 0);
+    plug.mOutputWriteDue = true;
+    plug.OnIdleThreadTick();
+    EXPECT_TRUE(plug.TakeInformed().empty());
+    EXPECT_TRUE(plug.mOutputWriteDue);
+}
