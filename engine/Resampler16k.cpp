@@ -77,7 +77,7 @@ Float4 Load(const float* p)
     return v;
 }
 
-// Sum of a[i] x b[i] over n values, n a multiple of 16; four running sums hide the latency.
+// Sum of a[i] x b[i] over n values, n a multiple of 32; four running sums hide the latency.
 float DotSse(const float* a, const float* b, unsigned n)
 {
     Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -98,12 +98,14 @@ __attribute__((target("avx2"))) float DotAvx(const float* a, const float* b, uns
 {
     typedef float Float8 __attribute__((vector_size(32), aligned(4))); // loads need no alignment
     Float8 s0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    Float8 s1 = s0;
-    for (unsigned i = 0; i < n; i += 16) {
+    Float8 s1 = s0, s2 = s0, s3 = s0;
+    for (unsigned i = 0; i < n; i += 32) {
         s0 += *reinterpret_cast<const Float8*>(a + i) * *reinterpret_cast<const Float8*>(b + i);
         s1 += *reinterpret_cast<const Float8*>(a + i + 8) * *reinterpret_cast<const Float8*>(b + i + 8);
+        s2 += *reinterpret_cast<const Float8*>(a + i + 16) * *reinterpret_cast<const Float8*>(b + i + 16);
+        s3 += *reinterpret_cast<const Float8*>(a + i + 24) * *reinterpret_cast<const Float8*>(b + i + 24);
     }
-    const Float8 sum = s0 + s1;
+    const Float8 sum = (s0 + s1) + (s2 + s3);
     return ((sum[0] + sum[4]) + (sum[1] + sum[5])) + ((sum[2] + sum[6]) + (sum[3] + sum[7]));
 }
 
@@ -115,9 +117,9 @@ DotFunction ChooseDot()
     return chosen;
 }
 
-constexpr unsigned PadTo16(unsigned n)
+constexpr unsigned PadTo32(unsigned n)
 {
-    return (n + 15u) & ~15u;
+    return (n + 31u) & ~31u;
 }
 
 unsigned HistorySize(const RateRow& row)
@@ -131,7 +133,7 @@ unsigned HistorySize(const RateRow& row)
 } // namespace
 
 // The prototype split into its L + 1 phases (0 .. L): phase p holds coefficients p, p + L, ...
-// in reverse order, zero-padded in front to a multiple of 16, so that one pass over the newest
+// in reverse order, zero-padded in front to a multiple of 32, so that one pass over the newest
 // history samples in time order applies them.
 struct Resampler16kPhases
 {
@@ -149,7 +151,7 @@ Resampler16kPhases BuildPhases(const RateRow& row, const float* prototype)
     phases.dot = ChooseDot();
     for (unsigned p = 0; p <= row.up; ++p) {
         const unsigned count = p < row.taps ? (row.taps - p + row.up - 1) / row.up : 0;
-        const unsigned padded = PadTo16(count);
+        const unsigned padded = PadTo32(count);
         phases.offset.push_back(static_cast<unsigned>(phases.coefficients.size()));
         phases.length.push_back(padded);
         phases.coefficients.resize(phases.coefficients.size() + padded, 0.0f);
