@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "CallerMemory.h"
 
@@ -122,6 +121,10 @@ constexpr unsigned PadTo32(unsigned n)
     return (n + 31u) & ~31u;
 }
 
+// Every padded phase must fit in the history it is applied to (256 samples at every rate).
+static_assert(PadTo32(193) <= 256 && PadTo32(129) <= 256 && PadTo32((28225 + 159) / 160) <= 256,
+              "phases fit in the history");
+
 unsigned HistorySize(const RateRow& row)
 {
     const unsigned needed = (row.taps + row.up - 1) / row.up;
@@ -137,34 +140,43 @@ unsigned HistorySize(const RateRow& row)
 // history samples in time order applies them.
 struct Resampler16kPhases
 {
-    std::vector<float> coefficients;
-    std::vector<unsigned> offset; // of each phase in coefficients
-    std::vector<unsigned> length; // padded length of each phase
-    float (*dot)(const float*, const float*, unsigned) = nullptr;
+    const float* coefficients;
+    const unsigned* offset; // of each phase in coefficients
+    const unsigned* length; // padded length of each phase
+    float (*dot)(const float*, const float*, unsigned);
 };
 
 namespace {
 
-Resampler16kPhases BuildPhases(const RateRow& row, const float* prototype)
+// Static storage for the phases of one rate, filled once; phase p starts at p x kStride.
+template <int Index>
+struct PhaseStorage
 {
-    Resampler16kPhases phases;
-    phases.dot = ChooseDot();
-    for (unsigned p = 0; p <= row.up; ++p) {
-        const unsigned count = p < row.taps ? (row.taps - p + row.up - 1) / row.up : 0;
-        const unsigned padded = PadTo32(count);
-        phases.offset.push_back(static_cast<unsigned>(phases.coefficients.size()));
-        phases.length.push_back(padded);
-        phases.coefficients.resize(phases.coefficients.size() + padded, 0.0f);
-        float* reversed = phases.coefficients.data() + phases.offset.back() + padded - 1;
-        for (unsigned k = 0; k < count; ++k) reversed[-static_cast<int>(k)] = prototype[p + k * row.up];
+    static constexpr RateRow kRow = kRates[Index];
+    static constexpr unsigned kPhases = kRow.up + 1;
+    static constexpr unsigned kStride = PadTo32((kRow.taps + kRow.up - 1) / kRow.up);
+
+    float coefficients[kPhases * kStride] = {};
+    unsigned offset[kPhases] = {};
+    unsigned length[kPhases] = {};
+
+    explicit PhaseStorage(const float* prototype)
+    {
+        for (unsigned p = 0; p < kPhases; ++p) {
+            const unsigned count = p < kRow.taps ? (kRow.taps - p + kRow.up - 1) / kRow.up : 0;
+            offset[p] = p * kStride;
+            length[p] = PadTo32(count);
+            float* last = coefficients + offset[p] + length[p] - 1;
+            for (unsigned k = 0; k < count; ++k) last[-static_cast<int>(k)] = prototype[p + k * kRow.up];
+        }
     }
-    return phases;
-}
+};
 
 template <int Index>
 const Resampler16kPhases* PhaseTable()
 {
-    static const Resampler16kPhases phases = BuildPhases(kRates[Index], PrototypeTable<Index>());
+    static const PhaseStorage<Index> storage(PrototypeTable<Index>());
+    static const Resampler16kPhases phases = {storage.coefficients, storage.offset, storage.length, ChooseDot()};
     return &phases;
 }
 
@@ -235,7 +247,7 @@ int Resampler16k::Process(int n, const float* in, float* out)
         // Coefficient mPhase + kL weighs the input k steps before the newest.
         const unsigned length = phases.length[mPhase];
         const float* window = history + mHistPos + mHistSize + 1 - length;
-        out[j] = phases.dot(phases.coefficients.data() + phases.offset[mPhase], window, length);
+        out[j] = phases.dot(phases.coefficients + phases.offset[mPhase], window, length);
 
         mPhase += mDown;
         while (mPhase > mUp) {
