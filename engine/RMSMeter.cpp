@@ -4,23 +4,11 @@
 
 #include "LevelConversions.h"
 
-namespace {
-
 // Channel weights of the window power by weighting selection and channel configuration.
-constexpr double kNoWeights[RMSMeter::kChannels] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-constexpr double kBS1770SixChannels[RMSMeter::kChannels] = {1.0, 1.0, 1.0, 0.0, 1.41, 1.41};
-constexpr double kLeqMSixChannels[RMSMeter::kChannels] = {1.0, 1.0, 1.0, 0.5, 0.5, 1.0};
-constexpr double kLeqMFourChannels[RMSMeter::kChannels] = {1.0, 1.0, 1.0, 0.5, 1.0, 1.0};
-
-} // namespace
-
-const double* RMSMeter::Weights(int c, int w)
-{
-    if (w == kBS1770Weights && c == kSixChannels) return kBS1770SixChannels;
-    if (w == kLeqMWeights && c == kSixChannels) return kLeqMSixChannels;
-    if (w == kLeqMWeights && c == kFourChannels) return kLeqMFourChannels;
-    return kNoWeights;
-}
+const double RMSMeter::kNoWeights[kChannels] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+const double RMSMeter::kBS1770SixChannels[kChannels] = {1.0, 1.0, 1.0, 0.0, 1.41, 1.41};
+const double RMSMeter::kLeqMSixChannels[kChannels] = {1.0, 1.0, 1.0, 0.5, 0.5, 1.0};
+const double RMSMeter::kLeqMFourChannels[kChannels] = {1.0, 1.0, 1.0, 0.5, 1.0, 1.0};
 
 void RMSMeter::Init(double minWindowMs, double maxWindowMs, double sampleRate)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "OverIndicator.h"
 #include "PeakEnvelope.h"
@@ -53,9 +54,9 @@ struct RMSMeter
     void ProcessPeak(int c, double x0, double x1, double x2, double x3, double x4, double x5)
     {
         const double x[kChannels] = {x0, x1, x2, x3, x4, x5};
-        const Range routed = Routed(c);
-        for (int k = routed.first; k < routed.end; ++k)
-            mOver[k].Process(mPeak[k].Process(std::fabs(x[k])));
+        ForRouted(c, [&](auto first, auto end) {
+            for (int k = first; k < end; ++k) mOver[k].Process(mPeak[k].Process(std::fabs(x[k])));
+        });
     }
 
     // True peaks (when truePeakOn is not 0) and the sample peak maximum of the routed channels.
@@ -63,16 +64,17 @@ struct RMSMeter
                          double truePeakOn)
     {
         const double x[kChannels] = {x0, x1, x2, x3, x4, x5};
-        const Range routed = Routed(c);
-        if (truePeakOn != 0.0) {
-            for (int k = routed.first; k < routed.end; ++k) mTruePeak[k].Process(x[k]);
-        }
-        double largest = 0.0;
-        for (int k = routed.first; k < routed.end; ++k) {
-            const double magnitude = std::fabs(x[k]);
-            if (magnitude > largest) largest = magnitude;
-        }
-        if (largest > mSamplePeakMax) mSamplePeakMax = largest;
+        ForRouted(c, [&](auto first, auto end) {
+            if (truePeakOn != 0.0) {
+                for (int k = first; k < end; ++k) mTruePeak[k].Process(x[k]);
+            }
+            double largest = 0.0;
+            for (int k = first; k < end; ++k) {
+                const double magnitude = std::fabs(x[k]);
+                if (magnitude > largest) largest = magnitude;
+            }
+            if (largest > mSamplePeakMax) mSamplePeakMax = largest;
+        });
     }
 
     // Window and integration of the weighted power of the routed channels, from the outputs of
@@ -80,11 +82,13 @@ struct RMSMeter
     void ProcessRMS(int c, int w, double y0, double y1, double y2, double y3, double y4, double y5)
     {
         const double y[kChannels] = {y0, y1, y2, y3, y4, y5};
-        const Range routed = Routed(c);
         const double* weight = Weights(c, w);
         double p = 0.0;
-        for (int k = routed.first; k < routed.end; ++k) p += weight[k] * (y[k] * y[k]);
-        const int n = routed.end - routed.first;
+        int n = 0;
+        ForRouted(c, [&](auto first, auto end) {
+            for (int k = first; k < end; ++k) p += weight[k] * (y[k] * y[k]);
+            n = end - first;
+        });
         if ((mMeterMode == kAES17 || mMeterMode == kAverage) && n > 0) p /= n;
 
         mIntegratedSum += p;
@@ -101,21 +105,35 @@ struct RMSMeter
     double GetTruePeakMax() const;
 
 private:
-    struct Range { int first, end; };
+    template <int N>
+    using Position = std::integral_constant<int, N>;
 
-    static Range Routed(int c)
+    // Calls body(first, end) with the routed positions [first, end) of configuration c as
+    // compile-time constants, so that the loops over them unroll; nothing for unknown codes.
+    template <class Body>
+    static void ForRouted(int c, Body body)
     {
         switch (c) {
-        case kStereo: return {0, 2};
-        case kLeft: return {0, 1};
-        case kRight: return {1, 2};
-        case kFourChannels: return {0, 4};
-        case kSixChannels: return {0, 6};
-        default: return {0, 0};
+        case kStereo: body(Position<0>(), Position<2>()); break;
+        case kLeft: body(Position<0>(), Position<1>()); break;
+        case kRight: body(Position<1>(), Position<2>()); break;
+        case kFourChannels: body(Position<0>(), Position<4>()); break;
+        case kSixChannels: body(Position<0>(), Position<6>()); break;
+        default: break;
         }
     }
 
-    static const double* Weights(int c, int w);
+    static const double* Weights(int c, int w)
+    {
+        if (c == kSixChannels && w == kBS1770Weights) return kBS1770SixChannels;
+        if (c == kSixChannels && w == kLeqMWeights) return kLeqMSixChannels;
+        if (c == kFourChannels && w == kLeqMWeights) return kLeqMFourChannels;
+        return kNoWeights;
+    }
+    static const double kNoWeights[kChannels];
+    static const double kBS1770SixChannels[kChannels];
+    static const double kLeqMSixChannels[kChannels];
+    static const double kLeqMFourChannels[kChannels];
 
     void AddToWindow(double p)
     {

@@ -30,6 +30,48 @@ double InverseSum(const double* table, int count)
 
 } // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+__attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanes(double x)
+{
+    constexpr int kHistory = kTapCount / 4;
+    const double scaled = mInputScale * x;
+    const int pos = (mPos == 0 ? kHistory : mPos) - 1;
+    mPos = pos;
+    mHistory[pos] = mHistory[pos + kHistory] = scaled;
+    const double* inputs = mHistory + pos;
+    const double* coefficients = mActive;
+
+    __m256d sum = _mm256_mul_pd(_mm256_load_pd(coefficients), _mm256_broadcast_sd(inputs));
+#pragma GCC unroll 12
+    for (int k = 1; k < kHistory; ++k) {
+        const __m256d term = _mm256_mul_pd(_mm256_load_pd(coefficients + 4 * k), _mm256_broadcast_sd(inputs + k));
+        sum = _mm256_add_pd(sum, term);
+    }
+    // The largest of |x| and the four phase magnitudes, compared in the same order as the
+    // two-lane filters compare them.
+    const __m256d magnitudes = _mm256_andnot_pd(_mm256_set1_pd(-0.0), sum);
+    const __m128d low = _mm256_castpd256_pd128(magnitudes);
+    const __m128d high = _mm256_extractf128_pd(magnitudes, 1);
+    __m128d largest = _mm_set_sd(std::fabs(x));
+    largest = _mm_max_sd(low, largest);
+    largest = _mm_max_sd(_mm_unpackhi_pd(low, low), largest);
+    largest = _mm_max_sd(high, largest);
+    largest = _mm_max_sd(_mm_unpackhi_pd(high, high), largest);
+    Store(_mm_cvtsd_f64(largest) * mGain);
+}
+
+static bool HasFourLanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+void TruePeakOversampler::ProcessFourLanes(double x) { ProcessTwoLanes<4>(x); }
+static bool HasFourLanes() { return false; }
+#endif
+
 void TruePeakOversampler::Init(double sampleRate)
 {
     mTaps = kTapCount;
@@ -57,6 +99,7 @@ void TruePeakOversampler::Init(double sampleRate)
     }
     mGain = mActive ? InverseSum(mActive, kTapCount) : 1.0;
     mInputScale = static_cast<double>(mFactor);
+    mFourLanes = mFactor == 4 && HasFourLanes();
     Reset();
 }
 

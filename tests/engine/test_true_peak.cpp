@@ -119,4 +119,23 @@ TEST(TruePeakOversampler, ResetClearsHistoryAndResults)
     }
 }
 
+// The 4x filter runs on 4-lane vectors where the processor allows and on 2-lane vectors
+// elsewhere; both must give the same values bit for bit.
+TEST(TruePeakOversampler, FourAndTwoLaneFiltersAgreeExactly)
+{
+    TruePeakOversampler fourLanes, twoLanes;
+    fourLanes.Init(48000.0);
+    twoLanes.Init(48000.0);
+    twoLanes.mFourLanes = false;
+    unsigned seed = 3;
+    for (int n = 0; n < 20000; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        const double x = n % 5000 < 10 ? 0.0 : static_cast<double>(seed) / 2147483648.0 - 1.0;
+        fourLanes.Process(x);
+        twoLanes.Process(x);
+        ASSERT_EQ(fourLanes.mValue, twoLanes.mValue) << n;
+    }
+    EXPECT_EQ(fourLanes.mMax, twoLanes.mMax);
+}
+
 }  // namespace
