@@ -87,11 +87,8 @@ struct DialogLoudnessMeter
         }
         if (!measure) return;
 
-        const double power = MeanSquareWindow::WeightedPower(layout, weighted[0], weighted[1],
-                                                             weighted[2], weighted[3],
-                                                             weighted[4], weighted[5]);
-        mMomentary.Push(power);
-        mShortTerm.Push(power);
+        mMomentary.PushChannels(layout, weighted[0], weighted[1], weighted[2], weighted[3], weighted[4], weighted[5]);
+        mShortTerm.PushChannels(layout, weighted[0], weighted[1], weighted[2], weighted[3], weighted[4], weighted[5]);
         // The mean of the routed inputs, LFE included, feeds the speech detector.
         const double mean = routed > 0 ? sum / routed : 0.0;
         if (mBlock.mLength > 0) {
