@@ -65,11 +65,16 @@ int LookUpHost(const char* hostName)
   return kHostUnknown;
 }
 
-void GetHostNameStr(int host, char* text, std::size_t textSize)
+const char* HostDisplayName(int host)
 {
   const int count = (int)(sizeof(kHostNames) / sizeof(kHostNames[0]));
   const char* name = (host > 0 && host < count) ? kHostNames[host] : nullptr;
-  CopyBounded(text, name ? name : "Unknown", textSize);
+  return name ? name : "Unknown";
+}
+
+void GetHostNameStr(int host, char* text, std::size_t textSize)
+{
+  CopyBounded(text, HostDisplayName(host), textSize);
 }
 
 bool FormatTimeStamp(std::time_t when, char* text, std::size_t textSize)

@@ -17,7 +17,9 @@ enum EHost
 // Names longer than 255 characters are looked up by their first 255.
 int LookUpHost(const char* hostName);
 
-// Display name of a host code ("Unknown" for codes without one), cut to textSize - 1 characters.
+// Display name of a host code ("Unknown" for codes without one); static text.
+const char* HostDisplayName(int host);
+// The same, copied into text and cut to textSize - 1 characters.
 void GetHostNameStr(int host, char* text, std::size_t textSize);
 
 // Lower-cases src into dst (C library rules), cut to dstSize - 1 characters.

@@ -166,7 +166,7 @@ public:
 
   // ---- Host and settings ----
   void SetHost(const char* hostName, int version);
-  void GetHostName(char* text, std::size_t textSize) { GetHostNameStr(GetHost(), text, textSize); }
+  const char* GetHostName() { return HostDisplayName(GetHost()); }
   int GetHostVersion() const { return mHostVersion; }
   const char* GetAPIString();
   const char* GetArchString() const { return "x64"; }

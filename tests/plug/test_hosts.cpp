@@ -61,9 +61,10 @@ TEST(Hosts, SetHostAndStrings)
   plug.SetHost("ProTools", 12);
   EXPECT_EQ(plug.GetHost(), kHostProTools);
   EXPECT_EQ(plug.GetHostVersion(), 12);
-  char name[24];
-  plug.GetHostName(name, sizeof(name));
-  EXPECT_STREQ(name, "ProTools");
+  EXPECT_STREQ(plug.GetHostName(), "ProTools");
+  char cut[4];
+  GetHostNameStr(kHostProTools, cut, sizeof(cut));
+  EXPECT_STREQ(cut, "Pro");
 }
 
 namespace
