@@ -24,7 +24,9 @@ bool HostModule::Load(const std::string& path, std::string* error)
     *error = "no module at " + path;
     return false;
   }
-  mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The code stays mapped after dlclose: libraries the module pulls in (the graphics stack) keep
+  // allocations from their load-time initialisation that an unmapping would strand.
+  mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!mHandle) {
     const char* reason = dlerror();
     *error = "cannot load " + path + ": " + (reason ? reason : "unknown reason");

@@ -1,0 +1,157 @@
+// The harness program's commands, run in-process against the test module.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "HostCommands.h"
+#include "HostTestSupport.h"
+
+namespace {
+
+struct HostRun {
+  int status;
+  std::string out, err;
+};
+
+HostRun RunHost(std::vector<std::string> args, const std::string& defaultModule = TEST_MODULE_PATH)
+{
+  std::ostringstream out, err;
+  const int status = RunBrelvoHost(args, defaultModule, out, err);
+  return {status, out.str(), err.str()};
+}
+
+struct BrelvoHostTest : ::testing::Test {
+  void SetUp() override
+  {
+    input = folder.File("in.wav");
+    output = folder.File("out.wav");
+    source = TestSignal(2, 3000);
+    ASSERT_TRUE(WriteWav(input, source, 44100));
+  }
+  TempFolder folder;
+  std::string input, output;
+  Planar source;
+};
+
+TEST_F(BrelvoHostTest, ClearErrorsWithNonZeroExit)
+{
+  ASSERT_TRUE(WriteWav(folder.File("three.wav"), TestSignal(3, 100), 44100));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+    {{}, 2, "no command"},
+    {{"play"}, 2, "unknown command"},
+    {{"render", input}, 2, "input and an output"},
+    {{"render", folder.File("missing.wav"), output}, 1, "cannot open"},
+    {{"render", input, output, "--set", "Volume=3"}, 1, "no parameter is named \"Volume\""},
+    {{"render", input, output, "--set", "Gain=loud"}, 1, "\"loud\" is not a value of \"Gain\""},
+    {{"render", input, output, "--set", "Gain=48"}, 1, "-24.00dB to 24.00dB"},
+    {{"render", input, output, "--set", "Gain"}, 1, "Name=value"},
+    {{"render", folder.File("three.wav"), output}, 1, "describes components for 1, 2, 4, 5, 6 input channels"},
+    {{"render", input, input}, 1, "must not be the input"},
+    {{"render", input, output, "--block", "0"}, 2, "--block needs"},
+    {{"render", input, output, "--transport", "pause"}, 2, "play or stop"},
+    {{"render", input, output, "--state-in", folder.File("none.state")}, 1, "cannot read"},
+    {{"describe", "--bypass"}, 2, "does not apply to describe"},
+    {{"render", input, output, "--frobnicate"}, 2, "unknown option --frobnicate"},
+    {{"describe", "--module", "/nonexistent/Brelvo.so"}, 1, "no module at /nonexistent/Brelvo.so"},
+    {{"measure"}, 1, "module is not available"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    const HostRun run = RunHost(c.args, c.args == std::vector<std::string>{"measure"} ? "/nonexistent/Brelvo.so"
+                                                                                 : TEST_MODULE_PATH);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  const HostRun help = RunHost({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("render IN.wav OUT.wav"), std::string::npos);
+}
+
+TEST_F(BrelvoHostTest, RenderSetsParametersByTextOrNumberAndBypasses)
+{
+  struct Case {
+    std::vector<std::string> options;
+    float gain;
+  };
+  const Case cases[] = {
+    {{}, 1.0f},
+    {{"--set", "Gain=6.0206dB", "--block", "128"}, 2.0f},
+    {{"--set=Gain=-6.0206", "--offline", "--transport", "stop", "--tempo", "97.5"}, 0.5f},
+    {{"--set", "Gain=12", "--bypass"}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"render", input, output};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.gain);
+    const HostRun run = RunHost(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    int sampleRate = 0;
+    const Planar rendered = ReadWav(output, &sampleRate);
+    EXPECT_EQ(sampleRate, 44100);
+    ASSERT_EQ(rendered.size(), 2u);
+    ASSERT_EQ(rendered[0].size(), 3000u);
+    for (size_t ch = 0; ch < 2; ++ch)
+      for (size_t i = 0; i < 3000; i += 7) ASSERT_NEAR(rendered[ch][i], c.gain * source[ch][i], 1e-6) << i;
+  }
+}
+
+TEST_F(BrelvoHostTest, StateOutThenStateIn)
+{
+  const std::string state = folder.File("plug.state");
+  ASSERT_EQ(RunHost({"render", input, output, "--set", "Gain=-6.0206", "--set", "Mode=Beta", "--state-out", state})
+              .status,
+            0);
+  std::ifstream saved(state, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("PresetXMLTree"), std::string::npos);
+
+  const HostRun run = RunHost({"render", input, output, "--state-in", state});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Planar rendered = ReadWav(output);
+  EXPECT_NEAR(rendered[1][1234], 0.5f * source[1][1234], 1e-6);
+}
+
+TEST_F(BrelvoHostTest, DescribeAndMeasure)
+{
+  const HostRun describe = RunHost({"describe"});
+  ASSERT_EQ(describe.status, 0) << describe.err;
+  for (const char* text : {"Effect: com.TestMaker.aax.TestPlug", "component 5: input 0x00060006 (6 ch)",
+                           "native plug-in ID = 'EFN5'", "7 MIDI node \"Transport\" (transport",
+                           "8 private data (8 bytes)", "\"Master Bypass\": discrete, 2 steps",
+                           "\"Window\": continuous, 128 steps, automatable, range 10.00ms .. 10000.00ms"})
+    EXPECT_NE(describe.out.find(text), std::string::npos) << text;
+
+  const HostRun measure = RunHost({"measure", "--block", "4096"});
+  ASSERT_EQ(measure.status, 0) << measure.err;
+  EXPECT_NE(measure.out.find("Rendered the built-in programme"), std::string::npos);
+  EXPECT_NE(measure.out.find("The editor is not available yet"), std::string::npos);
+  EXPECT_NE(measure.out.find("\"OUT: Level\""), std::string::npos);
+  EXPECT_EQ(measure.out.find("\"Gain\""), std::string::npos);
+}
+
+TEST(MeasureProgramme, LevelsOfItsPassages)
+{
+  // Peak of each passage over one whole period of the 1 kHz tone.
+  const struct {
+    double second, peakDb;
+  } passages[] = {{1.0, -23.0}, {9.0, -13.0}, {15.0, -33.0}};
+  for (const auto& passage : passages) {
+    std::vector<float> left(48), right(48);
+    float* channels[] = {left.data(), right.data()};
+    MeasureProgramme::Fill(int64_t(passage.second * 48000.0), 48, channels);
+    float peak = 0.0f;
+    for (int i = 0; i < 48; ++i) peak = std::max(peak, std::fabs(left[size_t(i)]));
+    EXPECT_NEAR(20.0 * std::log10(peak), passage.peakDb, 0.01);
+    EXPECT_EQ(left, right);
+  }
+}
+
+}  // namespace
