@@ -67,26 +67,28 @@ struct MeanSquareWindow
         Push(WeightedPower(layout, ch0, ch1, ch2, ch3, ch4, ch5));
     }
 
-    // Channel-weighted power of one sample per channel for a layout code; channels the layout
-    // does not route are expected to be silent. Unknown codes weigh every channel 1.
     static double WeightedPower(int layout, double ch0, double ch1, double ch2, double ch3,
                                 double ch4, double ch5)
     {
-        const Weights& w = WeightsOf(layout);
-        return ch0 * ch0 + ch1 * ch1 + w.w2 * (ch2 * ch2) + w.w3 * (ch3 * ch3) +
-               w.w4 * (ch4 * ch4) + w.w5 * (ch5 * ch5);
+        const double samples[6] = {ch0, ch1, ch2, ch3, ch4, ch5};
+        return WeightedPower(layout, samples, 6);
     }
 
-private:
-    struct Weights { double w2, w3, w4, w5; };
-
-    static const Weights& WeightsOf(int layout)
+    // Channel-weighted power of one sample of each of the first count channels (at most six)
+    // for a layout code; channels the layout does not route are expected to be silent, so
+    // leaving them out changes nothing. Unknown codes weigh every channel 1.
+    static double WeightedPower(int layout, const double* samples, int count)
     {
         // Orders: "1.0" C; "2.0" L R; "4.0" L R Ls Rs; "4.1" L R Ls Rs LFE; "5.1" L R C LFE Ls Rs.
-        static constexpr Weights kWeights[] = {
-            {1.0, 1.0, 1.0, 1.0}, {1.0, 1.0, 1.0, 1.0}, {1.41, 1.41, 1.0, 1.0},
-            {1.41, 1.41, 0.0, 1.0}, {1.0, 0.0, 1.41, 1.41},
+        static constexpr double kWeights[5][6] = {
+            {1.0, 1.0, 1.0, 1.0, 1.0, 1.0}, {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},
+            {1.0, 1.0, 1.41, 1.41, 1.0, 1.0}, {1.0, 1.0, 1.41, 1.41, 0.0, 1.0},
+            {1.0, 1.0, 1.0, 0.0, 1.41, 1.41},
         };
-        return kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
+        const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
+        double power = 0.0;
+        for (int k = 0; k < count; ++k) power += weights[k] * (samples[k] * samples[k]);
+        return power;
     }
 };
+
