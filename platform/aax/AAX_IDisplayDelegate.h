@@ -132,7 +132,8 @@ public:
   }
 };
 
-// Appends a unit text to what the wrapped delegate shows; accepts the number with or without it.
+// Appends a blank and a unit text to what the wrapped delegate shows; accepts the number with or
+// without the unit.
 template <typename T>
 class AAX_CUnitDisplayDelegateDecorator : public AAX_IDisplayDelegate<T> {
 public:
@@ -150,7 +151,7 @@ public:
   bool ValueToString(T value, std::string* text) const override
   {
     const bool known = mInner->ValueToString(value, text);
-    *text += mUnit;
+    if (!mUnit.empty()) *text += " " + mUnit;
     return known;
   }
 

@@ -61,11 +61,11 @@ TEST_F(AdapterTest, EffectInitRegistersBypassFirstThenOneParameterPerKind)
   };
   const Expected expected[] = {
     {"MasterBypassID", "Master Bypass", AAX_eParameterType_Discrete, 2, "bypass"},
-    {"1", "Gain", AAX_eParameterType_Continuous, 128, "0.00dB"},
+    {"1", "Gain", AAX_eParameterType_Continuous, 128, "0.00 dB"},
     {"2", "Mode", AAX_eParameterType_Discrete, 5, "Alpha"},
-    {"3", "Window", AAX_eParameterType_Continuous, 128, "400.00ms"},
+    {"3", "Window", AAX_eParameterType_Continuous, 128, "400.00 ms"},
     {"4", "Count", AAX_eParameterType_Continuous, 128, "3"},
-    {"5", "OUT: Level", AAX_eParameterType_Continuous, 128, "-144.00dB"},
+    {"5", "OUT: Level", AAX_eParameterType_Continuous, 128, "-144.00 dB"},
   };
   for (size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(expected[i].id);
@@ -78,7 +78,7 @@ TEST_F(AdapterTest, EffectInitRegistersBypassFirstThenOneParameterPerKind)
   }
   EXPECT_EQ(list[0].mMaxText, "on");
   EXPECT_EQ(list[2].mMaxText, "Epsilon");
-  EXPECT_EQ(list[3].mMinText, "10.00ms");
+  EXPECT_EQ(list[3].mMinText, "10.00 ms");
   EXPECT_EQ(list[4].mMaxText, "8");
 
   // EffectInit took the controller's sample rate and reset the plug-in.
@@ -96,7 +96,7 @@ TEST_F(AdapterTest, EffectInitTakesTheCurrentValueAsDefault)
   double normalized = 0.0;
   fresh.GetParameterDefaultNormalizedValue("3", &normalized);
   fresh.GetParameterStringFromValue("3", normalized, &text);
-  EXPECT_EQ(text, "1000.00ms");
+  EXPECT_EQ(text, "1000.00 ms");
 }
 
 TEST_F(AdapterTest, HostParameterIDs)

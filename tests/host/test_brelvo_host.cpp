@@ -49,7 +49,7 @@ TEST_F(BrelvoHostTest, ClearErrorsWithNonZeroExit)
     {{"render", folder.File("missing.wav"), output}, 1, "cannot open"},
     {{"render", input, output, "--set", "Volume=3"}, 1, "no parameter is named \"Volume\""},
     {{"render", input, output, "--set", "Gain=loud"}, 1, "\"loud\" is not a value of \"Gain\""},
-    {{"render", input, output, "--set", "Gain=48"}, 1, "-24.00dB to 24.00dB"},
+    {{"render", input, output, "--set", "Gain=48"}, 1, "-24.00 dB to 24.00 dB"},
     {{"render", input, output, "--set", "Gain"}, 1, "Name=value"},
     {{"render", folder.File("three.wav"), output}, 1, "describes components for 1, 2, 4, 5, 6 input channels"},
     {{"render", input, input}, 1, "must not be the input"},
@@ -83,7 +83,7 @@ TEST_F(BrelvoHostTest, RenderSetsParametersByTextOrNumberAndBypasses)
   };
   const Case cases[] = {
     {{}, 1.0f},
-    {{"--set", "Gain=6.0206dB", "--block", "128"}, 2.0f},
+    {{"--set", "Gain=6.0206 dB", "--block", "128"}, 2.0f},
     {{"--set=Gain=-6.0206", "--offline", "--transport", "stop", "--tempo", "97.5"}, 0.5f},
     {{"--set", "Gain=12", "--bypass"}, 1.0f},
   };
@@ -126,7 +126,7 @@ TEST_F(BrelvoHostTest, DescribeAndMeasure)
   for (const char* text : {"Effect: com.TestMaker.aax.TestPlug", "component 5: input 0x00060006 (6 ch)",
                            "native plug-in ID = 'EFN5'", "7 MIDI node \"Transport\" (transport",
                            "8 private data (8 bytes)", "\"Master Bypass\": discrete, 2 steps",
-                           "\"Window\": continuous, 128 steps, automatable, range 10.00ms .. 10000.00ms"})
+                           "\"Window\": continuous, 128 steps, automatable, range 10.00 ms .. 10000.00 ms"})
     EXPECT_NE(describe.out.find(text), std::string::npos) << text;
 
   const HostRun measure = RunHost({"measure", "--block", "4096"});

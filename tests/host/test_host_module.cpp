@@ -74,7 +74,7 @@ TEST(HostModule, RendersAndRoundTripsAChunkThroughTheEntryPoints)
   ASSERT_EQ(second->LoadState(state), AAX_SUCCESS);
   HostParameterInfo gain;
   ASSERT_TRUE(second->GetParameterInfo("1", &gain));
-  EXPECT_EQ(gain.mText, "-6.02dB");
+  EXPECT_EQ(gain.mText, "-6.02 dB");
   second->Render(inputs, outputs, 512);
   EXPECT_NEAR(outLeft[400], 0.5f * left[400], 1e-6);
 
