@@ -10,7 +10,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DBRELVO_FUZZ=ON -DBRELVO_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j3 --target "${targets[@]/#/fuzz_}"
 
-work=$(mktemp -d)
+# Memory-backed scratch space where there is one: the preset-file target writes a file per input.
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
