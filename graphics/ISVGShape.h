@@ -211,6 +211,6 @@ private:
   void TraceText(cairo_t* cr, bool shadowPass, const Geometry& g);
   void FillOrStroke(cairo_t* cr, const Geometry& g);
   void DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass, const IRECT& r, IChannelBlend* blend);
-  void DrawIText(IGraphics* graphics, IRECT r, IChannelBlend* blend);
+  void DrawBitmapText(IGraphics* graphics, IRECT r, IChannelBlend* blend);
   void ReleasePattern();
 };

@@ -499,7 +499,7 @@ void ISVGShape::DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass,
   }
 }
 
-void ISVGShape::DrawIText(IGraphics* graphics, IRECT r, IChannelBlend* blend)
+void ISVGShape::DrawBitmapText(IGraphics* graphics, IRECT r, IChannelBlend* blend)
 {
   const float weight = blend ? blend->mWeight : 1.0f;
   IColor c = AnimateColor(mColor, mColorTo, mColorAnimate, mColorT);
@@ -515,7 +515,7 @@ bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)
   if (mType < kShapeRoundRect || mType > kShapeParsedImage) return true;
   if (mType == kShapeIText)
   {
-    DrawIText(graphics, r, blend);
+    DrawBitmapText(graphics, r, blend);
     return true;
   }
 
