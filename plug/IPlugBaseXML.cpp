@@ -27,16 +27,47 @@ struct Identity
   const char* mVersion;
 };
 
+// Position after the first occurrence of end at or after text, or the terminating NUL.
+const char* SkipPast(const char* text, const char* end)
+{
+  const char* found = std::strstr(text, end);
+  return found ? found + std::strlen(end) : text + std::strlen(text);
+}
+
+// False when elements nest deeper than kMaxNesting. Comments, declarations and CDATA sections
+// are skipped, quoted attribute values may hold any character, and empty-element tags do not nest.
 bool NestingWithinLimit(const char* text)
 {
   int depth = 0;
-  for (const char* c = text; *c; ++c)
+  const char* c = text;
+  while ((c = std::strchr(c, '<')))
   {
-    if (c[0] != '<') continue;
-    if (c[1] == '/')
+    if (std::strncmp(c, "<!--", 4) == 0)
+      c = SkipPast(c + 4, "-->");
+    else if (std::strncmp(c, "<![CDATA[", 9) == 0)
+      c = SkipPast(c + 9, "]]>");
+    else if (c[1] == '?' || c[1] == '!')
+      c = SkipPast(c + 2, ">");
+    else if (c[1] == '/')
+    {
       --depth;
-    else if (c[1] != '!' && c[1] != '?' && ++depth > kMaxNesting)
-      return false;
+      c = SkipPast(c + 2, ">");
+    }
+    else
+    {
+      char quote = 0;
+      char previous = 0;
+      for (++c; *c && (quote || *c != '>'); ++c)
+      {
+        if (quote && *c == quote)
+          quote = 0;
+        else if (!quote && (*c == '"' || *c == '\''))
+          quote = *c;
+        previous = *c;
+      }
+      if (previous != '/' && ++depth > kMaxNesting) return false;
+      if (*c) ++c;
+    }
   }
   return true;
 }

@@ -167,7 +167,6 @@ TEST(XMLState, Acceptance)
       {"comment first", Document(kIdentity, kPreset, "<!-- c -->" + param), false},
       {"other root", "<Other><PluginVendor>Ostrane</PluginVendor></Other>", false},
       {"not XML", "<PresetXMLTree><PluginVendor>", false},
-      {"too deep", Document(kIdentity, kPreset, param) + std::string(5000, '<') , false},
   };
   for (const auto& c : cases)
   {
@@ -179,12 +178,22 @@ TEST(XMLState, Acceptance)
     EXPECT_STREQ(plug.GetPresetName(0), c.accepted ? "Loaded" : "Start") << c.what;
     EXPECT_EQ(plug.mParamChanges.size(), c.accepted ? 4u : 0u) << c.what;
   }
-  // Nesting far deeper than any state document is refused before parsing.
-  std::string deep;
+  // Nesting far deeper than any state document is refused before parsing; many siblings,
+  // empty-element tags and markup characters in quotes or comments do not count as nesting.
+  std::string deep, wide;
   for (int i = 0; i < 100000; ++i) deep += "<a>";
-  XMLPlug plug;
-  const ByteChunk chunk = Frame(deep);
-  EXPECT_EQ(plug.UnserializeState(&chunk, 0), 0);
+  for (int i = 0; i < 2000; ++i) wide += "<Param name='x>y' val=\"<1\"/><!-- <a><b> -->";
+  const struct
+  {
+    std::string text;
+    int accepted;
+  } nesting[] = {{deep, false}, {Document(kIdentity, kPreset, wide + param), true}};
+  for (const auto& c : nesting)
+  {
+    XMLPlug plug;
+    const ByteChunk chunk = Frame(c.text);
+    EXPECT_EQ(plug.UnserializeState(&chunk, 0) > 0, c.accepted);
+  }
 }
 
 TEST(XMLState, ParamWalk)
