@@ -52,7 +52,13 @@ public:
     mLastTime = time;
   }
 
+  void OnGUIOpen() override { ++mGUIOpens; }
+  void OnGUIClose() override { ++mGUICloses; }
+  void OnGUIRescale(int keepControls) override { mRescales.push_back(keepControls); }
+
   int mResets = 0;
+  int mGUIOpens = 0, mGUICloses = 0;
+  std::vector<int> mRescales;
   int mProcessCalls = 0;
   double mGainFactor = 1.0;
   std::vector<int> mParamChanges;

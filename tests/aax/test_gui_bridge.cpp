@@ -1,0 +1,135 @@
+// The GUI bridge with a graphics object: view size, opening and closing the editor in the host's
+// container, host parameter changes reaching the controls, and editor resizing.
+#include <gtest/gtest.h>
+
+#include "IGraphics.h"
+#include "InProcessHost.h"
+
+namespace {
+
+// A graphics object that draws nothing and records what the bridge asks of it.
+class BridgeGraphics : public IGraphics {
+public:
+  BridgeGraphics(IPlugBase* plug, int width, int height) : IGraphics(plug, width, height) {}
+
+  struct Push {
+    int mIdx;
+    double mValue;
+    bool mNormalized;
+  };
+  std::vector<Push> mPushes;
+  std::vector<void*> mOpened;
+  int mClosed = 0;
+
+  void PrepDraw() override {}
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override
+  {
+    mPushes.push_back({paramIdx, value, normalized});
+  }
+  void* OpenWindow(void* parentView) override
+  {
+    mOpened.push_back(parentView);
+    return parentView;
+  }
+  void CloseWindow() override { ++mClosed; }
+
+  bool DrawScreen(IRECT*) override { return false; }
+  void ForceEndUserEdit() override {}
+  int ShowMessageBox(const char*, const char*, int) override { return 0; }
+  IPopupMenu* CreateIPopupMenu(IPopupMenu*, IRECT*) override { return nullptr; }
+  void CreateTextEntry(IControl*, IText*, IRECT*, const char*, IParam*) override {}
+  void HostPath(WDL_String*) override {}
+  void PluginPath(WDL_String*) override {}
+  void DesktopPath(WDL_String*) override {}
+  void AppSupportPath(WDL_String*, bool) override {}
+  void PromptForFile(WDL_String*, int, WDL_String*, const char*) override {}
+  bool PromptForColor(IColor*, const char*) override { return false; }
+  bool OpenURL(const char*) override { return false; }
+  void* GetWindow() override { return nullptr; }
+  bool GetTextFromClipboard(WDL_String*) override { return false; }
+  void UpdateFPS(int) override {}
+  void SetCursor(int) override {}
+  void SetWindowTransparency(int) override {}
+  void UpdateTooltips() override {}
+  LICE_IBitmap* OSLoadBitmap(int, const char*) override { return nullptr; }
+};
+
+struct GUIBridgeTest : ::testing::Test {
+  void SetUp() override
+  {
+    instance = host.Instance(2);
+    ASSERT_TRUE(instance);
+    plug = InProcessHost::Plug(*instance);
+    graphics = new BridgeGraphics(plug, 924, 528);  // scale 1.5 of 616 x 352
+    plug->AttachGraphics(graphics);
+    graphics->mPushes.clear();
+    std::string error;
+    ASSERT_TRUE(instance->CreateGUI(&error)) << error;
+  }
+
+  InProcessHost host;
+  std::unique_ptr<HostInstance> instance;
+  TestPlug* plug = nullptr;
+  BridgeGraphics* graphics = nullptr;  // owned by the plug-in
+  int nativeView = 0;
+};
+
+TEST_F(GUIBridgeTest, ViewSizeComesFromTheGraphicsObject)
+{
+  const AAX_Point size = instance->ViewSize();
+  EXPECT_EQ(size.horz, 924.0f);
+  EXPECT_EQ(size.vert, 528.0f);
+}
+
+TEST_F(GUIBridgeTest, OpensAndClosesTheEditorInTheHostsContainer)
+{
+  HostViewContainer noView(nullptr);
+  EXPECT_EQ(instance->SetViewContainer(&noView), AAX_SUCCESS);
+  EXPECT_TRUE(graphics->mOpened.empty());
+  EXPECT_EQ(plug->mGUIOpens, 0);
+  ASSERT_EQ(instance->SetViewContainer(nullptr), AAX_SUCCESS);
+  EXPECT_EQ(plug->mGUICloses, 1);  // closing is passed on even when nothing opened
+
+  HostViewContainer container(&nativeView);
+  ASSERT_EQ(instance->SetViewContainer(&container), AAX_SUCCESS);
+  EXPECT_EQ(graphics->mOpened, std::vector<void*>{&nativeView});
+  EXPECT_EQ(graphics->GetViewContainer(), &container);
+  EXPECT_EQ(plug->mGUIOpens, 1);
+
+  plug->ResizeGraphics(700, 400, 1);
+  EXPECT_EQ(container.mSize.horz, 700.0f);
+  EXPECT_EQ(container.mSize.vert, 400.0f);
+  EXPECT_EQ(plug->mRescales, std::vector<int>{1});
+
+  ASSERT_EQ(instance->SetViewContainer(nullptr), AAX_SUCCESS);
+  EXPECT_EQ(plug->mGUICloses, 2);
+  EXPECT_EQ(graphics->mClosed, 2);
+  EXPECT_EQ(graphics->GetViewContainer(), &container);  // stays stored in the graphics object
+}
+
+TEST_F(GUIBridgeTest, HostParameterChangesReachTheControls)
+{
+  instance->Parameters()->UpdateParameterNormalizedValue("2", 0.5);  // SetParameter would also notify the GUI
+  ASSERT_EQ(graphics->mPushes.size(), 1u);
+  EXPECT_EQ(graphics->mPushes[0].mIdx, TestPlug::kMode);
+  EXPECT_EQ(graphics->mPushes[0].mValue, 0.5);
+  EXPECT_TRUE(graphics->mPushes[0].mNormalized);
+
+  struct Case {
+    const char* id;
+    bool moves;
+  };
+  const Case cases[] = {{"3", true}, {"0", false}, {"MasterBypassID", false}, {"abc", false}, {"9", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    graphics->mPushes.clear();
+    EXPECT_EQ(instance->GUI()->ParameterUpdated(c.id), AAX_SUCCESS);
+    ASSERT_EQ(graphics->mPushes.size(), c.moves ? 1u : 0u);
+    if (c.moves) {
+      EXPECT_EQ(graphics->mPushes[0].mIdx, TestPlug::kWindow);
+      EXPECT_DOUBLE_EQ(graphics->mPushes[0].mValue, plug->GetParam(TestPlug::kWindow)->GetNormalized());
+    }
+  }
+}
+
+}  // namespace
