@@ -17,6 +17,6 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   # New inputs go to the scratch folder; the committed seeds are only read.
   TMPDIR="$work" build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="build-fuzz/fuzz_$target-" \
+    -print_final_stats=1 -dict=tests/fuzz/state.dict -artifact_prefix="build-fuzz/fuzz_$target-" \
     "$work/$target" "tests/fuzz/corpus/$target"
 done
