@@ -1,0 +1,78 @@
+// Framework costs around the product's own work: the buffer frame of one render call and the
+// state chunk the host saves, compares and restores.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "TestPlug.h"
+
+namespace
+{
+// 44 parameters, as the product has, in XML or binary state mode.
+class BenchPlug : public TestPlug
+{
+public:
+  explicit BenchPlug(bool xml) : TestPlug(44, "1-1 2-2 4-4 5-5 6-6")
+  {
+    mXMLState = xml;
+    SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");
+    for (int i = 0; i < NParams(); ++i)
+    {
+      char name[32];
+      std::snprintf(name, sizeof(name), "Parameter %d", i);
+      GetParam(i)->InitDouble(name, -18.0 + i, -100.0, 100.0, 0.1, "dB");
+    }
+  }
+  void OnParamChange(int) override {}
+};
+
+void RenderFrame(benchmark::State& state)
+{
+  const int frames = (int)state.range(0);
+  BenchPlug plug(true);
+  plug.SetBlockSize(frames);
+  std::vector<std::vector<float>> in(6, std::vector<float>(frames, 0.25f)), out(6, std::vector<float>(frames));
+  std::vector<float*> inPointers, outPointers;
+  for (int c = 0; c < 6; ++c)
+  {
+    inPointers.push_back(in[c].data());
+    outPointers.push_back(out[c].data());
+  }
+  for (auto _ : state)
+  {
+    plug.SetInputChannelConnections(0, 6, true);
+    plug.AttachInputBuffers(0, 6, inPointers.data(), frames);
+    plug.SetOutputChannelConnections(0, 6, true);
+    plug.AttachOutputBuffers(0, 6, outPointers.data());
+    plug.ProcessBuffers(0.0f, frames);
+    benchmark::DoNotOptimize(out[5][frames - 1]);
+  }
+  state.SetItemsProcessed(state.iterations() * frames * 6);
+}
+BENCHMARK(RenderFrame)->Arg(64)->Arg(1024);
+
+void SaveState(benchmark::State& state)
+{
+  BenchPlug plug(state.range(0) != 0);
+  for (auto _ : state)
+  {
+    ByteChunk chunk;
+    plug.SerializeState(&chunk);
+    benchmark::DoNotOptimize(chunk.Size());
+  }
+}
+BENCHMARK(SaveState)->Arg(1)->Arg(0)->ArgName("xml");
+
+void LoadState(benchmark::State& state)
+{
+  BenchPlug plug(state.range(0) != 0);
+  ByteChunk chunk;
+  plug.SerializeState(&chunk);
+  for (auto _ : state) benchmark::DoNotOptimize(plug.UnserializeState(&chunk, 0));
+}
+BENCHMARK(LoadState)->Arg(1)->Arg(0)->ArgName("xml");
+}  // namespace
+
+BENCHMARK_MAIN();
