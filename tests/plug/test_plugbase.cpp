@@ -106,18 +106,30 @@ TEST(IPlugBase, ProcessAndPassThroughWithFewerInputsOrOutputs)
   for (int c = 0; c < 6; ++c)
     for (int f = 0; f < frames; ++f) EXPECT_EQ(out.mData[c][f], c < 2 ? in.mData[c][f] : 0.0f) << c << "," << f;
 
-  // Three inputs but only one connected output: the rest of the outputs stay untouched.
-  TestPlug narrow(1, "3-3");
+  // Three inputs, one output: only channel 0 passes, in both paths.
+  TestPlug narrow(1, "3-1");
   narrow.SetBlockSize(frames);
-  HostBuffers in3(3, frames), out1(3, frames);
-  for (int f = 0; f < frames; ++f) in3.mData[0][f] = 0.5f * f;
-  out1.mData[1].assign(frames, 7.0f);
+  HostBuffers in3(3, frames), out1(1, frames);
+  for (int c = 0; c < 3; ++c)
+    for (int f = 0; f < frames; ++f) in3.mData[c][f] = (float)(c + 0.5 * f);
   ConnectBlock(narrow, in3, 3, out1, 1, frames);
   narrow.PassThroughBuffers(0.0f, frames);
+  for (int f = 0; f < frames; ++f) EXPECT_EQ(out1.mData[0][f], in3.mData[0][f]);
+  out1.mData[0].assign(frames, 0.0f);
+  narrow.ProcessBuffers(0.0f, frames);
+  for (int f = 0; f < frames; ++f) EXPECT_EQ(out1.mData[0][f], in3.mData[0][f]);
+
+  // Of three outputs only the connected one is written to the host.
+  TestPlug subset(1, "3-3");
+  subset.SetBlockSize(frames);
+  HostBuffers out3(3, frames);
+  out3.mData[1].assign(frames, 7.0f);
+  ConnectBlock(subset, in3, 3, out3, 1, frames);
+  subset.PassThroughBuffers(0.0f, frames);
   for (int f = 0; f < frames; ++f)
   {
-    EXPECT_EQ(out1.mData[0][f], 0.5f * f);
-    EXPECT_EQ(out1.mData[1][f], 7.0f);
+    EXPECT_EQ(out3.mData[0][f], in3.mData[0][f]);
+    EXPECT_EQ(out3.mData[1][f], 7.0f);
   }
 
   // Unconnected inputs read their zeroed scratch buffers; host buffers go to connected ones in order.
