@@ -41,7 +41,7 @@ __attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanes(doubl
     mPos = pos;
     mHistory[pos] = mHistory[pos + kHistory] = scaled;
     const double* inputs = mHistory + pos;
-    const double* coefficients = mActive;
+    const double* coefficients = mCoefficients4x;
 
     __m256d sum = _mm256_mul_pd(_mm256_load_pd(coefficients), _mm256_broadcast_sd(inputs));
 #pragma GCC unroll 12

@@ -16,7 +16,9 @@ struct TruePeakOversampler
 
     alignas(32) double mCoefficients4x[kTapCount] = {}; // entry 4k + p: coefficient k of phase p
     alignas(32) double mCoefficients2x[kTapCount] = {}; // entry 2k + p: coefficient k of phase p
-    const double* mActive = nullptr;                     // table in use; none without oversampling
+    // Table in use (none without oversampling). The filters address their table directly, so
+    // that a copy of the record never reads the original's table.
+    const double* mActive = nullptr;
     double mGain = 1.0;                                  // 1 / sum of the active table
     int mFactor = 1;
     int mTaps = kTapCount;
@@ -68,7 +70,8 @@ private:
         Double2* pairs = reinterpret_cast<Double2*>(mHistory);
         pairs[pos] = pairs[pos + kHistory] = Double2{scaled, scaled};
         const Double2* inputs = pairs + pos;
-        const Double2* coefficients = reinterpret_cast<const Double2*>(mActive);
+        const double* table = F == 4 ? mCoefficients4x : mCoefficients2x;
+        const Double2* coefficients = reinterpret_cast<const Double2*>(table);
 
         Double2 sums[kVectors];
         for (int v = 0; v < kVectors; ++v) sums[v] = coefficients[v] * inputs[0];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,23 @@ TEST(TruePeakOversampler, ResetClearsHistoryAndResults)
             used.Process(n == 0 ? 1.0 : 0.0);
             fresh.Process(n == 0 ? 1.0 : 0.0);
             ASSERT_EQ(used.mValue, fresh.mValue) << rate << " sample " << n;
+        }
+    }
+}
+
+TEST(TruePeakOversampler, CopyWorksOnItsOwnTables)
+{
+    for (double rate : {48000.0, 96000.0}) {
+        auto original = std::make_unique<TruePeakOversampler>();
+        original->Init(rate);
+        TruePeakOversampler copy = *original;
+        original.reset();
+        TruePeakOversampler fresh;
+        fresh.Init(rate);
+        for (int n = 0; n < 30; ++n) {
+            copy.Process(n == 0 ? 1.0 : 0.0);
+            fresh.Process(n == 0 ? 1.0 : 0.0);
+            ASSERT_EQ(copy.mValue, fresh.mValue) << rate << " sample " << n;
         }
     }
 }
