@@ -84,11 +84,11 @@ struct WeightingFilter
 
     double Process(double x)
     {
-        switch (mType) {
-        case kBS1770: {
+        if (mType == kBS1770) {
             const double v = mKHighPass.Process(x + kGuard, kGuard);
             return mKShelf.Process(v + kGuard, kGuard) * mGain;
         }
+        switch (mType) {
         case kLeqA:
         case kLeqAPlus3: return RunStages<0, 1, 2, 3, 4, 5>(x);
         case kLeqB: return RunStages<1, 3, 4, 5>(x);
