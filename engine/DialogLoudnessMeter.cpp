@@ -20,11 +20,7 @@ void BlockBuffer::Reset()
 
 bool DialogLoudnessMeter::Init(double sampleRate, double sWindowMs)
 {
-    for (int k = 0; k < kChannels; ++k) {
-        mKShelf[k].Design(sampleRate, kKWeightingShelf);
-        mKHighPass[k].Design(sampleRate, kKWeightingHighPass);
-        mTruePeak[k].Init(sampleRate);
-    }
+    InitChannels(sampleRate);
     bool allocated = mMomentary.Init(static_cast<int>(0.4 * sampleRate), static_cast<int>(0.1 * sampleRate));
     allocated &= mBlock.Init(100.0, sampleRate);
     // The hop is 100 ms of the window, give or take a sample: (1 - overlap) x S with the
@@ -34,30 +30,19 @@ bool DialogLoudnessMeter::Init(double sampleRate, double sWindowMs)
     mGate.Init(36000, mBlock.mLength, sampleRate);
     allocated &= mRange.Init(36000, -70.0, -20.0, 10.0, 95.0);
     allocated &= mDialogRange.Init(36000, -70.0, -144.0, 10.0, 95.0);
-    for (int k = 0; k < kChannels; ++k) {
-        mPeak[k].Init(sampleRate);
-        mOver[k].Init(sampleRate);
-    }
     Reset();
     return allocated;
 }
 
 void DialogLoudnessMeter::Reset()
 {
-    for (int k = 0; k < kChannels; ++k) {
-        mTruePeak[k].Reset();
-        mPeak[k].Reset();
-        mOver[k].Reset();
-    }
+    ResetPeaks();
     ResetLoudness();
 }
 
 void DialogLoudnessMeter::ResetLoudness()
 {
-    for (int k = 0; k < kChannels; ++k) {
-        mKShelf[k].ResetState();
-        mKHighPass[k].ResetState();
-    }
+    ResetFilters();
     mMomentary.Reset();
     mShortTerm.Reset();
     mBlock.Reset();

@@ -3,12 +3,9 @@
 #include <memory>
 
 #include "DialogGate.h"
-#include "KWeightingStage.h"
+#include "LoudnessMeter.h"
 #include "LoudnessRange.h"
 #include "MeanSquareWindow.h"
-#include "OverIndicator.h"
-#include "PeakEnvelope.h"
-#include "TruePeakOversampler.h"
 
 // The samples of one 100 ms block of the plain channel mean, handed to the speech gate when full.
 struct BlockBuffer
@@ -23,26 +20,19 @@ struct BlockBuffer
 };
 
 // Meter of the "DIAL" mode: dialogue-gated loudness. K-weighting, the 400 ms momentary window,
-// true peaks, peak envelopes and over lamps as in the EBU meter; an S-window of "Dial S-Window"
-// milliseconds in place of the 3 s window; the speech gate, fed with 100 ms blocks of the plain
-// channel mean, integrates the momentary power of the speech blocks only. Two loudness ranges:
-// over all full S-window values with the relative gate, and over the S-window values of speech
-// blocks without one. Keeps linear values; readers convert.
-struct DialogLoudnessMeter
+// true peaks, peak envelopes and over lamps as in the EBU meter (the shared channel front end);
+// an S-window of "Dial S-Window" milliseconds in place of the 3 s window; the speech gate, fed
+// with 100 ms blocks of the plain channel mean, integrates the momentary power of the speech
+// blocks only. Two loudness ranges: over all full S-window values with the relative gate, and
+// over the S-window values of speech blocks without one. Keeps linear values; readers convert.
+struct DialogLoudnessMeter : LoudnessChannels
 {
-    static constexpr int kChannels = 6;
-
-    TruePeakOversampler mTruePeak[kChannels];
-    KWeightingStage mKShelf[kChannels];
-    KWeightingStage mKHighPass[kChannels];
     MeanSquareWindow mMomentary;
     BlockBuffer mBlock;
     MeanSquareWindow mShortTerm; // the S-window
     DialogGate mGate;
     LoudnessRange mRange;        // all full S-window values, relative gate -20 LU
     LoudnessRange mDialogRange;  // S-window values of speech blocks, no relative gate
-    PeakEnvelope mPeak[kChannels];
-    OverIndicator mOver[kChannels];
 
     // Sets every member up for the rate and the S-window length, then resets; also re-initialises
     // a live meter when the S-window changes. Returns false when a buffer cannot be allocated;
@@ -53,43 +43,22 @@ struct DialogLoudnessMeter
     // Clears the loudness measures and resets the gate.
     void ResetLoudness();
 
-    // Peak step of one sample, as in the EBU meter.
-    void ProcessPeak(int layout, bool truePeakOn, double ch0, double ch1, double ch2, double ch3,
-                     double ch4, double ch5)
-    {
-        const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
-        const int routed = RoutedChannels(layout);
-        for (int k = 0; k < routed; ++k) {
-            double amplitude;
-            if (truePeakOn) {
-                mTruePeak[k].Process(x[k]);
-                amplitude = mTruePeak[k].mValue;
-            } else {
-                amplitude = x[k] < 0.0 ? -x[k] : x[k];
-            }
-            mOver[k].Process(mPeak[k].Process(amplitude));
-        }
-    }
-
     // Loudness step of one sample. Only routed channels are K-weighted; with measure false the
     // windows, the block and the gate stand still.
     void ProcessLoudness(int layout, bool measure, double ch0, double ch1, double ch2, double ch3,
                          double ch4, double ch5)
     {
         const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
-        const int routed = RoutedChannels(layout);
-        double weighted[kChannels] = {};
-        double sum = 0.0;
-        for (int k = 0; k < routed; ++k) {
-            const double shelved = mKShelf[k].Process(x[k] + kGuard, kGuard);
-            weighted[k] = mKHighPass[k].Process(shelved + kGuard, kGuard);
-            sum += x[k];
-        }
+        double weighted[kChannels];
+        const int routed = KWeight(layout, x, weighted);
         if (!measure) return;
 
-        mMomentary.PushChannels(layout, weighted[0], weighted[1], weighted[2], weighted[3], weighted[4], weighted[5]);
-        mShortTerm.PushChannels(layout, weighted[0], weighted[1], weighted[2], weighted[3], weighted[4], weighted[5]);
+        const double power = MeanSquareWindow::WeightedPower(layout, weighted, routed);
+        mMomentary.Push(power);
+        mShortTerm.Push(power);
         // The mean of the routed inputs, LFE included, feeds the speech detector.
+        double sum = 0.0;
+        for (int k = 0; k < routed; ++k) sum += x[k];
         const double mean = routed > 0 ? sum / routed : 0.0;
         if (mBlock.mLength > 0) {
             mBlock.mData[mBlock.mWritePos] = static_cast<float>(mean);
@@ -102,16 +71,6 @@ struct DialogLoudnessMeter
     }
 
 private:
-    static constexpr double kGuard = 1e-25; // keeps the filters out of denormal numbers
-
-    // Channels 0 .. n-1 are routed: "1.0" one, "2.0" two, "4.0" four, "4.1" five, "5.1" six.
-    static int RoutedChannels(int layout)
-    {
-        static constexpr int kRouted[] = {1, 2, 4, 5, 6};
-        if (layout < 0) return 0;
-        return layout < 5 ? kRouted[layout] : kChannels;
-    }
-
     // Once per 100 ms: the block and the momentary power of the 400 ms ending with it go to the
     // gate; the S-window value as old as the detector's latency joins the speech range when the
     // block is speech.
