@@ -524,7 +524,10 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   }
   if (!ApplySettings(options, instance.get(), err)) return kExitFailure;
 
-  // The readings reach a host only as the "OUT:" parameters, written from the editor's timer.
+  // The readings reach a host only as the "OUT:" parameters, written from the editor's timer
+  // while "WriteAutomationData" is on.
+  const std::string writeID = instance->FindParameterByName("WriteAutomationData");
+  if (!writeID.empty()) instance->SetParameter(writeID.c_str(), 1.0);
   const bool hasGUI = instance->CreateGUI(&error);
   const AAX_Point view = instance->ViewSize();
   const bool editorAvailable = hasGUI && view.horz > 0.0f && view.vert > 0.0f;
@@ -540,6 +543,7 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
 
   out << "Rendered the built-in programme through " << module.Path()
       << " via its entry points and render callback:\n  " << MeasureProgramme::Description() << "\n";
+  if (!writeID.empty()) out << "\"WriteAutomationData\" was switched on before rendering.\n";
   if (editorAvailable)
     out << "The editor reports a view of " << view.horz << " x " << view.vert
         << ", but this harness cannot open editor windows yet, so the meters were not written to the host.\n";

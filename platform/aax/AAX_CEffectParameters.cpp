@@ -43,77 +43,87 @@ AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t index, AAX_CPa
   return AAX_SUCCESS;
 }
 
-// Looks up a parameter and checks the out argument; the shared prologue of the queries below.
-#define AAX_FIND_PARAMETER(id, out)                                       \
-  const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id); \
-  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;                    \
-  if (!(out)) return AAX_ERROR_INVALID_ARGUMENT
+template <typename Out, typename Read>
+AAX_Result AAX_CEffectParameters::ReadParameter(AAX_CParamID id, Out* out, Read read) const
+{
+  const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
+  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
+  if (!out) return AAX_ERROR_INVALID_ARGUMENT;
+  return read(*parameter, out);
+}
 
 AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID id, std::string* name) const
 {
-  AAX_FIND_PARAMETER(id, name);
-  *name = parameter->Name();
-  return AAX_SUCCESS;
+  return ReadParameter(id, name, [](const AAX_IParameter& p, std::string* out) {
+    *out = p.Name();
+    return AAX_SUCCESS;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, int32_t* type) const
 {
-  AAX_FIND_PARAMETER(id, type);
-  *type = parameter->GetType();
-  return AAX_SUCCESS;
+  return ReadParameter(id, type, [](const AAX_IParameter& p, int32_t* out) {
+    *out = p.GetType();
+    return AAX_SUCCESS;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, int32_t* steps) const
 {
-  AAX_FIND_PARAMETER(id, steps);
-  *steps = int32_t(parameter->GetNumberOfSteps());
-  return AAX_SUCCESS;
+  return ReadParameter(id, steps, [](const AAX_IParameter& p, int32_t* out) {
+    *out = int32_t(p.GetNumberOfSteps());
+    return AAX_SUCCESS;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, bool* automatable) const
 {
-  AAX_FIND_PARAMETER(id, automatable);
-  *automatable = parameter->Automatable();
-  return AAX_SUCCESS;
+  return ReadParameter(id, automatable, [](const AAX_IParameter& p, bool* out) {
+    *out = p.Automatable();
+    return AAX_SUCCESS;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const
 {
-  AAX_FIND_PARAMETER(id, value);
-  *value = parameter->GetNormalizedDefaultValue();
-  return AAX_SUCCESS;
+  return ReadParameter(id, value, [](const AAX_IParameter& p, double* out) {
+    *out = p.GetNormalizedDefaultValue();
+    return AAX_SUCCESS;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* value) const
 {
-  AAX_FIND_PARAMETER(id, value);
-  *value = parameter->GetNormalizedValue();
-  return AAX_SUCCESS;
+  return ReadParameter(id, value, [](const AAX_IParameter& p, double* out) {
+    *out = p.GetNormalizedValue();
+    return AAX_SUCCESS;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID id, std::string* text) const
 {
-  AAX_FIND_PARAMETER(id, text);
-  parameter->GetValueString(text);
-  return AAX_SUCCESS;
+  return ReadParameter(id, text, [](const AAX_IParameter& p, std::string* out) {
+    p.GetValueString(out);
+    return AAX_SUCCESS;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID id, double normalizedValue,
                                                              std::string* text) const
 {
-  AAX_FIND_PARAMETER(id, text);
-  parameter->GetNormalizedValueString(normalizedValue, text);
-  return AAX_SUCCESS;
+  return ReadParameter(id, text, [normalizedValue](const AAX_IParameter& p, std::string* out) {
+    p.GetNormalizedValueString(normalizedValue, out);
+    return AAX_SUCCESS;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueFromString(AAX_CParamID id, double* normalizedValue,
                                                              const std::string& text) const
 {
-  AAX_FIND_PARAMETER(id, normalizedValue);
-  return parameter->GetNormalizedValueFromString(text, normalizedValue) ? AAX_SUCCESS : AAX_ERROR_INVALID_ARGUMENT;
+  return ReadParameter(id, normalizedValue, [&text](const AAX_IParameter& p, double* out) {
+    return p.GetNormalizedValueFromString(text, out) ? AAX_SUCCESS : AAX_ERROR_INVALID_ARGUMENT;
+  });
 }
-
-#undef AAX_FIND_PARAMETER
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID id, double normalizedValue)
 {

@@ -64,6 +64,10 @@ protected:
   std::atomic<int32_t> mNumPlugInChanges{0};
 
 private:
+  // Finds the parameter and checks the out argument, then lets read fill it.
+  template <typename Out, typename Read>
+  AAX_Result ReadParameter(AAX_CParamID id, Out* out, Read read) const;
+
   AAX_IController* mController = nullptr;
   AAX_IAutomationDelegate* mAutomation = nullptr;
 };
