@@ -31,7 +31,7 @@ double LoudnessToPower(double loudness)
 bool GatedIntegrator::Init(int capacity, double absoluteGate, double relativeGate)
 {
     if (capacity < 1) capacity = 1;
-    mRing.reset(new (std::nothrow) double[capacity]);
+    mRing.reset(new (std::nothrow) double[capacity]());
     mNodes.reset(new (std::nothrow) Node[capacity]);
     const bool allocated = mRing && mNodes;
     if (!allocated) {
@@ -46,9 +46,9 @@ bool GatedIntegrator::Init(int capacity, double absoluteGate, double relativeGat
     return allocated;
 }
 
+// The ring keeps its old contents: an entry is read only once it is stored again.
 void GatedIntegrator::Reset()
 {
-    for (int i = 0; i < mCapacity; ++i) mRing[i] = 0.0;
     mRoot = kNone;
     mSum = 0.0;
     mWritePos = 0;

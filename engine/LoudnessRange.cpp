@@ -9,7 +9,7 @@ bool LoudnessRange::Init(int capacity, double absoluteGate, double relativeGate,
                          double lowPercent, double highPercent)
 {
     if (capacity < 1) capacity = 1;
-    mBinRing.reset(new (std::nothrow) int[capacity]);
+    mBinRing.reset(new (std::nothrow) int[capacity]());
     mHistogram.reset(new (std::nothrow) uint32_t[kBinCount]);
     mBinLoudness.reset(new (std::nothrow) double[kBinCount]);
     mBinPower.reset(new (std::nothrow) double[kBinCount]);
@@ -35,9 +35,9 @@ bool LoudnessRange::Init(int capacity, double absoluteGate, double relativeGate,
     return allocated;
 }
 
+// The ring keeps its old contents: an entry is read only once it is stored again.
 void LoudnessRange::Reset()
 {
-    for (int i = 0; i < mCapacity; ++i) mBinRing[i] = 0;
     if (mHistogram)
         for (int i = 0; i < kBinCount; ++i) mHistogram[i] = 0;
     mPowerSum = 0.0;

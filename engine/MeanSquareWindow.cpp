@@ -6,16 +6,17 @@ bool MeanSquareWindow::Init(int length, int hopLength)
 {
     if (length < 1) length = 1;
     if (hopLength < 1) hopLength = 1;
-    mBuffer.reset(new (std::nothrow) double[length]);
+    mBuffer.reset(new (std::nothrow) double[length]());
     mLength = mBuffer ? length : 0;
     mHopLength = hopLength;
     Reset();
     return mBuffer != nullptr;
 }
 
+// The ring keeps its old contents: no entry is read before the next turn has rewritten it,
+// which spares the audio thread a pass over up to seconds of samples.
 void MeanSquareWindow::Reset()
 {
-    for (int i = 0; i < mLength; ++i) mBuffer[i] = 0.0;
     mWritePos = 0;
     mSum = 0.0;
     mTurnSum = 0.0;

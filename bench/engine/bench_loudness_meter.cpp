@@ -6,7 +6,7 @@
 #include <ebur128.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,11 +23,12 @@ constexpr double kRate = 48000.0;
 constexpr int kReadEvery = 4800; // 100 ms
 constexpr int kMinutes = 5;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d)
+// CPU time of this thread: steadier than wall time on a machine shared with other work.
+double CpuSeconds()
 {
-    return std::chrono::duration<double>(d).count();
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + 1e-9 * t.tv_nsec;
 }
 
 // Interleaved stereo music with the loudness changing from minute to minute.
@@ -68,21 +69,21 @@ std::vector<double> RunMeter(LoudnessMeter& meter, const std::vector<float>& aud
     std::vector<double> times;
     const long frames = static_cast<long>(audio.size() / 2);
     for (int pass = 0; pass < passes; ++pass) {
-        const auto start = Clock::now();
+        const double start = CpuSeconds();
         for (long n = 0; n < frames; ++n) {
             const double l = audio[2 * n], r = audio[2 * n + 1];
             meter.ProcessPeak(1, true, l, r, 0.0, 0.0, 0.0, 0.0);
             meter.ProcessLoudness(1, true, l, r, 0.0, 0.0, 0.0, 0.0);
             if ((n + 1) % kReadEvery == 0) sink += ReadMeter(meter);
         }
-        times.push_back(Seconds(Clock::now() - start));
+        times.push_back(CpuSeconds() - start);
     }
     return times;
 }
 
 double RunReference(const std::vector<float>& audio, double& sink)
 {
-    const auto start = Clock::now();
+    const double start = CpuSeconds();
     ebur128_state* state = ebur128_init(2, static_cast<unsigned long>(kRate),
                                         EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_M |
                                             EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK);
@@ -102,7 +103,7 @@ double RunReference(const std::vector<float>& audio, double& sink)
     ebur128_true_peak(state, 1, &peakRight);
     sink += integrated + range + peakLeft + peakRight;
     ebur128_destroy(&state);
-    return Seconds(Clock::now() - start);
+    return CpuSeconds() - start;
 }
 
 void CompareWithReference(const std::vector<float>& audio)
@@ -116,7 +117,7 @@ void CompareWithReference(const std::vector<float>& audio)
         reference = std::min(reference, RunReference(audio, sink));
     }
     const double audioSeconds = audio.size() / 2 / kRate;
-    std::printf("%d min of stereo 48 kHz, true peak on, read every 100 ms (best of 3):\n", kMinutes);
+    std::printf("%d min of stereo 48 kHz, true peak on, read every 100 ms (best of 3, CPU time):\n", kMinutes);
     std::printf("  LoudnessMeter  %8.3f s  (%.1f us per second of audio)\n", ours,
                 1e6 * ours / audioSeconds);
     std::printf("  reference      %8.3f s  (%.1f us per second of audio)\n", reference,
@@ -136,16 +137,19 @@ void TwoHourRun(const std::vector<float>& audio)
     std::printf("Two hours in one meter: cost per second of audio, per %d-minute stretch\n",
                 kMinutes);
     const double audioSeconds = kMinutes * 60.0;
-    double first = 0.0, last = 0.0;
+    std::vector<double> costs;
     for (int pass = 0; pass < passes; ++pass) {
-        const double cost = 1e6 * times[pass] / audioSeconds;
-        std::printf("  %3d-%3d min  %7.1f us\n", pass * kMinutes, (pass + 1) * kMinutes, cost);
-        if (pass < passes / 2) first += cost;
-        else last += cost;
+        costs.push_back(1e6 * times[pass] / audioSeconds);
+        std::printf("  %3d-%3d min  %7.1f us\n", pass * kMinutes, (pass + 1) * kMinutes, costs.back());
     }
-    std::printf("  mean of the first hour %.1f us, of the second %.1f us (integrator ring "
-                "full and turning); sink %g\n\n",
-                first / (passes / 2), last / (passes - passes / 2), sink);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto half = costs.begin() + passes / 2;
+    std::printf("  median of the first hour %.1f us, of the second %.1f us (integrator and range "
+                "rings full and turning); sink %g\n\n",
+                median({costs.begin(), half}), median({half, costs.end()}), sink);
 }
 
 // Per-block cost of the integrator and the range at a given number of stored blocks.

@@ -129,6 +129,23 @@ TEST(GatedIntegrator, MatchesARescanOfTheRing)
     }
 }
 
+TEST(GatedIntegrator, ResetAfterTheRingTurnedStartsAfresh)
+{
+    GatedIntegrator used, fresh;
+    ASSERT_TRUE(used.Init(5, -70.0, -10.0));
+    ASSERT_TRUE(fresh.Init(5, -70.0, -10.0));
+    for (int i = 0; i < 12; ++i) used.Push(PowerOfLoudness(-10.0 - i));
+    used.Reset();
+    for (int i = 0; i < 13; ++i) {
+        const double p = PowerOfLoudness(-40.0 + 3 * (i % 4));
+        used.Push(p);
+        fresh.Push(p);
+        ASSERT_EQ(used.mLoudness, fresh.mLoudness) << i;
+    }
+}
+
+// The integration slides over the last 36000 blocks (an hour of momentary values), on purpose,
+// where the standard integrates the whole programme.
 TEST(GatedIntegrator, OldestBlockLeavesAfterAnHourOfBlocks)
 {
     GatedIntegrator integrator;

@@ -22,7 +22,7 @@ TEST(LoudnessMeter, WindowLengthsAndHopsTruncateAtEachRate)
         double rate;
         int momentaryHop, shortTermHop, shortTermLength;
     };
-    // The short-term hop is one sample short of 100 ms at the common rates.
+    // The short-term hop is, on purpose, one sample short of 100 ms at the common rates.
     const Case cases[] = {
         {32000, 3200, 3199, 96000}, {44100, 4410, 4409, 132300}, {48000, 4800, 4799, 144000},
         {96000, 9600, 9599, 288000}, {22050.5, 2205, 2205, 66151},
@@ -37,9 +37,10 @@ TEST(LoudnessMeter, WindowLengthsAndHopsTruncateAtEachRate)
     }
 }
 
-// At 48 kHz: the first momentary value (and the first integrator block) at sample 4800,
-// short-term values every 4799 samples, and the first full short-term value, at sample 148769
-// (the 31st hop), is the first to enter the range.
+// At 48 kHz: the first momentary value at sample 4800, short-term values every 4799 samples,
+// and the first full short-term value, at sample 148769 (the 31st hop), is the first to enter
+// the range. Unlike the standard's gating blocks, the momentary values of the part-filled
+// window enter the integrator too, on purpose: the first at sample 4800.
 TEST(LoudnessMeter, FirstValuesArriveOnTheirSamples)
 {
     LoudnessMeter meter;

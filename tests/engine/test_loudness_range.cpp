@@ -131,6 +131,22 @@ TEST(LoudnessRange, MatchesASortedListOfTheRing)
     }
 }
 
+TEST(LoudnessRange, ResetAfterTheRingTurnedStartsAfresh)
+{
+    LoudnessRange used, fresh;
+    ASSERT_TRUE(used.Init(5, -70.0, -20.0, 10.0, 95.0));
+    ASSERT_TRUE(fresh.Init(5, -70.0, -20.0, 10.0, 95.0));
+    for (int i = 0; i < 12; ++i) used.Push(PowerOfLoudness(-10.0 - i));
+    used.Reset();
+    for (int i = 0; i < 13; ++i) {
+        const double p = PowerOfLoudness(-40.0 + 3 * (i % 4));
+        used.Push(p);
+        fresh.Push(p);
+        ASSERT_EQ(used.mRange, fresh.mRange) << i;
+        ASSERT_EQ(used.mUngatedLoudness, fresh.mUngatedLoudness) << i;
+    }
+}
+
 // After a turn of the ring the power sum holds nothing of blocks that have left.
 TEST(LoudnessRange, LoudPastLeavesNoResidueInThePowerSum)
 {

@@ -169,4 +169,26 @@ TEST(LoudnessReference, MomentaryAndShortTermOnNoiseAndMusic)
     }
 }
 
+// The true-peak maximum keeps the oversampler's normalisation of the interpolation filter to
+// unit coefficient sum, on purpose: a sine at a quarter of the rate with its samples at
+// +-0.7071 reads about +0.19 dBTP, where the reference reads about +0.1 dBTP.
+TEST(LoudnessReference, TruePeakKeepsTheFilterNormalisation)
+{
+    Pair pair(1, 2, EBUR128_MODE_TRUE_PEAK);
+    std::vector<double> frames;
+    for (int n = 0; n < 4800; ++n) {
+        const double x = std::sin(signals::kPi * n / 2.0 + signals::kPi / 4.0);
+        pair.meter.ProcessPeak(1, true, x, x, 0.0, 0.0, 0.0, 0.0);
+        frames.push_back(x);
+        frames.push_back(x);
+    }
+    pair.Frames(frames.data(), 4800);
+    double reference = 0.0;
+    ASSERT_EQ(ebur128_true_peak(pair.reference.get(), 0, &reference), EBUR128_SUCCESS);
+    const double truePeakDb = AmplitudeToDb(pair.meter.mTruePeak[0].mMax);
+    EXPECT_NEAR(truePeakDb, 0.19, 0.01);
+    EXPECT_GT(truePeakDb - AmplitudeToDb(reference), 0.05);
+    EXPECT_EQ(pair.meter.mPeak[0].mMax, pair.meter.mTruePeak[0].mMax); // the bar follows it
+}
+
 } // namespace

@@ -36,6 +36,8 @@ TEST(MeanSquareWindow, PartFilledWindowDividesByFullLengthAndMaxFollowsUntilFull
     window.Push(2.0);
     window.Push(2.0);
     EXPECT_DOUBLE_EQ(window.mMeanSquare, 0.5); // a fresh start: nothing of before remains
+    for (int i = 0; i < 8; ++i) window.Push(3.0);
+    EXPECT_DOUBLE_EQ(window.mMeanSquare, 3.0); // and through the next turn of the ring
 }
 
 TEST(MeanSquareWindow, WindowShorterThanHopEmitsMeanOfItsLastValues)
