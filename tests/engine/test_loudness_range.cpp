@@ -131,6 +131,23 @@ TEST(LoudnessRange, MatchesASortedListOfTheRing)
     }
 }
 
+// After 36000 stored blocks each new one replaces the oldest in the histogram and the sum.
+TEST(LoudnessRange, OldestBlockLeavesAfterAnHourOfBlocks)
+{
+    LoudnessRange range;
+    ASSERT_TRUE(range.Init(36000, -70.0, -20.0, 10.0, 95.0));
+    for (int i = 0; i < 36000; ++i) range.Push(PowerOfLoudness(-30.05));
+    EXPECT_EQ(range.mWrapped, 1);
+    EXPECT_EQ(range.mRange, 0.0);
+    for (int i = 0; i < 18000; ++i) range.Push(PowerOfLoudness(-20.05));
+    EXPECT_DOUBLE_EQ(range.mRange, 10.0);
+    for (int i = 0; i < 18000; ++i) range.Push(PowerOfLoudness(-20.05));
+    EXPECT_EQ(range.mRange, 0.0);
+    EXPECT_NEAR(range.mUngatedLoudness, -20.1, 1e-9);
+    EXPECT_EQ(range.mWrapped, 1);
+    EXPECT_EQ(range.mWritePos, 0);
+}
+
 TEST(LoudnessRange, ResetAfterTheRingTurnedStartsAfresh)
 {
     LoudnessRange used, fresh;
