@@ -2,30 +2,20 @@
 // container, host parameter changes reaching the controls, and editor resizing.
 #include <gtest/gtest.h>
 
-#include "IGraphics.h"
 #include "InProcessHost.h"
+#include "plug/RecordingGraphics.h"
 
 namespace {
 
 // A graphics object that draws nothing and records what the bridge asks of it.
-class BridgeGraphics : public IGraphics {
+class BridgeGraphics : public RecordingGraphics {
 public:
-  BridgeGraphics(IPlugBase* plug, int width, int height) : IGraphics(plug, width, height) {}
-
-  struct Push {
-    int mIdx;
-    double mValue;
-    bool mNormalized;
-  };
-  std::vector<Push> mPushes;
-  std::vector<void*> mOpened;
-  int mClosed = 0;
-
-  void PrepDraw() override {}
-  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override
+  BridgeGraphics(IPlugBase* plug, int width, int height) : RecordingGraphics(plug)
   {
-    mPushes.push_back({paramIdx, value, normalized});
+    mWidth = width;
+    mHeight = height;
   }
+
   void* OpenWindow(void* parentView) override
   {
     mOpened.push_back(parentView);
@@ -33,25 +23,8 @@ public:
   }
   void CloseWindow() override { ++mClosed; }
 
-  bool DrawScreen(IRECT*) override { return false; }
-  void ForceEndUserEdit() override {}
-  int ShowMessageBox(const char*, const char*, int) override { return 0; }
-  IPopupMenu* CreateIPopupMenu(IPopupMenu*, IRECT*) override { return nullptr; }
-  void CreateTextEntry(IControl*, IText*, IRECT*, const char*, IParam*) override {}
-  void HostPath(WDL_String*) override {}
-  void PluginPath(WDL_String*) override {}
-  void DesktopPath(WDL_String*) override {}
-  void AppSupportPath(WDL_String*, bool) override {}
-  void PromptForFile(WDL_String*, int, WDL_String*, const char*) override {}
-  bool PromptForColor(IColor*, const char*) override { return false; }
-  bool OpenURL(const char*) override { return false; }
-  void* GetWindow() override { return nullptr; }
-  bool GetTextFromClipboard(WDL_String*) override { return false; }
-  void UpdateFPS(int) override {}
-  void SetCursor(int) override {}
-  void SetWindowTransparency(int) override {}
-  void UpdateTooltips() override {}
-  LICE_IBitmap* OSLoadBitmap(int, const char*) override { return nullptr; }
+  std::vector<void*> mOpened;
+  int mClosed = 0;
 };
 
 struct GUIBridgeTest : ::testing::Test {
