@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace signals {
 
@@ -19,37 +18,6 @@ inline double PowerOfLoudness(double loudness)
 inline double DbToAmplitude(double db)
 {
     return std::pow(10.0, db / 20.0);
-}
-
-// A sine of the given peak level in dBFS, frequency and length.
-inline std::vector<double> Sine(double sampleRate, double frequency, double peakDb, double seconds,
-                                double phase = 0.0)
-{
-    std::vector<double> out(static_cast<size_t>(seconds * sampleRate));
-    const double amplitude = DbToAmplitude(peakDb);
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = amplitude * std::sin(2.0 * kPi * frequency * i / sampleRate + phase);
-    return out;
-}
-
-// A sine made of consecutive segments of the given peak levels and lengths, phase-continuous.
-struct Segment {
-    double peakDb;
-    double seconds;
-};
-inline std::vector<double> SineSegments(double sampleRate, double frequency,
-                                        const std::vector<Segment>& segments)
-{
-    std::vector<double> out;
-    for (const Segment& s : segments) {
-        const size_t count = static_cast<size_t>(s.seconds * sampleRate + 0.5);
-        const double amplitude = DbToAmplitude(s.peakDb);
-        for (size_t i = 0; i < count; ++i) {
-            const size_t n = out.size();
-            out.push_back(amplitude * std::sin(2.0 * kPi * frequency * n / sampleRate));
-        }
-    }
-    return out;
 }
 
 // Deterministic uniform noise in [-1, 1) (xorshift), cheap enough for hours of samples.
