@@ -224,7 +224,6 @@ std::string FieldText(const HostField& field)
     case HostField::kAudioOut: return text + "audio out";
     case HostField::kBufferLength: return text + "buffer length";
     case HostField::kSideChainIn: return text + "side-chain in";
-    case HostField::kAuxOutputStem: return text + "aux output stem " + StemText(field.mStemFormat) + " \"" + field.mName + "\"";
     case HostField::kMeters: return text + "meters (" + std::to_string(field.mMeterIDs.size()) + ")";
     case HostField::kMIDINode:
       return text + "MIDI node \"" + field.mName + "\" (" +

@@ -46,12 +46,10 @@ AAX_Result HostComponent::AddAudioBufferLength(AAX_CFieldIndex field)
 
 AAX_Result HostComponent::AddSideChainIn(AAX_CFieldIndex field) { return AddField({HostField::kSideChainIn, field}); }
 
-AAX_Result HostComponent::AddAuxOutputStem(AAX_CFieldIndex field, AAX_EStemFormat format, const char* name)
+AAX_Result HostComponent::AddAuxOutputStem(AAX_EStemFormat format, const char* name)
 {
-  HostField entry{HostField::kAuxOutputStem, field};
-  entry.mStemFormat = format;
-  entry.mName = name ? name : "";
-  return AddField(entry);
+  mAuxOutputStems.emplace_back(format, name ? name : "");
+  return AAX_SUCCESS;
 }
 
 AAX_Result HostComponent::AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* meterIDs, uint32_t count)

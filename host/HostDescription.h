@@ -18,15 +18,14 @@ public:
 
 // One field of a component's render context.
 struct HostField {
-  enum Kind { kAudioIn, kAudioOut, kBufferLength, kSideChainIn, kAuxOutputStem, kMeters, kMIDINode, kPrivateData };
+  enum Kind { kAudioIn, kAudioOut, kBufferLength, kSideChainIn, kMeters, kMIDINode, kPrivateData };
   HostField(Kind kind, AAX_CFieldIndex index) : mKind(kind), mIndex(index) {}
   Kind mKind;
   AAX_CFieldIndex mIndex;
   int32_t mSize = 0;                 // private data: bytes
   uint32_t mOptions = 0;             // private data options, MIDI mask
   AAX_EMIDINodeType mNodeType = kAAX_MIDINode_LocalInput;
-  AAX_EStemFormat mStemFormat = 0;   // aux output stem
-  std::string mName;                 // MIDI node or aux stem
+  std::string mName;                 // MIDI node
   std::vector<AAX_CTypeID> mMeterIDs;
 };
 
@@ -36,7 +35,7 @@ public:
   AAX_Result AddAudioOut(AAX_CFieldIndex field) override;
   AAX_Result AddAudioBufferLength(AAX_CFieldIndex field) override;
   AAX_Result AddSideChainIn(AAX_CFieldIndex field) override;
-  AAX_Result AddAuxOutputStem(AAX_CFieldIndex field, AAX_EStemFormat format, const char* name) override;
+  AAX_Result AddAuxOutputStem(AAX_EStemFormat format, const char* name) override;
   AAX_Result AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* meterIDs, uint32_t count) override;
   AAX_Result AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name, uint32_t mask) override;
   AAX_Result AddPrivateData(AAX_CFieldIndex field, int32_t size, uint32_t options) override;
@@ -49,6 +48,7 @@ public:
   AAX_EStemFormat OutputStemFormat() const;
 
   std::vector<HostField> mFields;  // in the order described
+  std::vector<std::pair<AAX_EStemFormat, std::string>> mAuxOutputStems;
   AAX_CProcessProc mProcessProc = nullptr;
   const HostPropertyMap* mProperties = nullptr;
 

@@ -55,6 +55,10 @@ std::unique_ptr<HostInstance> HostInstance::Create(const HostEffect& effect, con
 // Lays out the render context: one pointer-sized field per described field index.
 bool HostInstance::BuildContext(std::string* error)
 {
+  if (!mComponent.mAuxOutputStems.empty()) {
+    *error = "this host has no auxiliary output stems";
+    return false;
+  }
   AAX_CFieldIndex fieldCount = 0;
   for (const HostField& field : mComponent.mFields) fieldCount = std::max(fieldCount, field.mIndex + 1);
   mContext.assign(fieldCount, nullptr);
@@ -83,9 +87,6 @@ bool HostInstance::BuildContext(std::string* error)
         mPrivateBlocks.emplace_back(size_t(field.mSize + 7) / 8, 0);
         slot = field.mSize > 0 ? mPrivateBlocks.back().data() : nullptr;
         break;
-      case HostField::kAuxOutputStem:
-        *error = "this host has no auxiliary output stems";
-        return false;
     }
   }
   return true;

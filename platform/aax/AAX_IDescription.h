@@ -53,7 +53,7 @@ public:
   virtual AAX_Result AddAudioOut(AAX_CFieldIndex field) = 0;
   virtual AAX_Result AddAudioBufferLength(AAX_CFieldIndex field) = 0;
   virtual AAX_Result AddSideChainIn(AAX_CFieldIndex field) = 0;
-  virtual AAX_Result AddAuxOutputStem(AAX_CFieldIndex field, AAX_EStemFormat format, const char* name) = 0;
+  virtual AAX_Result AddAuxOutputStem(AAX_EStemFormat format, const char* name) = 0;
   virtual AAX_Result AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* meterIDs, uint32_t count) = 0;
   virtual AAX_Result AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name,
                                  uint32_t mask) = 0;

@@ -74,7 +74,7 @@ AAX_Result DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, const A
   else
     result |= component->AddPrivateData(kFieldMeters, kPlaceholderSize, 0);
   for (int i = 0; i < setup.mNumAuxOutputStems && i < 16; ++i)
-    result |= component->AddAuxOutputStem(0, setup.mAuxOutputStemFormats[i], setup.mAuxOutputStemNames[i]);
+    result |= component->AddAuxOutputStem(setup.mAuxOutputStemFormats[i], setup.mAuxOutputStemNames[i]);
   result |= component->AddPrivateData(kFieldPrivateData, kInstancePointerSize, 0);
 
   AAX_IPropertyMap* properties = component->NewPropertyMap();

@@ -8,8 +8,13 @@
 // Creation callback 0: a new plug-in instance as the host's effect-parameters object.
 static IACFUnknown* AAXCreateEffectParameters()
 {
-  IPlugAAX* plug = dynamic_cast<IPlugAAX*>(CreatePlugInstance());
-  return plug ? static_cast<AAX_CIPlugParameters*>(plug) : nullptr;
+  IPlugBase* instance = CreatePlugInstance();
+  IPlugAAX* plug = dynamic_cast<IPlugAAX*>(instance);
+  if (!plug) {
+    delete instance;
+    return nullptr;
+  }
+  return static_cast<AAX_CIPlugParameters*>(plug);
 }
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection)

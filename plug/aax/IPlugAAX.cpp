@@ -69,6 +69,7 @@ IPlugAAX::IPlugAAX(void*, int nParams, const char* channelIOStr, int nPresets, c
               mfrID, latency, plugDoesMidi, plugDoesChunks, plugIsInst, kAPIAAX),
     mSideChainChannels(plugScChans), mNumParams(nParams)
 {
+  Trace("IPlugAAX", __LINE__, "%s%s", effectName ? effectName : "", channelIOStr ? channelIOStr : "");
   SetInputChannelConnections(0, NInChannels(), true);
   SetOutputChannelConnections(0, NOutChannels(), true);
   if (NInChannels() > 0) {
