@@ -464,6 +464,44 @@ TEST(GraphicsText, CacheFontFitsTheLineHeight)
   EXPECT_NE(nullptr, gui.graphics->CacheFont(&unterminated));
 }
 
+// The IText's alignments and colour alpha reach the kit as its text flags: the text drawn by the
+// GUI matches the kit's own drawing with the flags the alignment names.
+TEST(GraphicsText, AlignmentAndAlphaBecomeTheKitsFlags)
+{
+  struct Case
+  {
+    int align, vAlign, alpha, flags;
+  };
+  const Case cases[] = {
+    {IText::kAlignNear, IText::kVAlignDefault, 255, LICE_DT_NOCLIP},
+    {IText::kAlignNear, IText::kVAlignTop, 255, LICE_DT_NOCLIP},
+    {IText::kAlignCenter, IText::kVAlignMiddle, 255, LICE_DT_NOCLIP | LICE_DT_CENTER | LICE_DT_VCENTER},
+    {IText::kAlignFar, IText::kVAlignBottom, 255, LICE_DT_NOCLIP | LICE_DT_RIGHT | LICE_DT_BOTTOM},
+    {IText::kAlignCenter, IText::kVAlignBottom, 128,
+     LICE_DT_NOCLIP | LICE_DT_CENTER | LICE_DT_BOTTOM | LICE_DT_USEFGALPHA},
+  };
+  for (const Case& c : cases)
+  {
+    GuiFixture gui(80, 60);
+    gui.graphics->mDrawRECT = IRECT(0, 0, 80, 60);
+    IText text;
+    text.mSize = 14;
+    text.mAlign = c.align;
+    text.mVAlign = c.vAlign;
+    text.mColor = IColor(c.alpha, 250, 200, 10);
+    IRECT r(5, 5, 75, 55);
+    ASSERT_TRUE(gui.graphics->DrawIText(&text, "Ag", &r));
+    ASSERT_NE(nullptr, text.mCached);
+
+    LICE_MemBitmap expected(80, 60);
+    LICE_RECT box{5, 5, 75, 55};
+    text.mCached->SetTextColor(LiceColor(text.mColor));
+    text.mCached->DrawText(&expected, "Ag", -1, &box, c.flags);
+    EXPECT_EQ(0, std::memcmp(expected.getBits(), gui.graphics->GetDrawBitmap()->getBits(), 80 * 60 * sizeof(LICE_pixel)))
+      << "align " << c.align << " vertical " << c.vAlign << " alpha " << c.alpha;
+  }
+}
+
 TEST(GraphicsText, DrawingStaysInsideTheRedrawRectangle)
 {
   GuiFixture gui;
