@@ -5,6 +5,7 @@
 #include "IPlugPathes.h"
 #include "IPlugPresetmanager.h"
 #include "MeterExchange.h"
+#include "WDL_HeapBuf.h"
 #include "WDL_PtrList.h"
 #include "WDL_String.h"
 #include "WeightingFilter.h"
@@ -105,7 +106,7 @@ public:
     LoudnessMeter* mLoudnessMeter = nullptr;
     DialogLoudnessMeter* mDialogMeter = nullptr;
     WeightingFilter mWeightingFilters[6];
-    WDL_PtrList<int> mModeGroups[3];
+    WDL_TypedBuf<int> mModeGroups[3]; // control indices of the three mode groups
     std::atomic<bool> mOutputWriteDue{false};
     int mReadoutCtrls[42] = {};
     int mMeterCtrls[36] = {};

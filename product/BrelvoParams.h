@@ -104,11 +104,11 @@ inline constexpr const char* kWeightings[] = {"---",    "BS1770", "Leq(A)",  "Le
                                               "Leq(C)", "Leq(M)", "Leq(A)+3"};
 } // namespace brelvo_texts
 
-constexpr ParamSpec EnumSpec(const char* name, int defaultValue, const char* const* texts, int count,
-                             bool partial)
+template <int Count>
+constexpr ParamSpec EnumSpec(const char* name, int defaultValue, const char* const (&texts)[Count], bool partial)
 {
-    return {name, ParamKind::Enumerated, 0.0, double(count - 1), 1.0, double(defaultValue), "", 1.0,
-            partial, texts, count};
+    return {name, ParamKind::Enumerated, 0.0, double(Count - 1), 1.0, double(defaultValue), "", 1.0,
+            partial, texts, Count};
 }
 
 constexpr ParamSpec DoubleSpec(const char* name, double minimum, double maximum, double step,
@@ -124,32 +124,29 @@ constexpr ParamSpec OutputSpec(const char* name, double minimum, double maximum,
     return DoubleSpec(name, minimum, maximum, 0.1, minimum, label, 1.0, false);
 }
 
-#define BRELVO_ENUM(name, def, texts, partial) \
-    EnumSpec(name, def, brelvo_texts::texts, int(sizeof(brelvo_texts::texts) / sizeof(char*)), partial)
-
 inline constexpr ParamSpec kParamSpecs[kNumParams] = {
     DoubleSpec("GUI Scale", 0.5, 3.0, 0.1, 1.0, "", 1.0, false),
     {"GUI Layout", ParamKind::Integer, 0.0, 1.0, 1.0, 1.0, "", 1.0, false, nullptr, 0},
-    BRELVO_ENUM("Type", 0, kTypes, true),
-    BRELVO_ENUM("Sync", 0, kOffOn, false),
-    BRELVO_ENUM("WriteAutomationData", 0, kOffOn, false),
-    BRELVO_ENUM("RMS Channel Config", 0, kRMSConfigs, true),
+    EnumSpec("Type", 0, brelvo_texts::kTypes, true),
+    EnumSpec("Sync", 0, brelvo_texts::kOffOn, false),
+    EnumSpec("WriteAutomationData", 0, brelvo_texts::kOffOn, false),
+    EnumSpec("RMS Channel Config", 0, brelvo_texts::kRMSConfigs, true),
     DoubleSpec("RMS Gain", -60.0, 60.0, 0.1, 0.0, "dB", 1.0, false),
     DoubleSpec("RMS RefLevel", -120.0, 120.0, 0.1, -18.0, "dBFS", 1.0, true),
-    BRELVO_ENUM("RMS Offset", 0, kOffOn, true),
-    BRELVO_ENUM("RMS Meter Mode", 0, kRMSModes, true),
+    EnumSpec("RMS Offset", 0, brelvo_texts::kOffOn, true),
+    EnumSpec("RMS Meter Mode", 0, brelvo_texts::kRMSModes, true),
     DoubleSpec("RMS Window", 10.0, 10000.0, 1.0, 600.0, "ms", 2.5, true),
-    BRELVO_ENUM("RMS Weighting Filer Mode", 0, kWeightings, true),
+    EnumSpec("RMS Weighting Filer Mode", 0, brelvo_texts::kWeightings, true),
     OutputSpec("OUT:RMS IL", -144.0, 24.0, "dBFS"),
     OutputSpec("OUT:RMS ML", -144.0, 24.0, "dBFS"),
     OutputSpec("OUT:RMS ML Max", -144.0, 24.0, "dBFS"),
     OutputSpec("OUT:RMS Peak Max", -144.0, 24.0, "dBFS"),
     OutputSpec("OUT:RMS TP Max", -144.0, 24.0, "dBTP"),
     OutputSpec("OUT:RMS Crest", 0.0, 144.0, "dB"),
-    BRELVO_ENUM("EBU Channel Config", 1, kLoudnessConfigs, true),
+    EnumSpec("EBU Channel Config", 1, brelvo_texts::kLoudnessConfigs, true),
     DoubleSpec("EBU Gain", -60.0, 60.0, 0.1, 0.0, "LU", 1.0, false),
     DoubleSpec("EBU RefLevel", -60.0, 12.0, 0.1, -23.0, "LUFS", 1.0, true),
-    BRELVO_ENUM("EBU Offset", 0, kOffOn, true),
+    EnumSpec("EBU Offset", 0, brelvo_texts::kOffOn, true),
     OutputSpec("OUT:EBU IL", -70.0, 24.0, "LUFS"),
     OutputSpec("OUT:EBU ML", -144.0, 24.0, "LUFS"),
     OutputSpec("OUT:EBU ML Max", -144.0, 24.0, "LUFS"),
@@ -157,10 +154,10 @@ inline constexpr ParamSpec kParamSpecs[kNumParams] = {
     OutputSpec("OUT:EBU SL Max", -144.0, 24.0, "LUFS"),
     OutputSpec("OUT:EBU TP Max", -144.0, 24.0, "dBTP"),
     OutputSpec("OUT:EBU LRA", 0.0, 144.0, "LU"),
-    BRELVO_ENUM("Dial Channel Config", 1, kLoudnessConfigs, true),
+    EnumSpec("Dial Channel Config", 1, brelvo_texts::kLoudnessConfigs, true),
     DoubleSpec("Dial Gain", -60.0, 60.0, 0.1, 0.0, "LK", 1.0, false),
     DoubleSpec("Dial RefLevel", -60.0, 12.0, 0.1, -24.0, "LKFS", 1.0, true),
-    BRELVO_ENUM("Dial Offset", 0, kOffOn, true),
+    EnumSpec("Dial Offset", 0, brelvo_texts::kOffOn, true),
     DoubleSpec("Dial S-Window", 10.0, 99999.0, 1.0, 3000.0, "ms", 4.0, true),
     OutputSpec("OUT:DIAL IL", -70.0, 24.0, "LKFS"),
     OutputSpec("OUT:DIAL LRA", 0.0, 144.0, "LK"),
@@ -169,12 +166,10 @@ inline constexpr ParamSpec kParamSpecs[kNumParams] = {
     OutputSpec("OUT:DIAL SL Max", -144.0, 24.0, "LKFS"),
     OutputSpec("OUT:DIAL TP Max", -144.0, 24.0, "dBTP"),
     OutputSpec("OUT:DIAL NLRA", 0.0, 144.0, "LK"),
-    BRELVO_ENUM("Reset", 0, kOffOn, false),
-    BRELVO_ENUM("Toggle Tooltips", 1, kOffOn, false),
-    BRELVO_ENUM("Enable TruePeak measurement", 1, kOffOn, false),
+    EnumSpec("Reset", 0, brelvo_texts::kOffOn, false),
+    EnumSpec("Toggle Tooltips", 1, brelvo_texts::kOffOn, false),
+    EnumSpec("Enable TruePeak measurement", 1, brelvo_texts::kOffOn, false),
 };
-
-#undef BRELVO_ENUM
 
 constexpr bool IsWholeNumberKind(int index)
 {
