@@ -453,6 +453,34 @@ TEST(ShapePaths, TextStartsFromAdvanceInMainPassAndInkWidthInShadow)
   probe.Trace(s, false);
   cairo_get_current_point(cr, &x, &y);
   EXPECT_NEAR(y, et.height, kTol);
+
+  // Centred and middle: the advance (main) or ink width (shadow) is centred on cx, the baseline
+  // lies half the height of an "A" below cy.
+  cairo_text_extents_t ea;
+  cairo_text_extents(cr, "A", &ea);
+  s.mHAlign = 1;
+  s.mVAlign = 1;
+  probe.Trace(s, false);
+  cairo_get_current_point(cr, &x, &y);
+  EXPECT_NEAR(x, 50 + et.x_advance / 2, kTol);
+  EXPECT_NEAR(y, 50 + ea.height / 2, kTol);
+  probe.Trace(s, true);
+  cairo_get_current_point(cr, &x, &y);
+  EXPECT_NEAR(x, 50 - et.width / 2 + et.x_advance + 10, kTol);
+
+  // Other placements start at 0; the size follows the vertical scale.
+  s.mHAlign = 3;
+  s.mVAlign = 3;
+  probe.Trace(s, false);
+  cairo_get_current_point(cr, &x, &y);
+  EXPECT_NEAR(x, et.x_advance, kTol);
+  EXPECT_NEAR(y, 0, kTol);
+  s.mScaleX = 3;
+  s.mScaleY = 2;
+  probe.Trace(s, false);
+  cairo_matrix_t font;
+  cairo_get_font_matrix(cr, &font);
+  EXPECT_DOUBLE_EQ(font.yy, 40);
 }
 
 TEST(ShapePaths, TextWithoutFamilyPutsTheContextIntoErrorState)
