@@ -5,21 +5,13 @@
 
 #include "CallerMemory.h"
 #include "FFT.h"
+#include "FloatVector.h"
 
 namespace {
 
 float MeanSquare(const float* x, int n)
 {
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) sum += x[i] * x[i];
-    return sum * (1.0f / static_cast<float>(n));
-}
-
-float Sum(const float* values, int n)
-{
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) sum += values[i];
-    return sum;
+    return SumOfSquares(x, n) * (1.0f / static_cast<float>(n));
 }
 
 // Replaces re with the circular autocorrelation (times n) of its contents: power spectrum, then a
@@ -105,9 +97,8 @@ int EnvelopePeriodicityFeature::Process(void* memory, const float* x, int n)
     if (n != kSubFrame) return -1;
     auto* state = InCallerMemory<EnvelopePeriodicityFeature>(memory);
     const float mean = Sum(x, n) * (1.0f / kSubFrame);
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) sum += (x[i] - mean) * (x[i] - mean);
-    PushRing<EnvelopePeriodicityFeature>(state->mVariances, state->mPos, sum * (1.0f / kSubFrame));
+    const float variance = SumOfSquaredDeviations(x, n, mean) * (1.0f / kSubFrame);
+    PushRing<EnvelopePeriodicityFeature>(state->mVariances, state->mPos, variance);
     return 0;
 }
 

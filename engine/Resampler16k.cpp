@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 #include "CallerMemory.h"
+#include "FloatVector.h"
 
 namespace {
 
@@ -67,53 +69,88 @@ const float* PrototypeTable()
     return table;
 }
 
-typedef float Float4 __attribute__((vector_size(16)));
-
-Float4 Load(const float* p)
-{
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // Sum of a[i] x b[i] over n values, n a multiple of 32; four running sums hide the latency.
 float DotSse(const float* a, const float* b, unsigned n)
 {
     Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
     Float4 s1 = s0, s2 = s0, s3 = s0;
     for (unsigned i = 0; i < n; i += 16) {
-        s0 += Load(a + i) * Load(b + i);
-        s1 += Load(a + i + 4) * Load(b + i + 4);
-        s2 += Load(a + i + 8) * Load(b + i + 8);
-        s3 += Load(a + i + 12) * Load(b + i + 12);
+        s0 += LoadFloat4(a + i) * LoadFloat4(b + i);
+        s1 += LoadFloat4(a + i + 4) * LoadFloat4(b + i + 4);
+        s2 += LoadFloat4(a + i + 8) * LoadFloat4(b + i + 8);
+        s3 += LoadFloat4(a + i + 12) * LoadFloat4(b + i + 12);
     }
     const Float4 sum = (s0 + s1) + (s2 + s3);
     return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
-// The same with eight lanes where the processor has them; the sums are formed in another order,
-// which changes the result by rounding only.
-__attribute__((target("avx2"))) float DotAvx(const float* a, const float* b, unsigned n)
+// Horizontal sum of the eight lanes.
+__attribute__((target("avx2,fma"))) float SumLanes(__m256 v)
 {
-    typedef float Float8 __attribute__((vector_size(32), aligned(4))); // loads need no alignment
-    Float8 s0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    Float8 s1 = s0, s2 = s0, s3 = s0;
+    const __m128 half = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    const __m128 pair = _mm_add_ps(half, _mm_movehl_ps(half, half));
+    return _mm_cvtss_f32(_mm_add_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
+}
+
+// The same with eight lanes and fused multiply-adds where the processor has them; the sums are
+// formed in another order, which changes the result by rounding only.
+__attribute__((target("avx2,fma"))) float DotAvx(const float* a, const float* b, unsigned n)
+{
+    __m256 s0 = _mm256_setzero_ps();
+    __m256 s1 = s0, s2 = s0, s3 = s0;
     for (unsigned i = 0; i < n; i += 32) {
-        s0 += *reinterpret_cast<const Float8*>(a + i) * *reinterpret_cast<const Float8*>(b + i);
-        s1 += *reinterpret_cast<const Float8*>(a + i + 8) * *reinterpret_cast<const Float8*>(b + i + 8);
-        s2 += *reinterpret_cast<const Float8*>(a + i + 16) * *reinterpret_cast<const Float8*>(b + i + 16);
-        s3 += *reinterpret_cast<const Float8*>(a + i + 24) * *reinterpret_cast<const Float8*>(b + i + 24);
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
+        s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
+        s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
     }
-    const Float8 sum = (s0 + s1) + (s2 + s3);
-    return ((sum[0] + sum[4]) + (sum[1] + sum[5])) + ((sum[2] + sum[6]) + (sum[3] + sum[7]));
+    return SumLanes(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+}
+
+// Four sums of c[i] x w_k[i] at once, sharing the loads of c; n a multiple of 32.
+void QuadDotSse(const float* c, const float* const w[4], unsigned n, float* out)
+{
+    Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
+    Float4 s1 = s0, s2 = s0, s3 = s0;
+    for (unsigned i = 0; i < n; i += 4) {
+        const Float4 coefficient = LoadFloat4(c + i);
+        s0 += coefficient * LoadFloat4(w[0] + i);
+        s1 += coefficient * LoadFloat4(w[1] + i);
+        s2 += coefficient * LoadFloat4(w[2] + i);
+        s3 += coefficient * LoadFloat4(w[3] + i);
+    }
+    out[0] = (s0[0] + s0[1]) + (s0[2] + s0[3]);
+    out[1] = (s1[0] + s1[1]) + (s1[2] + s1[3]);
+    out[2] = (s2[0] + s2[1]) + (s2[2] + s2[3]);
+    out[3] = (s3[0] + s3[1]) + (s3[2] + s3[3]);
+}
+
+__attribute__((target("avx2,fma"))) void QuadDotAvx(const float* c, const float* const w[4], unsigned n, float* out)
+{
+    __m256 s0 = _mm256_setzero_ps();
+    __m256 s1 = s0, s2 = s0, s3 = s0;
+    for (unsigned i = 0; i < n; i += 8) {
+        const __m256 coefficient = _mm256_loadu_ps(c + i);
+        s0 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[0] + i), s0);
+        s1 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[1] + i), s1);
+        s2 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[2] + i), s2);
+        s3 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[3] + i), s3);
+    }
+    // Fold the eight lanes of the four sums into one vector of four outputs.
+    const __m256 pairs01 = _mm256_hadd_ps(s0, s1);
+    const __m256 pairs23 = _mm256_hadd_ps(s2, s3);
+    const __m256 quads = _mm256_hadd_ps(pairs01, pairs23);
+    const __m128 sums = _mm_add_ps(_mm256_castps256_ps128(quads), _mm256_extractf128_ps(quads, 1));
+    _mm_storeu_ps(out, sums);
 }
 
 using DotFunction = float (*)(const float*, const float*, unsigned);
+using QuadDotFunction = void (*)(const float*, const float* const[4], unsigned, float*);
 
-DotFunction ChooseDot()
+bool HasAvx2()
 {
-    static const DotFunction chosen = __builtin_cpu_supports("avx2") ? DotAvx : DotSse;
-    return chosen;
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
 }
 
 constexpr unsigned PadTo32(unsigned n)
@@ -144,6 +181,7 @@ struct Resampler16kPhases
     const unsigned* offset; // of each phase in coefficients
     const unsigned* length; // padded length of each phase
     float (*dot)(const float*, const float*, unsigned);
+    void (*quadDot)(const float*, const float* const[4], unsigned, float*);
 };
 
 namespace {
@@ -176,7 +214,9 @@ template <int Index>
 const Resampler16kPhases* PhaseTable()
 {
     static const PhaseStorage<Index> storage(PrototypeTable<Index>());
-    static const Resampler16kPhases phases = {storage.coefficients, storage.offset, storage.length, ChooseDot()};
+    static const Resampler16kPhases phases = {storage.coefficients, storage.offset, storage.length,
+                                              HasAvx2() ? DotAvx : DotSse,
+                                              HasAvx2() ? QuadDotAvx : QuadDotSse};
     return &phases;
 }
 
@@ -224,13 +264,6 @@ int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int out
     return 0;
 }
 
-void Resampler16k::Store(float sample)
-{
-    mHistPos = (mHistPos + 1) & mHistMask;
-    History()[mHistPos] = sample;
-    History()[mHistPos + mHistSize] = sample;
-}
-
 int Resampler16k::Process(int n, const float* in, float* out)
 {
     if (n != GetInputFrameSize()) return -1;
@@ -243,24 +276,27 @@ int Resampler16k::Process(int n, const float* in, float* out)
         mStarted = 1;
         consumed = 1;
     }
-    for (unsigned j = 0; j < mOutFrame; ++j) {
+    unsigned j = 0;
+    while (j < mOutFrame) {
         // Coefficient mPhase + kL weighs the input k steps before the newest.
         const unsigned length = phases.length[mPhase];
-        const float* window = history + mHistPos + mHistSize + 1 - length;
-        out[j] = phases.dot(phases.coefficients + phases.offset[mPhase], window, length);
-
-        mPhase += mDown;
-        while (mPhase > mUp) {
-            if (mPendingFlag != 0) {
-                Store(mPendingSample);
-                mPendingFlag = 0;
-            } else {
-                // The frame sizes keep this within n; the guard only protects the memory.
-                Store(consumed < n ? in[consumed] : 0.0f);
-                ++consumed;
-            }
-            mPhase -= mUp;
+        const float* coefficients = phases.coefficients + phases.offset[mPhase];
+        if (mUp == 1 && mPhase == 1 && mPendingFlag == 0 && j + 4 <= mOutFrame &&
+            consumed + static_cast<int>(4 * mDown) <= n) {
+            // Without upsampling every output after the first uses phase 1 and takes M inputs:
+            // four outputs share one pass over it. Their inputs go into the history first; its
+            // size leaves room.
+            const float* windows[4];
+            for (unsigned k = 0; k < 4; ++k)
+                windows[k] = history + ((mHistPos + k * mDown) & mHistMask) + mHistSize + 1 - length;
+            for (unsigned i = 0; i < 3 * mDown; ++i) Store(in[consumed++]);
+            phases.quadDot(coefficients, windows, length, out + j);
+            for (unsigned i = 0; i < mDown; ++i) Store(in[consumed++]);
+            j += 4;
+            continue;
         }
+        out[j++] = phases.dot(coefficients, history + mHistPos + mHistSize + 1 - length, length);
+        Advance(in, n, consumed);
     }
     if (consumed < n) {
         mPendingSample = in[consumed];

@@ -37,7 +37,30 @@ struct Resampler16k
     int Process(int n, const float* in, float* out);
 
 private:
-    void Store(float sample);
+    void Store(float sample)
+    {
+        mHistPos = (mHistPos + 1) & mHistMask;
+        History()[mHistPos] = sample;
+        History()[mHistPos + mHistSize] = sample;
+    }
+
+    // Moves the phase on by one output, taking the inputs that brings into the history.
+    void Advance(const float* in, int n, int& consumed)
+    {
+        mPhase += mDown;
+        while (mPhase > mUp) {
+            if (mPendingFlag != 0) {
+                Store(mPendingSample);
+                mPendingFlag = 0;
+            } else {
+                // The frame sizes keep this within n; the guard only protects the memory.
+                Store(consumed < n ? in[consumed] : 0.0f);
+                ++consumed;
+            }
+            mPhase -= mUp;
+        }
+    }
+
     float* History() { return reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(this) + kHeaderBytes); }
 };
 

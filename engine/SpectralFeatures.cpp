@@ -5,6 +5,7 @@
 
 #include "CallerMemory.h"
 #include "FFT.h"
+#include "FloatVector.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ const float* HammingTable()
 
 float Mean(const float* values, int n)
 {
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) sum += values[i];
-    return sum * (1.0f / static_cast<float>(n));
+    return Sum(values, n) * (1.0f / static_cast<float>(n));
 }
 
 } // namespace
@@ -48,27 +47,19 @@ int SpectralSlopeFeature::Process(void* memory, const float* x, int n)
     auto* state = InCallerMemory<SpectralSlopeFeature>(memory);
     float slope = 0.0f;
 
-    float magnitudeSum = 0.0f;
-    float sum = 0.0f;
-    float largest = 1.0f;
-    for (int i = 0; i < kSubFrame; ++i) {
-        const float magnitude = std::fabs(x[i]);
-        magnitudeSum += magnitude;
-        sum += x[i];
-        largest = std::max(largest, magnitude);
-    }
+    Float4 magnitudes = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < kSubFrame; i += 4) magnitudes += Magnitude(LoadFloat4(x + i));
     // Quiet sub-frames (mean magnitude below 10 in 16-bit units) count as flat.
-    if (magnitudeSum >= 5120.0f) {
-        const float mean = sum * (1.0f / kSubFrame);
-        state->mPeaks[state->mPeakPos] = largest;
+    if (HorizontalSum(magnitudes) >= 5120.0f) {
+        const float mean = Sum(x, kSubFrame) * (1.0f / kSubFrame);
+        state->mPeaks[state->mPeakPos] = LargestMagnitude(x, kSubFrame, 1.0f);
         state->mPeakPos = (state->mPeakPos + 1) % kPeaks;
         const float norm = std::max(1.0f, *std::max_element(state->mPeaks, state->mPeaks + kPeaks));
 
         const float* window = HammingTable<kSubFrame>();
-        for (int i = 0; i < kSubFrame; ++i) {
-            state->mRe[i] = window[i] * (x[i] - mean) / norm;
-            state->mIm[i] = 0.0f;
-        }
+        for (int i = 0; i < kSubFrame; i += 4)
+            StoreFloat4(state->mRe + i, LoadFloat4(window + i) * (LoadFloat4(x + i) - mean) / norm);
+        std::fill(state->mIm, state->mIm + kSubFrame, 0.0f);
         FFT(state->mRe, state->mIm, kSubFrame);
 
         float sumY = 0.0f;
@@ -115,13 +106,11 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
     if (n != kSubFrame) return -1;
     auto* state = InCallerMemory<SpectralFluxFeature>(memory);
 
-    float peak = 1.0f;
-    for (int i = 0; i < kSubFrame; ++i) peak = std::max(peak, std::fabs(x[i]));
+    const float peak = LargestMagnitude(x, kSubFrame, 1.0f);
     const float* window = HammingTable<kSubFrame>();
-    for (int i = 0; i < kSubFrame; ++i) {
-        state->mRe[i] = x[i] / peak * window[i];
-        state->mIm[i] = 0.0f;
-    }
+    for (int i = 0; i < kSubFrame; i += 4)
+        StoreFloat4(state->mRe + i, LoadFloat4(x + i) / peak * LoadFloat4(window + i));
+    std::fill(state->mIm, state->mIm + kSubFrame, 0.0f);
     FFT(state->mRe, state->mIm, kSubFrame);
 
     // The magnitudes overwrite the real parts of the lower half.

@@ -1,10 +1,10 @@
 #include "SpeechDetector.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "CallerMemory.h"
 #include "EnergyFeatures.h"
+#include "FloatVector.h"
 #include "Resampler16k.h"
 #include "RingBuffer.h"
 #include "SpectralFeatures.h"
@@ -44,6 +44,17 @@ bool ComputeLayout(int sampleRate, int blockLength, SpeechDetectorLayout& layout
     layout.fifo = place(layout.fifoBytes);
     layout.total = offset;
     return true;
+}
+
+// x[i] x 32768: full scale to the 16-bit sample scale the features were trained on.
+void ScaleTo16Bit(const float* x, float* scaled, int n)
+{
+    const Float4 scale = {32768.0f, 32768.0f, 32768.0f, 32768.0f};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        StoreFloat4(scaled + i, LoadFloat4(x + i) * scale);
+    }
+    for (; i < n; ++i) scaled[i] = x[i] * 32768.0f;
 }
 
 template <class T>
@@ -107,7 +118,7 @@ int SpeechDetector::Process(void* memory, const float* x, int n)
     // Longer calls go in pieces of the block length, which the buffers are sized for.
     while (n > 0) {
         const int count = std::min(n, detector->mBlockLength);
-        for (int i = 0; i < count; ++i) scaled[i] = x[i] * 32768.0f; // 16-bit sample scale
+        ScaleTo16Bit(x, scaled, count);
         fifo->Write(scaled, count);
         x += count;
         n -= count;
@@ -115,10 +126,8 @@ int SpeechDetector::Process(void* memory, const float* x, int n)
         for (int need = resampler->GetInputFrameSize(); fifo->GetCount() >= need;
              need = resampler->GetInputFrameSize()) {
             fifo->Read(inputFrame, need);
-            float largest = 0.0f;
-            for (int i = 0; i < need; ++i) largest = std::max(largest, std::fabs(inputFrame[i]));
             // Audio below one 16-bit step counts as digital silence.
-            if (largest < 1.0f) std::fill(inputFrame, inputFrame + need, 0.0f);
+            if (LargestMagnitude(inputFrame, need, 0.0f) < 1.0f) std::fill(inputFrame, inputFrame + need, 0.0f);
             resampler->Process(need, inputFrame, frame);
             detector->ProcessFrame(base, frame);
         }

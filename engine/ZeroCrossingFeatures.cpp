@@ -12,15 +12,14 @@ namespace {
 float CountCrossings(const float* x, int n, int& negative)
 {
     int count = 0;
+    int state = negative;
     for (int i = 0; i < n; ++i) {
-        if (negative == 0 && x[i] < 0.0f) {
-            negative = 1;
-            ++count;
-        } else if (negative == 1 && x[i] > 0.0f) {
-            negative = 0;
-            ++count;
-        }
+        // Negative stays negative unless the sample is above 0; positive turns negative below 0.
+        const int next = state ? !(x[i] > 0.0f) : (x[i] < 0.0f);
+        count += next ^ state;
+        state = next;
     }
+    negative = state;
     return static_cast<float>(count);
 }
 

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr double kRate = 48000.0;
-constexpr int kSeconds = 60;
+constexpr int kSeconds = 20;
+constexpr int kRounds = 15; // the best of many short rounds stands up to a busy machine
 
 // Interleaved stereo: noise bursts and tones with a level that changes every 250 ms, so that
 // the detector sees neither silence nor a steady signal.
@@ -55,13 +56,13 @@ void CompareWithEbuMeter(const std::vector<float>& audio)
     LoudnessMeter ebu;
     DialogLoudnessMeter dialog;
     double ebuBest = 1e300, dialogBest = 1e300;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         ebu.Init(kRate);
         dialog.Init(kRate, 3000.0);
         ebuBest = std::min(ebuBest, SecondsFor(ebu, audio));
         dialogBest = std::min(dialogBest, SecondsFor(dialog, audio));
     }
-    std::printf("%d s of stereo 48 kHz, true peak on, per-sample calls (best of 5):\n", kSeconds);
+    std::printf("%d s of stereo 48 kHz, true peak on, per-sample calls (best of %d):\n", kSeconds, kRounds);
     std::printf("  LoudnessMeter        %7.1f us per second of audio\n", 1e6 * ebuBest / kSeconds);
     std::printf("  DialogLoudnessMeter  %7.1f us per second of audio (speech %d of %d blocks)\n",
                 1e6 * dialogBest / kSeconds, dialog.mGate.mSpeechBlockCount, dialog.mGate.mBlockCount);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
 
 #include "CallerMemory.h"
@@ -140,6 +141,68 @@ TEST(Resampler16k, FramesTakeTheirShareOfInput)
         float peak = 0.0f;
         for (size_t i = 4096; i < output.size(); ++i) peak = std::max(peak, std::fabs(output[i]));
         EXPECT_NEAR(peak, 0.99f, 0.002f) << c.rate;
+    }
+}
+
+// The resampler written out plainly, one output and one coefficient at a time.
+struct PlainResampler
+{
+    PlainResampler(const float* coefficients, int n, int l, int m) : h(coefficients), taps(n), up(l), down(m) {}
+
+    const float* h;
+    int taps, up, down;
+    std::vector<float> history = std::vector<float>(256, 0.0f);
+    unsigned phase = 0, newest = 0;
+    bool started = false;
+    std::vector<float> pending;
+
+    std::vector<float> Frame(const std::vector<float>& input)
+    {
+        std::vector<float> queue = pending;
+        queue.insert(queue.end(), input.begin(), input.end());
+        size_t next = 0;
+        if (!started) {
+            history[0] = queue[next++];
+            started = true;
+        }
+        std::vector<float> out(1024);
+        for (float& value : out) {
+            double sum = 0.0;
+            unsigned index = newest;
+            for (int t = int(phase); t < taps; t += up, index = (index + 255) % 256) sum += double(h[t]) * history[index];
+            value = float(sum);
+            for (phase += down; phase > unsigned(up); phase -= up) {
+                newest = (newest + 1) % 256;
+                history[newest] = queue[next++];
+            }
+        }
+        pending.assign(queue.begin() + long(next), queue.end());
+        return out;
+    }
+};
+
+TEST(Resampler16k, MatchesThePlainFilterAtEveryRate)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> uniform(-20000.0f, 20000.0f);
+    for (const RateCase& c : kCases) {
+        int taps = 0;
+        const float* h = Resampler16k::Coefficients(c.rate, &taps);
+        PlainResampler plain(h, taps, c.up, c.rate == 44100 ? 441 : c.rate / 16000);
+        AlignedBlock block;
+        block.Allocate(Resampler16k::GetMemSize(c.rate, 16000, 1024, nullptr));
+        ASSERT_EQ(Resampler16k::Init(block.Data(), block.Size(), 1024, c.rate, 16000), 0);
+        auto* resampler = InCallerMemory<Resampler16k>(block.Data());
+        std::vector<float> out(1024);
+        for (int frame = 0; frame < 6; ++frame) {
+            std::vector<float> in(size_t(resampler->GetInputFrameSize()));
+            for (float& v : in) v = uniform(random);
+            ASSERT_EQ(resampler->Process(int(in.size()), in.data(), out.data()), 0);
+            const auto expected = plain.Frame(in);
+            ASSERT_EQ(plain.pending.size(), size_t(resampler->mPendingFlag)) << c.rate;
+            // Summed in another order: equal to single-precision rounding of the sums.
+            for (int j = 0; j < 1024; ++j) ASSERT_NEAR(out[j], expected[j], 0.05) << c.rate << " frame " << frame << " output " << j;
+        }
     }
 }
 
