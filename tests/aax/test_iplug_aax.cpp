@@ -2,7 +2,9 @@
 // the GUI bridge of a plug-in without a graphics object.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "AAX_CIPlugTaperDelegate.h"
 #include "InProcessHost.h"
@@ -339,6 +341,32 @@ TEST_F(AdapterTest, GUIObjectWithoutGraphicsOpensNothing)
   EXPECT_EQ(instance->SetViewContainer(nullptr), AAX_SUCCESS);
   plug->ResizeGraphics(100, 100, 0);  // no graphics object: nothing happens
   EXPECT_EQ(container.mSize.horz, 0.0f);
+}
+
+// Audio thread, host parameter thread and the GUI timer's output writes on one instance at once:
+// the plug-in's lock keeps parameter changes and state reads between render calls.
+TEST_F(AdapterTest, HostThreadsShareTheInstanceWithTheAudioThread)
+{
+  std::atomic<bool> rendering{true};
+  std::thread host([&] {
+    for (int i = 0; rendering.load(); ++i) {
+      instance->Parameters()->UpdateParameterNormalizedValue("1", (i % 10) / 10.0);
+      instance->Parameters()->UpdateParameterNormalizedValue(kAAX_ParameterID_MasterBypass, double(i % 2));
+    }
+  });
+  std::thread gui([&] {
+    std::vector<uint8_t> state;
+    for (int i = 0; rendering.load(); ++i) {
+      plug->InformHostOfParamChange(TestPlug::kOutLevel, (i % 100) / 100.0);
+      if (i % 16 == 0) instance->SaveState(&state);
+    }
+  });
+  for (int block = 0; block < 300; ++block) RenderRamp(block % 2 ? 128 : 96);
+  rendering = false;
+  host.join();
+  gui.join();
+  EXPECT_EQ(plug->GetBlockSize(), 1024);
+  EXPECT_GT(instance->Automation().Count(), 0u);
 }
 
 TEST(AdapterTaper, MapsThroughTheParameterAndConstrains)
