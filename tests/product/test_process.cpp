@@ -160,6 +160,36 @@ TEST(Process, SyncFollowsTheTransport)
     EXPECT_EQ(plug.mRMSMeter->mIntegratedCount, 1);
 }
 
+TEST(Process, TransportStartClearsTheWeightingFilters)
+{
+    ScopedDataHome home;
+    const int n = 512;
+    std::vector<std::vector<double>> loud(6, std::vector<double>(n)), quiet = loud;
+    for (int i = 0; i < n; ++i) {
+        loud[0][i] = loud[1][i] = 0.9 * std::sin(0.05 * i);
+        quiet[0][i] = quiet[1][i] = 0.3 * std::sin(0.31 * i);
+    }
+    auto out = Buffers(6, n, 0.0);
+
+    // After a run, a stop and a start, the measurement equals that of a fresh instance started on
+    // the same audio: the filters hold nothing of what came before.
+    TestBrelvo used, fresh;
+    for (TestBrelvo* plug : {&used, &fresh}) {
+        plug->SetFromHost(kRMSWeighting, 2);
+        plug->SetFromHost(kSync, 1);
+        plug->mHostTransport = true;
+        plug->mTransportRunning = true;
+    }
+    used.Render(loud, out, n);
+    used.mTransportRunning = false;
+    used.Render(loud, out, n);
+    used.mTransportRunning = true;
+    used.Render(quiet, out, n);
+    fresh.Render(quiet, out, n);
+    EXPECT_GT(fresh.mRMSMeter->mIntegratedMeanSquare, 0.0);
+    EXPECT_EQ(used.mRMSMeter->mIntegratedMeanSquare, fresh.mRMSMeter->mIntegratedMeanSquare);
+}
+
 TEST(Process, ResetRebuildsOnlyOnChangedRateOrBlockSize)
 {
     ScopedDataHome home;
