@@ -150,8 +150,11 @@ void CombineBlock(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSou
   const int weight = AlphaWeight(alpha);
   if (weight <= 0) return;
   bool useAlpha = (mode & LICE_BLIT_USE_ALPHA) != 0;
-  // An opaque colour laid on at full weight is a plain copy.
-  if (!block.bitmap && useAlpha && weight >= 256 && LICE_GETA(block.color) == 255) useAlpha = false;
+  // An opaque colour copied at full weight is a plain copy (the other modes work out the alpha
+  // channel differently with and without the source alpha).
+  if (!block.bitmap && useAlpha && weight >= 256 && LICE_GETA(block.color) == 255 &&
+      (mode & LICE_BLIT_MODE_MASK) == LICE_BLIT_MODE_COPY)
+    useAlpha = false;
   switch (mode & LICE_BLIT_MODE_MASK)
   {
     case LICE_BLIT_MODE_ADD: CombineRowsMode<LICE_BLIT_MODE_ADD>(useAlpha, dest, x, y, w, h, block, weight); break;

@@ -89,6 +89,8 @@ TEST(LiceBitmap, CombineModes)
     {"dodge", Px(100, 0, 200, 255), Px(128, 200, 255, 255), 1.0f, LICE_BLIT_MODE_DODGE, Px(200, 0, 255, 255)},
     {"dodge black source", Px(100, 50, 25, 255), Px(0, 0, 0, 255), 1.0f, kAlphaDodge, Px(100, 50, 25, 255)},
     {"dodge half", Px(100, 100, 100, 255), Px(128, 128, 128, 128), 1.0f, kAlphaDodge, Px(150, 150, 150, 255)},
+    {"dodge over clear dest", Px(0, 0, 0, 0), Px(128, 200, 255, 255), 1.0f, kAlphaDodge, Px(0, 0, 0, 255)},
+    {"add over clear dest", Px(0, 0, 0, 0), Px(128, 200, 255, 255), 1.0f, kAlphaAdd, Px(128, 200, 255, 255)},
   };
   for (const Case& c : cases)
   {
