@@ -6,6 +6,7 @@
 
 #include "HostCommands.h"
 #include "HostTestSupport.h"
+#include "MeasureProgramme.h"
 
 namespace {
 
