@@ -1,4 +1,5 @@
 #include "Brelvo.h"
+#include "BrelvoIdentity.h"
 
 #include "DialogLoudnessMeter.h"
 #include "IGraphics.h"
@@ -11,20 +12,6 @@
 #include <mutex>
 #include <thread>
 
-namespace {
-
-constexpr const char* kVendor = "Ostrane";
-constexpr const char* kPluginName = "Brelvo";
-constexpr const char* kVersion = "4.3.13";
-constexpr int kVersionCode = 0x4030D;
-constexpr const char* kChannelIO = "1-1 2-2 4-4 5-5 6-6";
-
-constexpr int FourCharCode(const char (&code)[5])
-{
-    return int((unsigned(code[0]) << 24) | (unsigned(code[1]) << 16) | (unsigned(code[2]) << 8) | unsigned(code[3]));
-}
-
-} // namespace
 
 IPlugBase* CreatePlugInstance()
 {
@@ -36,11 +23,11 @@ IPlugBase* CreatePlugInstance()
 }
 
 Brelvo::Brelvo()
-    : IPlugAAX(nullptr, kNumParams, kChannelIO, 1, kPluginName, "", kVendor, kVersionCode,
-               FourCharCode("QVX7"), FourCharCode("QVHK"), 0, false, true, false, 0)
+    : IPlugAAX(nullptr, kNumParams, kBrelvoChannelIO, 1, kBrelvoName, "", kBrelvoVendor, kBrelvoVersionCode,
+               int(kBrelvoUniqueID), int(kBrelvoMfrID), 0, false, true, false, 0)
 {
     mXMLState = true;
-    SetPresetVendorInfo(kVendor, kPluginName, kVersion);
+    SetPresetVendorInfo(kBrelvoVendor, kBrelvoName, kBrelvoVersion);
     mSampleRate = GetSampleRate();
     mBlockSize = GetBlockSize();
 
@@ -149,7 +136,7 @@ void Brelvo::ResetDSP()
 void Brelvo::BuildVersionString()
 {
     mVersionText.Append("V");
-    mVersionText.Append(kVersion);
+    mVersionText.Append(kBrelvoVersion);
     mVersionText.Append(" Build: ");
     mVersionText.Append(__DATE__);
     mVersionText.Append(" ");

@@ -1,5 +1,6 @@
 #include "IPlugPresetmanager.h"
 
+#include "BrelvoIdentity.h"
 #include "IPlugBase.h"
 
 #include <atomic>
@@ -8,9 +9,6 @@
 
 namespace {
 
-constexpr const char* kVendor = "Ostrane";
-constexpr const char* kPluginName = "Brelvo";
-constexpr const char* kVersion = "4.3.13";
 constexpr const char* kDefaultFile = "default";
 constexpr const char* kExtension = ".qvp";
 
@@ -27,7 +25,7 @@ bool IPlugPresetmanager::LoadDefaultPreset(bool load)
 {
     if (!load) return false;
     const bool read = mPresetPlug && mPresetFolder.GetLength() > 0 &&
-                      mPresetPlug->LoadPresetXMLFile(kVendor, kPluginName, kVersion, mPresetFolder.Get(), kDefaultFile,
+                      mPresetPlug->LoadPresetXMLFile(kBrelvoVendor, kBrelvoName, kBrelvoVersion, mPresetFolder.Get(), kDefaultFile,
                                                      kExtension, &mCurrentPresetName, false, false, nullptr);
     if (!read) mCurrentPresetName.Set("Init");
     return read;
@@ -44,7 +42,7 @@ bool IPlugPresetmanager::SaveDefaultPreset(const WDL_String& folder)
 
     WDL_String tempPath(folder.Get()); // extended to the full path by the save
     WDL_String presetName(mPresetPlug->GetPresetName(mPresetPlug->GetCurrentPresetIdx()));
-    const bool written = mPresetPlug->SavePresetXMLFile(kVendor, kPluginName, kVersion, &tempPath, tempFile,
+    const bool written = mPresetPlug->SavePresetXMLFile(kBrelvoVendor, kBrelvoName, kBrelvoVersion, &tempPath, tempFile,
                                                         ".tmp", &presetName, false, false, nullptr);
     WDL_String target(folder.Get());
     target.Append(kDefaultFile);
