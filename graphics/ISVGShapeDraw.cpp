@@ -345,12 +345,13 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
       const double outerY = std::max(hs / 2 * (1 - mTicksOuter / 100), 1.0);
       const double innerX = std::max(ws / 2 * (1 - mTicksInner / 100), 1.0);
       const double innerY = std::max(hs / 2 * (1 - mTicksInner / 100), 1.0);
-      // n steps give at most n + 1 ticks; an empty range (step 0) gives one.
-      const double maxTicks = step > 0 ? std::floor(n) + 1 : 1;
-      double a = a0;
-      for (double tick = 0; tick < maxTicks && a <= a1; ++tick, a += step)
+      // Tick i lies at a0 + i x step, so n steps give floor(n) + 1 ticks up to a1. They are
+      // counted rather than found by summing steps, whose rounding could pass a1 and drop the last
+      // tick. An empty range (step 0) gives one tick, an end below the start none.
+      const double ticks = step > 0 ? std::floor(n) + 1 : (a0 <= a1 ? 1 : 0);
+      for (double i = 0; i < ticks; ++i)
       {
-        const double t = Radians(a - 90);
+        const double t = Radians(a0 + i * step - 90);
         cairo_move_to(cr, cx + outerX * std::cos(t), cy + outerY * std::sin(t));
         cairo_line_to(cr, cx + innerX * std::cos(t), cy + innerY * std::sin(t));
       }

@@ -116,6 +116,9 @@ TEST(ShapePaths, TickRangesAreBounded)
     {0, 90, 0, 2},      // count below 1 counts as 1
     {0, 90, 3, 4},
     {0, 100, 2.5, 3},   // 0, 40, 80
+    // Summing the steps would pass the end by rounding and lose the last tick.
+    {-135, 135, 13, 14},
+    {0, 270, 11, 12},
   };
   for (const Case& c : cases)
   {
@@ -124,7 +127,13 @@ TEST(ShapePaths, TickRangesAreBounded)
     s.mTicksStart = c.start;
     s.mTicksEnd = c.end;
     s.mTicksCount = c.count;
-    EXPECT_EQ(Count(probe.Trace(s, false), CAIRO_PATH_MOVE_TO), c.ticks) << c.start << ".." << c.end;
+    const auto path = probe.Trace(s, false);
+    EXPECT_EQ(Count(path, CAIRO_PATH_MOVE_TO), c.ticks) << c.start << ".." << c.end;
+    if (c.ticks > 1 && c.count == std::floor(c.count))  // the last tick lies at the end angle
+    {
+      const Element& last = path[path.size() - 2];
+      EXPECT_NEAR(std::remainder(Degrees(last.X(), last.Y(), 50, 50) - c.end, 360.0), 0, kTol) << c.start << ".." << c.end;
+    }
   }
 
   // Animated: both angles move towards their targets; at t = 1 the range is 0..0.
