@@ -232,21 +232,32 @@ const float* Resampler16k::Coefficients(int inRate, int* taps)
     return PrototypeTable<2>();
 }
 
+namespace {
+
+unsigned BufferFloats(const RateRow& row, unsigned inFrame)
+{
+    return (HistorySize(row) + inFrame + 1 + 3) & ~3u;
+}
+
+unsigned InputFrame(const RateRow& row, unsigned outFrame)
+{
+    return outFrame * row.down / row.up + (row.down % row.up != 0 ? 1 : 0);
+}
+
+} // namespace
+
 int Resampler16k::GetMemSize(int inRate, int outRate, int outFrame, int* inFrame)
 {
     const RateRow* row = FindRate(inRate, outRate);
     if (row == nullptr || outFrame <= 0) return 0;
-    if (inFrame != nullptr) {
-        const unsigned frame = static_cast<unsigned>(outFrame) * row->down / row->up;
-        *inFrame = static_cast<int>(frame + (row->down % row->up != 0 ? 1 : 0));
-    }
-    return kHeaderBytes + 8 * static_cast<int>(HistorySize(*row));
+    const unsigned frame = InputFrame(*row, static_cast<unsigned>(outFrame));
+    if (inFrame != nullptr) *inFrame = static_cast<int>(frame);
+    return kHeaderBytes + 4 * static_cast<int>(BufferFloats(*row, frame));
 }
 
 int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int outRate)
 {
-    int inFrame = 0;
-    const int bytes = GetMemSize(inRate, outRate, outFrame, &inFrame);
+    const int bytes = GetMemSize(inRate, outRate, outFrame, nullptr);
     if (bytes == 0 || size < bytes) return -1;
     Resampler16k* state = CreateInCallerMemory<Resampler16k>(memory, size);
     if (state == nullptr) return -1;
@@ -254,55 +265,57 @@ int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int out
     state->mUp = row.up;
     state->mDown = row.down;
     state->mOutFrame = static_cast<unsigned>(outFrame);
-    state->mInFrame = static_cast<unsigned>(inFrame);
+    state->mInFrame = InputFrame(row, state->mOutFrame);
     state->mTaps = row.taps;
     state->mHistSize = HistorySize(row);
-    state->mHistMask = state->mHistSize - 1;
+    state->mCapacity = BufferFloats(row, state->mInFrame);
+    state->mHistPos = state->mHistSize - 1;
     state->mCoefficients = Coefficients(inRate, nullptr);
     state->mPhases = inRate == 32000 ? PhaseTable<0>() : inRate == 44100 ? PhaseTable<1>() : PhaseTable<2>();
-    std::memset(state->History(), 0, 2 * sizeof(float) * state->mHistSize);
+    std::memset(state->History(), 0, sizeof(float) * state->mCapacity);
     return 0;
 }
 
 int Resampler16k::Process(int n, const float* in, float* out)
 {
     if (n != GetInputFrameSize()) return -1;
-    const float* history = History();
+    float* buffer = History();
     const Resampler16kPhases& phases = *mPhases;
-    int consumed = 0;
+
+    // The kept inputs end at mHistSize - 1; the pending input and this call's follow them.
+    unsigned filled = mHistSize;
+    if (mPendingFlag != 0) buffer[filled++] = mPendingSample;
+    std::memcpy(buffer + filled, in, sizeof(float) * static_cast<unsigned>(n));
+    filled += static_cast<unsigned>(n);
+    unsigned newest = mHistSize - 1;
     if (mStarted == 0) {
-        mHistPos = mHistMask; // the first input lands at index 0
-        Store(in[0]);
+        newest = mHistSize; // the very first input is taken before the first output
         mStarted = 1;
-        consumed = 1;
     }
+
     unsigned j = 0;
     while (j < mOutFrame) {
         // Coefficient mPhase + kL weighs the input k steps before the newest.
         const unsigned length = phases.length[mPhase];
         const float* coefficients = phases.coefficients + phases.offset[mPhase];
-        if (mUp == 1 && mPhase == 1 && mPendingFlag == 0 && j + 4 <= mOutFrame &&
-            consumed + static_cast<int>(4 * mDown) <= n) {
+        if (mUp == 1 && mPhase == 1 && j + 4 <= mOutFrame && newest + 4 * mDown < filled) {
             // Without upsampling every output after the first uses phase 1 and takes M inputs:
-            // four outputs share one pass over it. Their inputs go into the history first; its
-            // size leaves room.
+            // four outputs share one pass over it.
             const float* windows[4];
-            for (unsigned k = 0; k < 4; ++k)
-                windows[k] = history + ((mHistPos + k * mDown) & mHistMask) + mHistSize + 1 - length;
-            for (unsigned i = 0; i < 3 * mDown; ++i) Store(in[consumed++]);
+            for (unsigned k = 0; k < 4; ++k) windows[k] = buffer + newest + k * mDown + 1 - length;
             phases.quadDot(coefficients, windows, length, out + j);
-            for (unsigned i = 0; i < mDown; ++i) Store(in[consumed++]);
+            newest += 4 * mDown;
             j += 4;
             continue;
         }
-        out[j++] = phases.dot(coefficients, history + mHistPos + mHistSize + 1 - length, length);
-        Advance(in, n, consumed);
+        out[j++] = phases.dot(coefficients, buffer + newest + 1 - length, length);
+        Advance(buffer, newest, filled);
     }
-    if (consumed < n) {
-        mPendingSample = in[consumed];
-        mPendingFlag = 1;
-    } else {
-        mPendingFlag = 0;
-    }
+
+    // An input not taken waits for the next call; the newest mHistSize inputs move to the front.
+    mPendingFlag = newest + 1 < filled ? 1 : 0;
+    if (mPendingFlag != 0) mPendingSample = buffer[newest + 1];
+    std::memmove(buffer, buffer + newest + 1 - mHistSize, sizeof(float) * mHistSize);
+    mHistPos = mHistSize - 1;
     return 0;
 }

@@ -3,8 +3,9 @@
 // Polyphase FIR resampler from 32000, 44100 or 48000 Hz to 16000 Hz in caller memory: upsamples by
 // L, filters with an N-tap Kaiser-windowed sinc prototype and keeps every M-th sample. Each call
 // turns GetInputFrameSize() inputs into mOutFrame outputs; at 44100 Hz one input may stay pending
-// for the next call. The history follows the fields in the same memory, kept twice over
-// (2 x mHistSize floats) so that every filter pass reads it as one run.
+// for the next call. The history follows the fields in the same memory as one straight buffer:
+// the last mHistSize inputs, then the inputs of the call, so that every filter pass reads one run
+// and inputs are copied once per call rather than stored one by one.
 struct Resampler16k
 {
     static constexpr int kHeaderBytes = 64;
@@ -14,18 +15,18 @@ struct Resampler16k
     unsigned mOutFrame;     // outputs per call
     unsigned mInFrame;      // inputs per call without a pending sample
     unsigned mTaps;         // N
-    unsigned mHistSize;     // power of two
-    unsigned mHistMask;
+    unsigned mHistSize;     // inputs kept from call to call, a power of two
+    unsigned mCapacity;     // floats in the buffer: the kept inputs, one call's inputs and a spare
     unsigned mPhase;        // filter phase carried between calls
-    unsigned mHistPos;      // history index of the newest input
+    unsigned mHistPos;      // buffer index of the newest input taken
     unsigned mPendingFlag;  // one input is pending
     const float* mCoefficients;
     float mPendingSample;
     unsigned mStarted;      // the first input has been taken
     const struct Resampler16kPhases* mPhases; // the prototype split by phase, for the filter passes
 
-    // Bytes for the rate pair (0 when unsupported): the fields and the doubled history; sets
-    // *inFrame to the inputs per call.
+    // Bytes for the rate pair (0 when unsupported): the fields and the buffer; sets *inFrame to
+    // the inputs per call.
     static int GetMemSize(int inRate, int outRate, int outFrame, int* inFrame);
     // 0, or -1 for an unsupported rate pair, a bad frame size or too little memory.
     static int Init(void* memory, int size, int outFrame, int inRate, int outRate);
@@ -37,28 +38,18 @@ struct Resampler16k
     int Process(int n, const float* in, float* out);
 
 private:
-    void Store(float sample)
+    // Takes the next input: the newest index moves on. Past the inputs there are (the frame
+    // sizes never let it come to that) a zero is taken, and the index stays in the buffer.
+    void Take(float* buffer, unsigned& newest, unsigned filled) const
     {
-        mHistPos = (mHistPos + 1) & mHistMask;
-        History()[mHistPos] = sample;
-        History()[mHistPos + mHistSize] = sample;
+        if (newest + 1 < mCapacity) ++newest;
+        if (newest >= filled) buffer[newest] = 0.0f;
     }
 
-    // Moves the phase on by one output, taking the inputs that brings into the history.
-    void Advance(const float* in, int n, int& consumed)
+    // Moves the phase on by one output, taking the inputs that brings.
+    void Advance(float* buffer, unsigned& newest, unsigned filled)
     {
-        mPhase += mDown;
-        while (mPhase > mUp) {
-            if (mPendingFlag != 0) {
-                Store(mPendingSample);
-                mPendingFlag = 0;
-            } else {
-                // The frame sizes keep this within n; the guard only protects the memory.
-                Store(consumed < n ? in[consumed] : 0.0f);
-                ++consumed;
-            }
-            mPhase -= mUp;
-        }
+        for (mPhase += mDown; mPhase > mUp; mPhase -= mUp) Take(buffer, newest, filled);
     }
 
     float* History() { return reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(this) + kHeaderBytes); }

@@ -5,11 +5,12 @@
 #include <functional>
 
 #include "CallerMemory.h"
+#include "FloatVector.h"
 
 namespace {
 
 // Counts sign changes; zero samples never change the sign state, which carries over calls.
-float CountCrossings(const float* x, int n, int& negative)
+float CountCrossingsOneByOne(const float* x, int n, int& negative)
 {
     int count = 0;
     int state = negative;
@@ -20,6 +21,30 @@ float CountCrossings(const float* x, int n, int& negative)
         state = next;
     }
     negative = state;
+    return static_cast<float>(count);
+}
+
+// The same, four neighbour pairs at a time, when no sample is zero (or NaN): then every sample
+// sets the state to its own sign and a crossing is a sign change between neighbours.
+float CountCrossings(const float* x, int n, int& negative)
+{
+    typedef int Int4 __attribute__((vector_size(16)));
+    Int4 unsigned4 = {0, 0, 0, 0};
+    for (int i = 0; i + 4 <= n; i += 4) {
+        const Float4 v = LoadFloat4(x + i);
+        unsigned4 |= !(v < 0.0f || v > 0.0f);
+    }
+    bool unsignedSample = (unsigned4[0] | unsigned4[1] | unsigned4[2] | unsigned4[3]) != 0;
+    for (int i = n & ~3; i < n; ++i) unsignedSample |= !(x[i] < 0.0f || x[i] > 0.0f);
+    if (n < 1 || unsignedSample) return CountCrossingsOneByOne(x, n, negative);
+
+    int count = (x[0] < 0.0f) != (negative != 0);
+    Int4 changes = {0, 0, 0, 0};
+    int i = 1;
+    for (; i + 4 <= n; i += 4) changes -= (LoadFloat4(x + i) < 0.0f) ^ (LoadFloat4(x + i - 1) < 0.0f);
+    count += changes[0] + changes[1] + changes[2] + changes[3];
+    for (; i < n; ++i) count += (x[i] < 0.0f) != (x[i - 1] < 0.0f);
+    negative = x[n - 1] < 0.0f ? 1 : 0;
     return static_cast<float>(count);
 }
 

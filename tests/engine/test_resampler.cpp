@@ -86,7 +86,8 @@ TEST(Resampler16k, SizesAndRefusals)
 {
     for (const RateCase& c : kCases) {
         int inFrame = 0;
-        EXPECT_EQ(Resampler16k::GetMemSize(c.rate, 16000, 1024, &inFrame), 64 + 2 * 4 * 256) << c.rate; // doubled history
+        // The fields, then 256 kept inputs, one call's inputs and a spare, in whole vectors.
+        EXPECT_EQ(Resampler16k::GetMemSize(c.rate, 16000, 1024, &inFrame), 64 + 4 * ((256 + c.inFrame + 1 + 3) & ~3)) << c.rate;
         EXPECT_EQ(inFrame, c.inFrame) << c.rate;
     }
     int inFrame = -7;
@@ -94,7 +95,7 @@ TEST(Resampler16k, SizesAndRefusals)
     EXPECT_EQ(Resampler16k::GetMemSize(48000, 8000, 1024, &inFrame), 0);
     EXPECT_EQ(inFrame, -7);
     AlignedBlock block;
-    block.Allocate(4000);
+    block.Allocate(20000);
     EXPECT_EQ(Resampler16k::Init(block.Data(), block.Size(), 1024, 22050, 16000), -1);
     EXPECT_EQ(Resampler16k::Init(block.Data(), 100, 1024, 48000, 16000), -1) << "too small";
     ASSERT_EQ(Resampler16k::Init(block.Data(), block.Size(), 1024, 48000, 16000), 0);

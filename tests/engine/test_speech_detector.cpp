@@ -86,7 +86,8 @@ TEST(SpeechDetector, LayoutIsAlignedAndRefusesBadMemory)
         int inFrame = 0;
         Resampler16k::GetMemSize(rate, 16000, 1024, &inFrame);
         // Never less than the packed sum of the parts; more only by the padding.
-        const int packed = 10372 + 4424 + 516 + 520 + 1032 + 3588 + 5124 + 20 + (64 + 8 * 256) +
+        const int packed = 10372 + 4424 + 516 + 520 + 1032 + 3588 + 5124 + 20 +
+                           Resampler16k::GetMemSize(rate, 16000, 1024, nullptr) +
                            RingBuffer::GetMemSize(2 * std::max(inFrame, blockLength)) +
                            4 * (blockLength + inFrame) + 4248;
         const int size = SpeechDetector::GetMemSize(rate, blockLength);

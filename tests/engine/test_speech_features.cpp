@@ -65,6 +65,27 @@ TEST(ZeroCrossingFeatures, CountsSignChangesOnly)
     EXPECT_EQ(skew.State().mCounts[1], 1.0f);
 }
 
+TEST(ZeroCrossingFeatures, NoiseCountsAsTheSignStateSays)
+{
+    Module<ZeroCrossingMedianFeature> median;
+    std::mt19937 random(12);
+    int state = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        auto x = Noise(256, 1000.0f, random);
+        if (frame % 3 == 1) x[7] = x[100] = 0.0f; // zeros hold the state
+        int expected = 0;
+        for (float v : x) {
+            if ((state == 0 && v < 0.0f) || (state == 1 && v > 0.0f)) {
+                state = 1 - state;
+                ++expected;
+            }
+        }
+        median.Push(x);
+        ASSERT_EQ(median.State().mCounts[frame % 128], float(expected)) << frame;
+        ASSERT_EQ(median.State().mNegative, state) << frame;
+    }
+}
+
 TEST(ZeroCrossingFeatures, ConstantSignalGivesZeroValues)
 {
     Module<ZeroCrossingMedianFeature> median;
