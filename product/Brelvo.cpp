@@ -1,17 +1,10 @@
 #include "Brelvo.h"
 #include "BrelvoIdentity.h"
-
-#include "DialogLoudnessMeter.h"
 #include "IGraphics.h"
-#include "LoudnessMeter.h"
-#include "PlugText.h"
-#include "RMSMeter.h"
 
 #include <cmath>
-#include <memory>
 #include <mutex>
 #include <thread>
-
 
 IPlugBase* CreatePlugInstance()
 {
