@@ -347,26 +347,28 @@ TEST_F(AdapterTest, GUIObjectWithoutGraphicsOpensNothing)
 // the plug-in's lock keeps parameter changes and state reads between render calls.
 TEST_F(AdapterTest, HostThreadsShareTheInstanceWithTheAudioThread)
 {
-  std::atomic<bool> rendering{true};
+  constexpr int kRounds = 2000;
+  std::atomic<int> finished{0};
   std::thread host([&] {
-    for (int i = 0; rendering.load(); ++i) {
+    for (int i = 0; i < kRounds; ++i) {
       instance->Parameters()->UpdateParameterNormalizedValue("1", (i % 10) / 10.0);
       instance->Parameters()->UpdateParameterNormalizedValue(kAAX_ParameterID_MasterBypass, double(i % 2));
     }
+    ++finished;
   });
   std::thread gui([&] {
     std::vector<uint8_t> state;
-    for (int i = 0; rendering.load(); ++i) {
+    for (int i = 0; i < kRounds; ++i) {
       plug->InformHostOfParamChange(TestPlug::kOutLevel, (i % 100) / 100.0);
       if (i % 16 == 0) instance->SaveState(&state);
     }
+    ++finished;
   });
-  for (int block = 0; block < 300; ++block) RenderRamp(block % 2 ? 128 : 96);
-  rendering = false;
+  for (int block = 0; block < 50 || finished.load() < 2; ++block) RenderRamp(block % 2 ? 128 : 96);
   host.join();
   gui.join();
   EXPECT_EQ(plug->GetBlockSize(), 1024);
-  EXPECT_GT(instance->Automation().Count(), 0u);
+  EXPECT_EQ(instance->Automation().Count(), size_t(kRounds));
 }
 
 TEST(AdapterTaper, MapsThroughTheParameterAndConstrains)
