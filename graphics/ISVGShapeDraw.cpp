@@ -66,6 +66,11 @@ bool SquashedBeforePath(int type, bool shadowPass)
   return shadowPass && (type == kShapeStar || type == kShapeTicks || type == kShapeHLines || type == kShapeVLines);
 }
 
+// The last k with k x spacing <= extent (negative when there is none). The tiny allowance keeps the
+// step that lands on the extent itself, which the rounding of a spacing given in percent of the
+// extent would otherwise push just past it.
+double LastSpacingStep(double extent, double spacing) { return std::floor(extent / spacing * (1 + 1e-12)); }
+
 bool AlwaysStroked(int type) { return type >= kShapeLine && type <= kShapeVLines; }
 
 void SetImageColor(cairo_t* cr, const NSVGpaint& paint, float opacity)
@@ -361,15 +366,16 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
     {
       const double L = std::max(mHLinesLength / 100 * ws / 2, 1.0), H = hs / 2;
       const double D = std::max(mHLinesSpacing / 100 * H, 1.0);
-      for (double d = 0; d <= H; d += D)
+      const double last = LastSpacingStep(H, D);
+      for (double k = 0; k <= last; ++k)
       {
-        cairo_move_to(cr, cx - L, cy + d);
-        cairo_line_to(cr, cx + L, cy + d);
+        cairo_move_to(cr, cx - L, cy + k * D);
+        cairo_line_to(cr, cx + L, cy + k * D);
       }
-      for (double d = D; !mHLinesOneSided && d <= H; d += D)
+      for (double k = 1; !mHLinesOneSided && k <= last; ++k)
       {
-        cairo_move_to(cr, cx - L, cy - d);
-        cairo_line_to(cr, cx + L, cy - d);
+        cairo_move_to(cr, cx - L, cy - k * D);
+        cairo_line_to(cr, cx + L, cy - k * D);
       }
       break;
     }
@@ -377,15 +383,16 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
     {
       const double L = std::max(mVLinesLength / 100 * hs / 2, 1.0), W = ws / 2;
       const double D = std::max(mVLinesSpacing / 100 * W, 1.0);
-      for (double d = 0; d <= W; d += D)
+      const double last = LastSpacingStep(W, D);
+      for (double k = 0; k <= last; ++k)
       {
-        cairo_move_to(cr, cx + d, cy - L);
-        cairo_line_to(cr, cx + d, cy + L);
+        cairo_move_to(cr, cx + k * D, cy - L);
+        cairo_line_to(cr, cx + k * D, cy + L);
       }
-      for (double d = D; !mVLinesOneSided && d <= W; d += D)
+      for (double k = 1; !mVLinesOneSided && k <= last; ++k)
       {
-        cairo_move_to(cr, cx - d, cy - L);
-        cairo_line_to(cr, cx - d, cy + L);
+        cairo_move_to(cr, cx - k * D, cy - L);
+        cairo_line_to(cr, cx - k * D, cy + L);
       }
       break;
     }

@@ -234,6 +234,14 @@ TEST(ShapePaths, LineLadders)
   EXPECT_NEAR(both[0].X(), 30, kTol);  // half length 40 % of 100 / 2
   EXPECT_NEAR(both[1].X(), 70, kTol);
 
+  // Spacing 10 % of a half height of 10.5: eleven lines, the last on the edge, where summing the
+  // rounded spacing would stop one short.
+  h.mHLinesOneSided = true;
+  h.mHLinesSpacing = 10;
+  const auto ladder = ys(probe.Trace(h, false, IRECT(0, 0, 100, 21)));
+  ASSERT_EQ(ladder.size(), 11u);
+  EXPECT_NEAR(ladder.back(), 21, kTol);
+
   ISVGShape v;
   v.mType = kShapeVLines;
   v.mVLinesOneSided = true;
@@ -244,6 +252,12 @@ TEST(ShapePaths, LineLadders)
   EXPECT_NEAR(vertical[2].X(), 100, kTol);
   EXPECT_NEAR(vertical[0].Y(), 0, kTol);
   EXPECT_NEAR(vertical[1].Y(), 100, kTol);
+  v.mVLinesOneSided = false;
+  v.mVLinesSpacing = 10;
+  const auto twoSided = probe.Trace(v, false, IRECT(0, 0, 21, 100));
+  ASSERT_EQ(Count(twoSided, CAIRO_PATH_MOVE_TO), 21);
+  EXPECT_NEAR(twoSided[20].X(), 21, kTol);  // the last line to the right lies on the edge
+  EXPECT_NEAR(twoSided.back().X(), 0, kTol);
 }
 
 TEST(ShapePaths, ArcTriangleAndLineGeometry)
