@@ -19,15 +19,16 @@ struct RateCase {
     float begin[3];
     float centre[3];
     double stopbandFrom;
+    double passbandRippleDb; // up to 6.5 kHz: the 32 kHz table reaches about 0.0012 dB there
 };
 
 const RateCase kCases[] = {
     {32000, 129, 1, 2048, {5.45650209e-06f, 7.55678684e-06f, -1.03597586e-05f},
-     {0.310663134f, 0.443758249f, 0.310663134f}, 8000.0},
+     {0.310663134f, 0.443758249f, 0.310663134f}, 8000.0, 0.0015},
     {44100, 28225, 160, 2823, {-4.54467909e-06f, -4.56619046e-06f, -4.58756904e-06f},
-     {0.332200974f, 0.332203358f, 0.332200974f}, 8200.0},
+     {0.332200974f, 0.332203358f, 0.332200974f}, 8200.0, 0.0004},
     {48000, 193, 1, 3072, {-2.66349571e-06f, -6.27238114e-06f, -4.38922007e-06f},
-     {0.260703921f, 0.307225883f, 0.260703921f}, 8200.0},
+     {0.260703921f, 0.307225883f, 0.260703921f}, 8200.0, 0.0004},
 };
 
 // Gain of the prototype at an input-side frequency, relative to its DC gain.
@@ -72,9 +73,8 @@ TEST(Resampler16k, PassbandEdgeAndStopband)
         int taps = 0;
         const float* h = Resampler16k::Coefficients(c.rate, &taps);
         const double filterRate = double(c.up) * c.rate;
-        // Flat to a few thousandths of a dB up to 6.5 kHz (about 0.0015 dB at 32 kHz).
-        for (double f = 0.0; f <= 6500.0; f += 500.0)
-            EXPECT_LT(std::fabs(ResponseDb(h, taps, f, filterRate)), 0.003) << c.rate << " at " << f;
+        for (double f = 0.0; f <= 6500.0; f += 250.0)
+            EXPECT_LT(std::fabs(ResponseDb(h, taps, f, filterRate)), c.passbandRippleDb) << c.rate << " at " << f;
         EXPECT_GT(ResponseDb(h, taps, 7000.0, filterRate), -3.0) << c.rate;
         EXPECT_LT(ResponseDb(h, taps, 7400.0, filterRate), -3.0) << c.rate;
         for (double f = c.stopbandFrom; f <= 16000.0; f += 200.0)
