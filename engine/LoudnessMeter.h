@@ -47,7 +47,11 @@ struct LoudnessChannels
     }
 
     // K-weights the routed channels of one sample into weighted[0 .. n-1] and returns n;
-    // channels the layout does not route count as silence and are not filtered.
+    // channels the layout does not route count as silence and are not filtered. Filtering
+    // their silence would only add the guard's residue, powers below 1e-36, far under the
+    // -144 floor. Every caller resets the meter when the layout changes, so a channel
+    // that becomes routed starts from cleared filters, as one that had filtered silence would
+    // (to within that guard).
     int KWeight(int layout, const double (&x)[kChannels], double (&weighted)[kChannels])
     {
         const int routed = RoutedChannels(layout);

@@ -8,6 +8,11 @@
 // and mLowPercent percentiles of the bins at or above the relative gate (or of all of them when
 // the relative gate is below -140). The percentiles are found from cumulative bin counts, so a
 // block costs one walk over the bins however many are stored.
+//
+// The power sum is re-based at every turn of the ring on that turn's bin powers alone, so it
+// carries no rounding from blocks that have left. Against a sum kept by subtraction alone it
+// differs in the last bits after the first turn, which can move a bin lying exactly on the
+// relative threshold to its other side; nothing else changes.
 struct LoudnessRange
 {
     static constexpr double kNoValue = -144.0;

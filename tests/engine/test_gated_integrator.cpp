@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -109,20 +110,25 @@ TEST(GatedIntegrator, RelativeGateDropsBlocksTenLuBelowTheMean)
 }
 
 // Random levels across both gates, through several turns of a small ring: the tree gives what
-// the rescan gives.
+// the rescan gives. A few repeated levels put many equal powers in the tree, as a steady
+// signal does.
 TEST(GatedIntegrator, MatchesARescanOfTheRing)
 {
-    for (int capacity : {1, 2, 7, 64}) {
+    for (int run = 0; run < 10; ++run) {
+        const int capacity = std::array<int, 5>{1, 2, 7, 64, 500}[run / 2];
+        const bool repeated = run % 2 != 0;
         std::mt19937 random(capacity);
         std::uniform_real_distribution<double> level(-90.0, 5.0);
         GatedIntegrator integrator;
         ASSERT_TRUE(integrator.Init(capacity, -70.0, -10.0));
         RescanIntegrator rescan(capacity);
         for (int i = 0; i < 3000; ++i) {
-            const double p = i % 50 == 0 ? 0.0 : PowerOfLoudness(level(random));
+            const double l = repeated ? -15.0 - 7.0 * (random() % 9) : level(random);
+            const double p = i % 50 == 0 ? 0.0 : PowerOfLoudness(l);
             integrator.Push(p);
             rescan.Push(p);
-            ASSERT_NEAR(integrator.mLoudness, rescan.loudness, 1e-9) << capacity << " " << i;
+            ASSERT_NEAR(integrator.mLoudness, rescan.loudness, 1e-9)
+                << capacity << (repeated ? " repeated " : " ") << i;
             ASSERT_EQ(integrator.mWritePos, rescan.writePos);
             ASSERT_EQ(integrator.mWrapped != 0, rescan.wrapped);
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 
 #include "LevelConversions.h"
 #include "LoudnessMeter.h"
@@ -156,6 +158,103 @@ TEST(LoudnessMeter, MeasureOffFreezesAllButThePeaks)
         Feed(meter, 1, true, x);
     }
     EXPECT_EQ(m.mNewValue, 1);
+}
+
+// The loudness step as first laid out: unrouted samples replaced by 0, the stages of channels
+// 0 and 1 always running and those of further channels from layout codes 1, 1, 2 and 3 on (so
+// some filter silence), and all six weighted channels pushed into the windows.
+struct LiteralLoudness
+{
+    KWeightingStage shelf[6], highPass[6];
+    MeanSquareWindow momentary, shortTerm;
+    GatedIntegrator integrated;
+    LoudnessRange range;
+
+    explicit LiteralLoudness(double rate)
+    {
+        for (int k = 0; k < 6; ++k) {
+            shelf[k].Design(rate, kKWeightingShelf);
+            highPass[k].Design(rate, kKWeightingHighPass);
+        }
+        momentary.Init(static_cast<int>(0.4 * rate), static_cast<int>(0.1 * rate));
+        shortTerm.Init(static_cast<int>(3.0 * rate), static_cast<int>(0.09999999999999998 * rate));
+        integrated.Init(36000, -70.0, -10.0);
+        range.Init(36000, -70.0, -20.0, 10.0, 95.0);
+    }
+
+    void Reset()
+    {
+        for (int k = 0; k < 6; ++k) {
+            shelf[k].ResetState();
+            highPass[k].ResetState();
+        }
+        momentary.Reset();
+        shortTerm.Reset();
+        integrated.Reset();
+        range.Reset();
+    }
+
+    void Process(int layout, bool measure, const double (&x)[6])
+    {
+        static constexpr int kRoutedFrom[6] = {0, 1, 2, 2, 3, 4};
+        static constexpr int kRunsFrom[6] = {-1000, -1000, 1, 1, 2, 3};
+        double w[6] = {};
+        for (int k = 0; k < 6; ++k) {
+            if (layout < kRunsFrom[k]) continue;
+            const double in = layout >= kRoutedFrom[k] ? x[k] : 0.0;
+            w[k] = highPass[k].Process(shelf[k].Process(in + 1e-25, 1e-25) + 1e-25, 1e-25);
+        }
+        if (!measure) return;
+        momentary.PushChannels(layout, w[0], w[1], w[2], w[3], w[4], w[5]);
+        shortTerm.PushChannels(layout, w[0], w[1], w[2], w[3], w[4], w[5]);
+        if (momentary.mNewValue) integrated.Push(momentary.mMeanSquare);
+        if (shortTerm.mNewValue && shortTerm.mFilled) range.Push(shortTerm.mMeanSquare);
+    }
+};
+
+// The meter filters and weighs only the routed channels. Every caller resets the meter when
+// the layout changes, so this gives what the full form gives: stretches of random layouts
+// (unknown codes included), levels (silence included) in every channel, measure on and off.
+TEST(LoudnessMeter, RoutedChannelsOnlyMatchTheFullForm)
+{
+    constexpr double kLowRate = 16000.0;
+    LoudnessMeter meter;
+    ASSERT_TRUE(meter.Init(kLowRate));
+    LiteralLoudness literal(kLowRate);
+    signals::Noise noise(21);
+    std::mt19937 random(5);
+    int layout = 1;
+    for (int stretch = 0; stretch < 20; ++stretch) {
+        const int next = random() % 2 ? layout : static_cast<int>(random() % 7) - 1;
+        if (next != layout) {
+            meter.Reset();
+            literal.Reset();
+            layout = next;
+        }
+        const bool measure = random() % 5 != 0;
+        double gain[6];
+        for (double& g : gain) g = std::array<double, 4>{0.0, 1e-4, 0.1, 0.7}[random() % 4];
+        const long length = static_cast<long>(kLowRate * (0.3 + (random() % 50) / 10.0));
+        for (long n = 0; n < length; ++n) {
+            double x[6];
+            for (int k = 0; k < 6; ++k) x[k] = gain[k] * noise.Next();
+            meter.ProcessLoudness(layout, measure, x[0], x[1], x[2], x[3], x[4], x[5]);
+            literal.Process(layout, measure, x);
+            const MeanSquareWindow* pairs[2][2] = {{&meter.mMomentary, &literal.momentary},
+                                                   {&meter.mShortTerm, &literal.shortTerm}};
+            for (const auto& pair : pairs) {
+                ASSERT_EQ(pair[0]->mNewValue, pair[1]->mNewValue) << stretch << " " << n;
+                ASSERT_NEAR(PowerToLoudness(pair[0]->mMeanSquare),
+                            PowerToLoudness(pair[1]->mMeanSquare), 1e-9)
+                    << "layout " << layout << " stretch " << stretch << " at " << n;
+                ASSERT_NEAR(PowerToLoudness(pair[0]->mMax), PowerToLoudness(pair[1]->mMax), 1e-9);
+            }
+        }
+        EXPECT_NEAR(meter.mIntegrated.mLoudness, literal.integrated.mLoudness, 1e-9) << stretch;
+        EXPECT_EQ(meter.mIntegrated.mWritePos, literal.integrated.mWritePos) << stretch;
+        EXPECT_EQ(meter.mRange.mRange, literal.range.mRange) << stretch;
+        EXPECT_EQ(meter.mRange.mWritePos, literal.range.mWritePos) << stretch;
+    }
 }
 
 // Silence: momentary and short-term values exist but read at the floor; the integrated

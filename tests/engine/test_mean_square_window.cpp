@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -108,6 +110,88 @@ TEST(MeanSquareWindow, LoudPastLeavesNoResidueInTheRunningSum)
     EXPECT_EQ(longRun.mSum, fresh.mSum);
     EXPECT_EQ(longRun.mMeanSquare, fresh.mMeanSquare);
     EXPECT_GT(longRun.mMeanSquare, 0.0);
+}
+
+// The straightforward form: one running sum, a ring zeroed on reset, the leaving value
+// subtracted once the ring is full.
+struct LiteralWindow
+{
+    std::vector<double> ring;
+    int length, hopLength;
+    int writePos = 0, hopCount = 0, filled = 0, newValue = 0, hasValue = 0;
+    double sum = 0.0, meanSquare = 0.0, max = 0.0;
+
+    LiteralWindow(int windowLength, int hop)
+        : ring(windowLength, 0.0), length(windowLength), hopLength(hop)
+    {
+    }
+
+    void Reset()
+    {
+        std::fill(ring.begin(), ring.end(), 0.0);
+        writePos = hopCount = filled = newValue = hasValue = 0;
+        sum = meanSquare = max = 0.0;
+    }
+
+    void Push(double p)
+    {
+        sum += p;
+        const double leaving = ring[writePos];
+        ring[writePos] = p;
+        if (++writePos == length) {
+            writePos = 0;
+            filled = 1;
+        }
+        newValue = 0;
+        if (++hopCount == hopLength) {
+            hopCount = 0;
+            newValue = 1;
+        }
+        if (filled) {
+            sum = std::max(0.0, sum - leaving);
+            if (newValue) {
+                meanSquare = sum / length;
+                max = std::max(max, meanSquare);
+            }
+        } else if (newValue) {
+            meanSquare = max = sum / length;
+        }
+        if (newValue) hasValue = 1;
+    }
+};
+
+// Random powers with silent and quiet stretches and resets at random moments, for hops shorter
+// than, equal to and longer than the window: the re-based sum and the ring left uncleared by
+// Reset give what the straightforward form gives, to within the rounding of its running sum.
+TEST(MeanSquareWindow, MatchesTheStraightforwardForm)
+{
+    const int sizes[][2] = {{1, 1}, {5, 1}, {8, 2}, {400, 100}, {300, 299}, {4, 10}, {7, 7}};
+    for (const auto& size : sizes) {
+        std::mt19937 random(size[0] * 31 + size[1]);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        MeanSquareWindow window;
+        ASSERT_TRUE(window.Init(size[0], size[1]));
+        LiteralWindow literal(size[0], size[1]);
+        double scale = 1.0;
+        for (int i = 0; i < 20000; ++i) {
+            if (i % 97 == 0) scale = std::array<double, 3>{0.0, 1e-3, 1.0}[random() % 3];
+            if (random() % 1500 == 0) {
+                window.Reset();
+                literal.Reset();
+            }
+            const double p = scale * unit(random);
+            window.Push(p);
+            literal.Push(p);
+            const auto where = ::testing::Message() << size[0] << "/" << size[1] << " at " << i;
+            ASSERT_EQ(window.mWritePos, literal.writePos) << where;
+            ASSERT_EQ(window.mHopCount, literal.hopCount) << where;
+            ASSERT_EQ(window.mFilled, literal.filled) << where;
+            ASSERT_EQ(window.mNewValue, literal.newValue) << where;
+            ASSERT_EQ(window.mHasValue, literal.hasValue) << where;
+            ASSERT_NEAR(window.mMeanSquare, literal.meanSquare, 1e-12) << where;
+            ASSERT_NEAR(window.mMax, literal.max, 1e-12) << where;
+        }
+    }
 }
 
 TEST(MeanSquareWindow, DegenerateLengthsStillMeasure)
