@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "LevelConversions.h"
+
 namespace signals {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -13,6 +15,17 @@ constexpr double kPi = 3.14159265358979323846;
 inline double PowerOfLoudness(double loudness)
 {
     return std::exp((loudness + 0.691) / 4.342944819);
+}
+
+// The smallest power whose loudness (PowerToLoudness) is at or above the given value, for
+// checking a gate at its exact edge.
+inline double SmallestPowerReaching(double loudness)
+{
+    double power = PowerOfLoudness(loudness);
+    while (PowerToLoudness(power) < loudness) power = std::nextafter(power, 1.0);
+    while (PowerToLoudness(std::nextafter(power, 0.0)) >= loudness)
+        power = std::nextafter(power, 0.0);
+    return power;
 }
 
 inline double DbToAmplitude(double db)

@@ -76,10 +76,7 @@ TEST(GatedIntegrator, NoValueUntilABlockPassesTheAbsoluteGate)
 TEST(GatedIntegrator, AbsoluteGateAcceptsItsOwnLevel)
 {
     // The smallest power whose loudness reaches -70 is stored, the power below it is not.
-    double atGate = PowerOfLoudness(-70.0);
-    while (PowerToLoudness(atGate) < -70.0) atGate = std::nextafter(atGate, 1.0);
-    while (PowerToLoudness(std::nextafter(atGate, 0.0)) >= -70.0)
-        atGate = std::nextafter(atGate, 0.0);
+    const double atGate = signals::SmallestPowerReaching(-70.0);
 
     GatedIntegrator integrator;
     ASSERT_TRUE(integrator.Init(16, -70.0, -10.0));

@@ -97,7 +97,6 @@ TEST(LoudnessRange, PercentilesOfBinnedBlocks)
         {"quiet blocks under the relative gate", -20.0, {{50, -65.0}, {50, -20.0}}, 0.0},
         {"no relative gate keeps them", -144.0, {{50, -65.0}, {50, -20.0}}, 45.0},
         {"above +30 counts in the top bin", -144.0, {{1, -20.0}, {1, 40.0}}, 50.0},
-        {"the absolute gate itself is accepted", -144.0, {{1, -70.0 + 1e-9}, {1, -20.0}}, 50.0},
     };
     for (const Case& c : cases) {
         LoudnessRange range;
@@ -106,6 +105,21 @@ TEST(LoudnessRange, PercentilesOfBinnedBlocks)
             for (int i = 0; i < block.count; ++i) range.Push(PowerOfLoudness(block.loudness));
         EXPECT_DOUBLE_EQ(range.mRange, c.expected) << c.what;
     }
+}
+
+// A block whose loudness is exactly the absolute gate is stored, in the bottom bin; the power
+// just below it is rejected.
+TEST(LoudnessRange, AbsoluteGateAcceptsItsOwnLevel)
+{
+    const double atGate = signals::SmallestPowerReaching(-70.0);
+    LoudnessRange range;
+    ASSERT_TRUE(range.Init(16, -70.0, -144.0, 10.0, 95.0));
+    range.Push(std::nextafter(atGate, 0.0));
+    EXPECT_EQ(range.mWritePos, 0);
+    range.Push(atGate);
+    EXPECT_EQ(range.mWritePos, 1);
+    range.Push(PowerOfLoudness(-19.95));
+    EXPECT_DOUBLE_EQ(range.mRange, 50.0);
 }
 
 // Random levels across both gates, through several turns of a small ring: the cumulative
