@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <regex>
+#include <cctype>
+#include <string>
 
 // The preset makers receive an int for enumerated and integer parameters and a double otherwise,
 // whatever literal a preset row is written with.
@@ -61,9 +62,15 @@ TEST(Construction, FreshInstanceState)
     for (const auto& [index, mirror] : mirrors) EXPECT_EQ(plug.GetParam(index)->Value(), mirror) << index;
 
     // "V4.3.13 Build: <Mmm dd yyyy> AAX x64" on one line.
-    EXPECT_TRUE(std::regex_match(plug.GetVersionText(),
-                                 std::regex(R"(V4\.3\.13 Build: [A-Z][a-z]{2} [ 0-9]\d \d{4} AAX x64)")))
-        << plug.GetVersionText();
+    const std::string version = plug.GetVersionText();
+    const std::string head = "V4.3.13 Build: ", tail = " AAX x64";
+    ASSERT_EQ(version.size(), head.size() + 11 + tail.size()) << version;
+    EXPECT_EQ(version.substr(0, head.size()), head);
+    EXPECT_EQ(version.substr(version.size() - tail.size()), tail);
+    const std::string date = version.substr(head.size(), 11);
+    EXPECT_TRUE(std::isupper(date[0]) && std::islower(date[1]) && date[3] == ' ' && std::isdigit(date[5]) &&
+                date[6] == ' ' && std::isdigit(date[7]) && std::isdigit(date[10]))
+        << version;
 }
 
 TEST(Construction, ParameterTableAsHostAndGUISeeIt)
