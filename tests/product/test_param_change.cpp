@@ -271,6 +271,7 @@ TEST(SaveAsDefault, WritesTheFileThatLaterInstancesStartFrom)
     EXPECT_EQ(later.mGUIScale, 1.5);
     EXPECT_EQ(later.mRMSMeter->mWindowMs, 3000.0);
     EXPECT_EQ(later.mDialSWindowMs, 10000.0);
+    EXPECT_EQ(later.mDialogMeter->mShortTerm.mLength, 441000);
     EXPECT_STREQ(later.mCurrentPresetName.Get(), "Init");
     EXPECT_STREQ(later.GetPresetName(0), "Init");
 }
