@@ -1,8 +1,10 @@
 #include "PlugText.h"
 
-#include <cctype>
+#include <locale.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -34,12 +36,13 @@ int FormatFixedC(double value, int decimals, char* text, std::size_t textSize)
 bool ParseFiniteDoubleC(const char* text, double* value)
 {
   if (!text || !value) return false;
-  while (std::isspace((unsigned char)*text)) ++text;
-  if (*text == '+' && text[1] != '-') ++text;
-  const char* end = text + std::strlen(text);
-  double parsed = 0.0;
-  const std::from_chars_result r = std::from_chars(text, end, parsed, std::chars_format::general);
-  if (r.ec != std::errc() || !std::isfinite(parsed)) return false;
+  // The conversion "%lf" makes, in a C locale of our own: decimal and hexadecimal forms,
+  // the longest valid prefix, underflow to zero or a subnormal value.
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+  if (!cLocale) return false;
+  char* end = nullptr;
+  const double parsed = strtod_l(text, &end, cLocale);
+  if (end == text || !std::isfinite(parsed)) return false;
   *value = parsed;
   return true;
 }

@@ -8,8 +8,8 @@
 // cut to textSize - 1 characters. Returns the untruncated length, or -1 for a bad buffer.
 int FormatFixedC(double value, int decimals, char* text, std::size_t textSize);
 
-// Reads a decimal number as "%lf" would in the C locale (leading blanks and a sign allowed,
-// trailing text ignored). False for null, unreadable or non-finite text ("nan", "inf", overflow).
+// Reads a number as "%lf" would in the C locale (leading blanks, a sign and hexadecimal forms
+// allowed, trailing text ignored). False for null, unreadable or non-finite text ("nan", "inf", overflow).
 bool ParseFiniteDoubleC(const char* text, double* value);
 
 // Copies src into a fixed field of size bytes, cut to size - 1 characters; null gives "".

@@ -216,6 +216,8 @@ TEST(XMLState, ParamWalk)
        {1, 10, 0, 0}},
       {"non-finite and unreadable are missing", "<Param name=\"Gain\" val=\"nan\" /><Param name=\"Level\" val=\"inf\" />"
        "<Param name=\"Type\" val=\"abc\" />", false, true, {0, 600, 0, 0}},
+      {"number forms of the C library", "<Param name=\"Gain\" val=\"-0x1.8p1\" /><Param name=\"Level\" "
+       "val=\" 2.5e1xyz\" /><Param name=\"Type\" val=\"2e\" />", false, true, {2, 600, -3, 25}},
       {"clamped, no step rounding", "<Param name=\"Gain\" val=\"12\" /><Param name=\"Type\" val=\"1.4\" />"
        "<Param name=\"Level\" val=\"-1e9\" />", false, true, {1.4, 600, 0, -100}},
       {"partial", "<Param name=\"Type\" val=\"2\" /><Param name=\"Gain\" val=\"-1\" />", true, true, {1, 600, -1, 0}},
