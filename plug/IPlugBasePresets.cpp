@@ -243,7 +243,7 @@ bool IPlugBase::CompareState(const uint8_t* data, int dataSize, int startPos)
     std::memcpy(&value, stored + (size_t)i * sizeof(double), sizeof(value));
     float current, saved;
     if (!ToFloat(GetParam(i)->Value(), &current) || !ToFloat(value, &saved)) return false;
-    if (!(std::fabs(current - saved) < 1e-05f)) return false;
+    if (!(std::fabs(current - saved) < 1e-05)) return false;  // float difference, double bound
   }
   return true;
 }

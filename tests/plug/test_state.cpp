@@ -131,6 +131,11 @@ TEST(BinaryState, CompareState)
   // A chunk too short for every parameter differs instead of being read past its end.
   EXPECT_FALSE(plug.CompareState(same.GetData(), same.Size() - 1, 0));
   EXPECT_FALSE(plug.CompareState(same.GetData(), same.Size(), 1));
+  // The float difference is compared with the double bound: float(1e-05) lies just below it.
+  plug.GetParam(3)->Set(0.0);
+  values[3] = (double)1e-05f;
+  ByteChunk nearBound = DoublesChunk(values);
+  EXPECT_TRUE(plug.CompareState(nearBound.GetData(), nearBound.Size(), 0));
   values[3] = 1e300;  // no single-precision value: differs
   ByteChunk huge = DoublesChunk(values);
   EXPECT_FALSE(plug.CompareState(huge.GetData(), huge.Size(), 0));
