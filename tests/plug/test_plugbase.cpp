@@ -240,3 +240,34 @@ TEST(IPlugBase, MutexRecursionAndExclusion)
   holder.join();
   EXPECT_EQ(plug.mParamChanges, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 3}));
 }
+
+TEST(NChanDelayLine, ChannelsKeepTheirOwnHistory)
+{
+  // Two inputs, three outputs: two delayed channels; the third output is not touched.
+  NChanDelayLine line(2, 3);
+  line.SetDelayTime(2);
+  double in0[4] = {1, 2, 3, 4}, in1[4] = {10, 20, 30, 40};
+  double out0[4], out1[4], out2[4] = {7, 7, 7, 7};
+  double* inputs[] = {in0, in1};
+  double* outputs[] = {out0, out1, out2};
+  line.ProcessBlock(inputs, outputs, 4);
+  const double expected0[4] = {0, 0, 1, 2}, expected1[4] = {0, 0, 10, 20};
+  for (int f = 0; f < 4; ++f)
+  {
+    EXPECT_EQ(out0[f], expected0[f]) << f;
+    EXPECT_EQ(out1[f], expected1[f]) << f;
+    EXPECT_EQ(out2[f], 7.0) << f;
+  }
+  // In place (outputs are the inputs) the history still comes out first.
+  line.ProcessBlock(inputs, inputs, 2);
+  EXPECT_EQ(in0[0], 3.0);
+  EXPECT_EQ(in0[1], 4.0);
+  EXPECT_EQ(in1[0], 30.0);
+  EXPECT_EQ(in1[1], 40.0);
+  // A new delay time restarts from a zeroed ring.
+  line.SetDelayTime(1);
+  line.ProcessBlock(inputs, outputs, 2);
+  EXPECT_EQ(out0[0], 0.0);
+  EXPECT_EQ(out0[1], 3.0);
+  EXPECT_EQ(out1[1], 30.0);
+}
