@@ -159,7 +159,8 @@ void WeightingFilter::DesignWeightingCurve(int type, double fs)
     mStages[5].Design(kBiquadLowPass2x, band.lowPassF0, band.lowPassQ, 0.0, fs);
 }
 
-// "Leq(M)": the 468 curve by rate band; rates above 192 kHz take the design of the highest band.
+// "Leq(M)": the noise-weighting curve (0 dB at 2 kHz) by rate band; rates above 192 kHz take
+// the design of the highest band.
 void WeightingFilter::DesignLeqM(double fs)
 {
     if (fs <= 48000.0) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(KWeightingStage, DesignAt48kHzGivesTheStandardCoefficients)
+TEST(KWeightingStage, DesignAt48kHzGivesTheKnownCoefficients)
 {
     const struct {
         const char* what;
