@@ -45,8 +45,8 @@ bool DialogGate::PrepareWarmDetector()
     unsigned undecided = 0;
     while (SpeechDetector::Process(warm, silence.get(), mBlockLength) == -1) ++undecided;
     // With 100 ms blocks this is undecided + 1 blocks.
-    const unsigned blocksPerTenth = static_cast<unsigned>(rate) / 10u;
-    const unsigned delay = static_cast<unsigned>(mBlockLength) * (undecided + 1u) / blocksPerTenth;
+    const unsigned samplesPerTenth = static_cast<unsigned>(rate) / 10u;
+    const unsigned delay = static_cast<unsigned>(mBlockLength) * (undecided + 1u) / samplesPerTenth;
     mLatencyBlocks = static_cast<int>(std::min(delay, static_cast<unsigned>(BlockDelayLine::kCapacity)));
     return true;
 }
