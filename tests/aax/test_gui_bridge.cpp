@@ -105,4 +105,19 @@ TEST_F(GUIBridgeTest, HostParameterChangesReachTheControls)
   }
 }
 
+TEST_F(GUIBridgeTest, StateLoadRedrawsEveryControl)
+{
+  instance->SetParameter("1", plug->GetParam(TestPlug::kGain)->ToNormalized(-6.0));
+  std::vector<uint8_t> state;
+  ASSERT_EQ(instance->SaveState(&state), AAX_SUCCESS);
+  instance->SetParameter("1", 0.9);
+  graphics->mPushes.clear();
+  ASSERT_EQ(instance->LoadState(state), AAX_SUCCESS);
+  ASSERT_GE(graphics->mPushes.size(), size_t(TestPlug::kNumParams));
+  const auto* redraw = &graphics->mPushes[graphics->mPushes.size() - TestPlug::kNumParams];
+  for (int i = 0; i < TestPlug::kNumParams; ++i) EXPECT_EQ(redraw[i].mIdx, i);
+  EXPECT_NEAR(redraw[TestPlug::kGain].mValue, -6.0, 1e-9);
+  EXPECT_FALSE(redraw[TestPlug::kGain].mNormalized);
+}
+
 }  // namespace

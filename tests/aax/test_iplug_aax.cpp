@@ -174,6 +174,30 @@ TEST_F(AdapterTest, RenderPassesAudioAndFollowsTheTransport)
   EXPECT_EQ(plug->mLastTime.mPPQPos, 3.0);
   EXPECT_TRUE(plug->mLastTime.mTransportIsRunning);
   EXPECT_EQ(plug->GetTempo(), 90.0);
+
+  // Meter, loop in ticks and a sample location past 32 bits; the bar field is the caller's.
+  HostTransport& transport = instance->Transport();
+  transport.mSampleLocation = (int64_t(3) << 32) + 77;
+  transport.mNumerator = 7;
+  transport.mDenominator = 8;
+  transport.mLooping = true;
+  transport.mLoopStartTicks = 2 * kAAX_TicksPerQuarter;
+  transport.mLoopEndTicks = 10 * kAAX_TicksPerQuarter + kAAX_TicksPerQuarter / 2;
+  EXPECT_EQ(plug->GetSamplePos(), 77);
+  int numerator = 0, denominator = 0;
+  plug->GetTimeSig(&numerator, &denominator);
+  EXPECT_EQ(numerator, 7);
+  EXPECT_EQ(denominator, 8);
+  ITimeInfo time;
+  time.mLastBar = 12.5;
+  plug->GetTime(&time);
+  EXPECT_EQ(time.mSamplePos, double((int64_t(3) << 32) + 77));
+  EXPECT_EQ(time.mNumerator, 7);
+  EXPECT_EQ(time.mDenominator, 8);
+  EXPECT_TRUE(time.mTransportLoopEnabled);
+  EXPECT_EQ(time.mCycleStart, 2.0);
+  EXPECT_EQ(time.mCycleEnd, 10.5);
+  EXPECT_EQ(time.mLastBar, 12.5);
 }
 
 TEST_F(AdapterTest, BypassPassesAudioThroughUntouched)
