@@ -45,6 +45,19 @@ TEST(AAXDescription, OneEffectWithFiveComponents)
     EXPECT_FALSE(component.mProperties->GetProperty(kAAXProperty_Reserved151, nullptr));
     EXPECT_EQ(component.mProcessProc, &AlgorithmProcessFunction);
 
+    // Properties in the order they are added.
+    const std::vector<std::pair<uint32_t, int32_t>> properties = {
+      {kAAXProperty_AlgorithmLocation, 0},
+      {kAAXProperty_InputStemFormat, int32_t(formats[k])},
+      {kAAXProperty_OutputStemFormat, int32_t(formats[k])},
+      {kAAXProperty_CanBypass, 1},
+      {kAAXProperty_ManufacturerID, int32_t(TestPlug::kMfrID)},
+      {kAAXProperty_ProductID, int32_t(TestPlug::kUniqueID)},
+      {kAAXProperty_PlugInID_Native, int32_t(kNativePlugInIDs[k])},
+      {kAAXProperty_PlugInID_AudioSuite, int32_t(kAudioSuitePlugInIDs[k])},
+    };
+    EXPECT_EQ(component.mProperties->mProperties, properties);
+
     // Fields in the order described: placeholders for global MIDI, input MIDI, the transport
     // node, audio, buffer length, the meter placeholder, then the instance pointer block.
     ASSERT_EQ(component.mFields.size(), 8u);
