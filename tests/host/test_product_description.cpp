@@ -2,6 +2,8 @@
 // host stores with a session to find the plug-in again.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "HostModule.h"
 
 namespace {
@@ -24,18 +26,26 @@ TEST(ProductModule, DescribesTheProductsIdentity)
   EXPECT_EQ(effect.mNames, std::vector<std::string>{"Brelvo"});
   EXPECT_EQ(effect.mCategories, std::vector<uint32_t>{0x200});
 
-  const uint32_t formats[] = {0x1, 0x10002, 0x40004, 0x50005, 0x60006};
-  ASSERT_EQ(effect.mComponents.size(), 5u);
-  for (size_t k = 0; k < 5; ++k) {
-    SCOPED_TRACE(k);
+  struct Expected {
+    uint32_t format;
+    const char* nativeID;
+    const char* audioSuiteID;
+  };
+  const Expected expected[] = {
+    {0x1, "EFN1", "EFA1"},     {0x10002, "EFN2", "EFA2"}, {0x40004, "EFN3", "EFA3"},
+    {0x50005, "EFN4", "EFA4"}, {0x60006, "EFN5", "EFA5"},
+  };
+  ASSERT_EQ(effect.mComponents.size(), std::size(expected));
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(expected[k].nativeID);
     const HostComponent& component = *effect.mComponents[k];
-    const std::string digit = std::to_string(k + 1);
-    EXPECT_EQ(component.InputStemFormat(), formats[k]);
-    EXPECT_EQ(component.OutputStemFormat(), formats[k]);
+    EXPECT_EQ(component.InputStemFormat(), expected[k].format);
+    EXPECT_EQ(component.OutputStemFormat(), expected[k].format);
     EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_ManufacturerID, 0))), "QVHK");
     EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_ProductID, 0))), "QVX7");
-    EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_PlugInID_Native, 0))), "EFN" + digit);
-    EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_PlugInID_AudioSuite, 0))), "EFA" + digit);
+    EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_PlugInID_Native, 0))), expected[k].nativeID);
+    EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_PlugInID_AudioSuite, 0))),
+              expected[k].audioSuiteID);
     // No MIDI input and no side chain; the transport node is there.
     ASSERT_NE(component.FindField(5), nullptr);
     EXPECT_EQ(component.FindField(5)->mKind, HostField::kPrivateData);
