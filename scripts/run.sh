@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, and measures what the build can measure.
+# The main job: installs what is missing, builds the module and the host harness, and measures the
+# harness's built-in programme through the module as a host would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [ -x build/host/brelvo-host ]; then
-  exec build/host/brelvo-host measure
-fi
-echo "The host harness is not built yet: only the measurement engine library and its tests exist."
-echo "Run scripts/test.sh to test the engine."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$(nproc)" --target Brelvo brelvo-host
+exec build/host/brelvo-host measure
