@@ -97,6 +97,20 @@ TEST(DialogLoudnessMeter, SWindowLengthAndHop)
         EXPECT_EQ(meter.mBlock.mLength, 4800);
         EXPECT_EQ(meter.mMomentary.mHopLength, 4800);
     }
+    // The gate's ring and both ranges hold an hour of 100 ms values; only the range of all
+    // S-window values has a relative gate.
+    DialogLoudnessMeter meter;
+    ASSERT_TRUE(meter.Init(44100.0, 3000.0));
+    EXPECT_EQ(meter.mGate.mCapacity, 36000);
+    EXPECT_EQ(meter.mGate.mBlockLength, 4410);
+    for (const LoudnessRange* range : {&meter.mRange, &meter.mDialogRange}) {
+        EXPECT_EQ(range->mCapacity, 36000);
+        EXPECT_EQ(range->mAbsoluteGate, -70.0);
+        EXPECT_EQ(range->mLowPercent, 10.0);
+        EXPECT_EQ(range->mHighPercent, 95.0);
+    }
+    EXPECT_EQ(meter.mRange.mRelativeGate, -20.0);
+    EXPECT_EQ(meter.mDialogRange.mRelativeGate, -144.0);
 }
 
 TEST(DialogLoudnessMeter, SurroundLfeReachesTheDetectorButNotTheLoudness)
