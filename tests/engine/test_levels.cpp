@@ -98,6 +98,27 @@ TEST(OverIndicator, HoldsOneSecondThenReleasesADecadeIn300ms)
     }
 }
 
+TEST(OverIndicator, NewOverDuringReleaseLightsAtOnceAndRestartsTheHold)
+{
+    // Envelope values straight in: one over, then below full scale until the release runs.
+    OverIndicator lamp;
+    lamp.Init(48000.0);
+    lamp.Process(1.5);
+    for (int i = 0; i < 48000 + 4800; ++i) lamp.Process(0.5);
+    ASSERT_EQ(lamp.mState, OverIndicator::kRelease);
+    ASSERT_LT(lamp.mValue, 0.5);
+
+    lamp.Process(1.5);
+    EXPECT_EQ(lamp.mValue, 1.0);
+    EXPECT_EQ(lamp.mState, OverIndicator::kHold);
+    for (int i = 0; i < 48000; ++i) {
+        lamp.Process(0.5);
+        ASSERT_EQ(lamp.mValue, 1.0) << i;
+    }
+    lamp.Process(0.5);
+    EXPECT_LT(lamp.mValue, 1.0);
+}
+
 TEST(OverIndicator, LongOverHoldsThroughoutAndReleasesWhenEnvelopeFalls)
 {
     PeakEnvelope envelope;

@@ -155,11 +155,21 @@ TEST(RMSMeter, WindowLengthAndAES17Window)
     EXPECT_EQ(rig.meter.mWindowLength, 9600);
     EXPECT_EQ(rig.meter.mLevelOffsetDb, 0.0);
 
-    for (double ms : {5.0, 20000.0, 9.99, std::nan("")}) {
+    // Lengths out of range, and the current one, neither change the window nor reset the meter.
+    rig.Sine(0.5, 1000.0, 480);
+    for (double ms : {5.0, 20000.0, 9.99, std::nan(""), 200.0}) {
         rig.meter.SetWindowLength(ms);
         EXPECT_EQ(rig.meter.mWindowMs, 200.0) << ms;
         EXPECT_EQ(rig.meter.mWindowLength, 9600) << ms;
+        EXPECT_EQ(rig.meter.mIntegratedCount, 480) << ms;
     }
+    // Choosing "AES17" again while its 600 ms window is set keeps the measurement too.
+    rig.meter.SetMeterMode(RMSMeter::kAES17);
+    rig.Sine(0.5, 1000.0, 480);
+    rig.meter.SetMeterMode(RMSMeter::kAES17);
+    EXPECT_EQ(rig.meter.mIntegratedCount, 480);
+    rig.meter.SetMeterMode(RMSMeter::kSum);
+    EXPECT_EQ(rig.meter.mWindowLength, 28800); // the owner restores the window, not the mode
     rig.meter.SetWindowLength(10000.0);
     EXPECT_EQ(rig.meter.mWindowLength, rig.meter.mCapacity);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -134,6 +135,42 @@ TEST(TruePeakOversampler, CopyWorksOnItsOwnTables)
             fresh.Process(n == 0 ? 1.0 : 0.0);
             ASSERT_EQ(copy.mValue, fresh.mValue) << rate << " sample " << n;
         }
+    }
+}
+
+// The filter in its plain form: phase p is the sum of h[47 - p - kF] s_k in order of rising k
+// over the scaled inputs s_k of k samples ago; the largest phase magnitude (or |x|) times the
+// gain. The vector filters must give the same values bit for bit.
+TEST(TruePeakOversampler, MatchesThePlainPolyphaseSumExactly)
+{
+    for (double rate : {44100.0, 96000.0}) {
+        TruePeakOversampler oversampler;
+        oversampler.Init(rate);
+        const int factor = oversampler.mFactor;
+        const double* table = factor == 4 ? oversampler.mCoefficients4x : oversampler.mCoefficients2x;
+        double gain = 0.0;
+        for (int i = 0; i < 48; ++i) gain += table[i];
+        gain = 1.0 / gain;
+        std::vector<double> scaled(48, 0.0); // newest first
+
+        unsigned seed = 5;
+        double largestValue = 0.0;
+        for (int n = 0; n < 5000; ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            const double x = n % 1000 < 20 ? 0.0 : static_cast<double>(seed) / 2147483648.0 - 1.0;
+            scaled.insert(scaled.begin(), factor * x);
+            scaled.pop_back();
+            double m = std::fabs(x);
+            for (int p = 0; p < factor; ++p) {
+                double sum = 0.0;
+                for (int k = 0; p + k * factor <= 47; ++k) sum += table[47 - p - k * factor] * scaled[k];
+                m = std::max(m, std::fabs(sum));
+            }
+            oversampler.Process(x);
+            ASSERT_EQ(oversampler.mValue, m * gain) << rate << " sample " << n;
+            largestValue = std::max(largestValue, m * gain);
+        }
+        EXPECT_EQ(oversampler.mMax, largestValue) << rate;
     }
 }
 
