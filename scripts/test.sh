@@ -21,6 +21,8 @@ run_ctest build
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVO_SANITIZE=ON -DBRELVO_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
 
+bash scripts/fuzz.sh
+
 # The threading tests once more under ThreadSanitizer: the meters rebuilt while unlocked readers
 # and the idle thread read them, and the host, audio and GUI-timer threads on one instance.
 tsan_tests=(product_test_stress product_test_idle_hook aax_test_iplug_aax)
@@ -28,4 +30,3 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVO_TSA
 cmake --build build-tsan --parallel "$(nproc)" --target "${tsan_tests[@]}"
 ctest --test-dir build-tsan --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
-bash scripts/fuzz.sh
