@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -136,6 +137,16 @@ private:
     std::string mOldDataHome;
     bool mHadDataHome = false;
 };
+
+// The mean square whose loudness is lufs, and the amplitude of db.
+inline double PowerOfLoudness(double lufs)
+{
+    return std::pow(10.0, (lufs + 0.691) / 10.0);
+}
+inline double AmplitudeOfDb(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
 
 // Per-position buffers of nFrames samples holding value.
 inline std::vector<std::vector<double>> Buffers(int positions, int nFrames, double value)

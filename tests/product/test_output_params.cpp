@@ -10,16 +10,6 @@
 
 namespace {
 
-double PowerOfLoudness(double lufs)
-{
-    return std::exp((lufs + 0.691) / 4.342944819);
-}
-
-double AmplitudeOfDb(double db)
-{
-    return std::pow(10.0, db / 20.0);
-}
-
 // Writes the outputs and returns what the host was told, by index.
 std::map<int, double> Write(TestBrelvo& plug)
 {

@@ -111,6 +111,10 @@ TEST(ParamChange, WindowsResetAndTheirSpecialRules)
     plug.SetFromHost(kRMSWindow, 200.0);
     EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
     EXPECT_TRUE(WasReset(plug));
+    plug.SetSampleRate(48000.0); // a rebuilt meter is forced the same way
+    plug.Reset();
+    EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
+    EXPECT_EQ(plug.mRMSMeter->mSampleRate, 48000.0);
     plug.SetFromHost(kRMSMeterMode, 0);
     EXPECT_EQ(plug.mRMSMeter->mWindowMs, 200.0);
 
@@ -172,6 +176,82 @@ TEST(MatchCommands, GainMatchesTheReference)
     plug.mDialogMeter->mTruePeak[2].mMax = std::pow(10.0, -1.04 / 20.0);
     plug.OnParamChange(kCmdMatchDialTruePeak);
     EXPECT_NEAR(plug.mDialGain, -24.0 + 1.04, 1e-9);
+}
+
+namespace {
+
+struct MatchCase
+{
+    int command;   // the index the match button sends
+    int gainIndex; // the gain it sets
+    double gain;   // reference minus the one measure set below
+    void (*measure)(TestBrelvo&);
+};
+
+// Each case sets only the measure its command reads, so a command reading another one finds no
+// value and changes nothing. References: -18 dBFS, -23 LUFS, -24 LKFS.
+const MatchCase kMatchCases[] = {
+    {46, kRMSGain, 6.3, [](TestBrelvo& p) { p.mRMSMeter->mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0); }},
+    {47, kRMSGain, 12.0, [](TestBrelvo& p) { p.mRMSMeter->mMeanSquareMax = std::pow(10.0, -30.0 / 10.0); }},
+    {48, kRMSGain, -12.0, [](TestBrelvo& p) { p.mRMSMeter->mSamplePeakMax = AmplitudeOfDb(-6.0); }},
+    {49, kRMSGain, -15.0, [](TestBrelvo& p) { p.mRMSMeter->mTruePeak[4].mMax = AmplitudeOfDb(-3.04); }},
+    {50, kEBUGain, 7.0,
+     [](TestBrelvo& p) {
+         p.mLoudnessMeter->mIntegrated.mLoudness = -29.96;
+         p.mLoudnessMeter->mIntegrated.mWritePos = 1;
+     }},
+    {51, kEBUGain, -3.0,
+     [](TestBrelvo& p) {
+         p.mLoudnessMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
+         p.mLoudnessMeter->mShortTerm.mHasValue = 1;
+     }},
+    {52, kEBUGain, 10.0,
+     [](TestBrelvo& p) {
+         p.mLoudnessMeter->mMomentary.mMax = PowerOfLoudness(-33.0);
+         p.mLoudnessMeter->mMomentary.mHasValue = 1;
+     }},
+    {53, kEBUGain, -21.96, [](TestBrelvo& p) { p.mLoudnessMeter->mTruePeak[5].mMax = AmplitudeOfDb(-1.04); }},
+    {54, kDialGain, 6.0,
+     [](TestBrelvo& p) {
+         p.mDialogMeter->mGate.mSpeechMeanSquare = PowerOfLoudness(-30.0);
+         p.mDialogMeter->mGate.mWritePos = 1;
+     }},
+    {55, kDialGain, -4.0,
+     [](TestBrelvo& p) {
+         p.mDialogMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
+         p.mDialogMeter->mShortTerm.mHasValue = 1;
+     }},
+    {56, kDialGain, 16.0,
+     [](TestBrelvo& p) {
+         p.mDialogMeter->mMomentary.mMax = PowerOfLoudness(-40.0);
+         p.mDialogMeter->mMomentary.mHasValue = 1;
+     }},
+    {57, kDialGain, -21.5, [](TestBrelvo& p) { p.mDialogMeter->mTruePeak[0].mMax = AmplitudeOfDb(-2.5); }},
+};
+
+} // namespace
+
+TEST(MatchCommands, EachNumberMatchesItsOwnMeasure)
+{
+    ScopedDataHome home;
+    TestBrelvo plug;
+    plug.mTestMouseDown = true;
+    for (const MatchCase& c : kMatchCases) {
+        SCOPED_TRACE(c.command);
+        for (int gain : {kRMSGain, kEBUGain, kDialGain}) plug.SetFromHost(gain, 0.0);
+        plug.SetFromHost(kReset, 1); // no measure left from the case before
+        plug.SetFromHost(kReset, 0);
+        c.measure(plug);
+        plug.OnParamChange(c.command);
+        for (int gain : {kRMSGain, kEBUGain, kDialGain})
+            EXPECT_NEAR(plug.GetParam(gain)->Value(), gain == c.gainIndex ? c.gain : 0.0, 1e-9) << kParamSpecs[gain].name;
+    }
+    // "AES17" adds its offset to a valid RMS level: -24.3 + 3.0103 dB against -18.
+    plug.SetFromHost(kRMSGain, 0.0);
+    plug.SetFromHost(kRMSMeterMode, 1);
+    kMatchCases[0].measure(plug);
+    plug.OnParamChange(kCmdMatchRMSIntegrated);
+    EXPECT_NEAR(plug.mRMSGain, 6.3 - 3.0103, 1e-4);
 }
 
 TEST(MatchCommands, InvalidMeasuresOrNoClickChangeNothing)

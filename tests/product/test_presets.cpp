@@ -124,6 +124,105 @@ TEST(Construction, ParameterTableAsHostAndGUISeeIt)
 
 namespace {
 
+// One row of the parameter table as host, GUI and the state document see it. The names are the
+// host's automation names and the state's parameter names: one wrong character loses stored values.
+struct ParamRow
+{
+    const char* name;
+    IParam::EParamType type;
+    double minimum, maximum, step, defaultValue;
+    const char* label;
+    double shape;
+    bool partial;
+    const char* texts; // display texts joined by '|', empty for numeric parameters
+};
+
+constexpr IParam::EParamType kD = IParam::kTypeDouble, kE = IParam::kTypeEnum, kI = IParam::kTypeInt;
+
+const ParamRow kParamRows[kNumParams] = {
+    {"GUI Scale", kD, 0.5, 3.0, 0.1, 1.0, "", 1.0, false, ""},
+    {"GUI Layout", kI, 0, 1, 1, 1, "", 1.0, false, ""},
+    {"Type", kE, 0, 2, 1, 0, "", 1.0, true, "RMS|EBU|DIAL"},
+    {"Sync", kE, 0, 1, 1, 0, "", 1.0, false, "Off|On"},
+    {"WriteAutomationData", kE, 0, 1, 1, 0, "", 1.0, false, "Off|On"},
+    {"RMS Channel Config", kE, 0, 4, 1, 0, "", 1.0, true, "Stereo|Left|Right|4 Ch.|6 Ch."},
+    {"RMS Gain", kD, -60, 60, 0.1, 0.0, "dB", 1.0, false, ""},
+    {"RMS RefLevel", kD, -120, 120, 0.1, -18.0, "dBFS", 1.0, true, ""},
+    {"RMS Offset", kE, 0, 1, 1, 0, "", 1.0, true, "Off|On"},
+    {"RMS Meter Mode", kE, 0, 2, 1, 0, "", 1.0, true, "SUM|AES17|AVG"},
+    {"RMS Window", kD, 10, 10000, 1, 600.0, "ms", 2.5, true, ""},
+    {"RMS Weighting Filer Mode", kE, 0, 6, 1, 0, "", 1.0, true, "---|BS1770|Leq(A)|Leq(B)|Leq(C)|Leq(M)|Leq(A)+3"},
+    {"OUT:RMS IL", kD, -144, 24, 0.1, -144.0, "dBFS", 1.0, false, ""},
+    {"OUT:RMS ML", kD, -144, 24, 0.1, -144.0, "dBFS", 1.0, false, ""},
+    {"OUT:RMS ML Max", kD, -144, 24, 0.1, -144.0, "dBFS", 1.0, false, ""},
+    {"OUT:RMS Peak Max", kD, -144, 24, 0.1, -144.0, "dBFS", 1.0, false, ""},
+    {"OUT:RMS TP Max", kD, -144, 24, 0.1, -144.0, "dBTP", 1.0, false, ""},
+    {"OUT:RMS Crest", kD, 0, 144, 0.1, 0.0, "dB", 1.0, false, ""},
+    {"EBU Channel Config", kE, 0, 4, 1, 1, "", 1.0, true, "1.0|2.0|4.0|4.1|5.1"},
+    {"EBU Gain", kD, -60, 60, 0.1, 0.0, "LU", 1.0, false, ""},
+    {"EBU RefLevel", kD, -60, 12, 0.1, -23.0, "LUFS", 1.0, true, ""},
+    {"EBU Offset", kE, 0, 1, 1, 0, "", 1.0, true, "Off|On"},
+    {"OUT:EBU IL", kD, -70, 24, 0.1, -70.0, "LUFS", 1.0, false, ""},
+    {"OUT:EBU ML", kD, -144, 24, 0.1, -144.0, "LUFS", 1.0, false, ""},
+    {"OUT:EBU ML Max", kD, -144, 24, 0.1, -144.0, "LUFS", 1.0, false, ""},
+    {"OUT:EBU SL", kD, -144, 24, 0.1, -144.0, "LUFS", 1.0, false, ""},
+    {"OUT:EBU SL Max", kD, -144, 24, 0.1, -144.0, "LUFS", 1.0, false, ""},
+    {"OUT:EBU TP Max", kD, -144, 24, 0.1, -144.0, "dBTP", 1.0, false, ""},
+    {"OUT:EBU LRA", kD, 0, 144, 0.1, 0.0, "LU", 1.0, false, ""},
+    {"Dial Channel Config", kE, 0, 4, 1, 1, "", 1.0, true, "1.0|2.0|4.0|4.1|5.1"},
+    {"Dial Gain", kD, -60, 60, 0.1, 0.0, "LK", 1.0, false, ""},
+    {"Dial RefLevel", kD, -60, 12, 0.1, -24.0, "LKFS", 1.0, true, ""},
+    {"Dial Offset", kE, 0, 1, 1, 0, "", 1.0, true, "Off|On"},
+    {"Dial S-Window", kD, 10, 99999, 1, 3000.0, "ms", 4.0, true, ""},
+    {"OUT:DIAL IL", kD, -70, 24, 0.1, -70.0, "LKFS", 1.0, false, ""},
+    {"OUT:DIAL LRA", kD, 0, 144, 0.1, 0.0, "LK", 1.0, false, ""},
+    {"OUT:DIAL Percentage", kD, 0, 100, 0.1, 0.0, "%", 1.0, false, ""},
+    {"OUT:DIAL SL", kD, -144, 24, 0.1, -144.0, "LKFS", 1.0, false, ""},
+    {"OUT:DIAL SL Max", kD, -144, 24, 0.1, -144.0, "LKFS", 1.0, false, ""},
+    {"OUT:DIAL TP Max", kD, -144, 24, 0.1, -144.0, "dBTP", 1.0, false, ""},
+    {"OUT:DIAL NLRA", kD, 0, 144, 0.1, 0.0, "LK", 1.0, false, ""},
+    {"Reset", kE, 0, 1, 1, 0, "", 1.0, false, "Off|On"},
+    {"Toggle Tooltips", kE, 0, 1, 1, 1, "", 1.0, false, "Off|On"},
+    {"Enable TruePeak measurement", kE, 0, 1, 1, 1, "", 1.0, false, "Off|On"},
+};
+
+} // namespace
+
+// Every record as the plug-in builds it, against a table written out independently of the code's.
+TEST(Construction, EveryParameterRecordEntryByEntry)
+{
+    ScopedDataHome home;
+    TestBrelvo plug;
+    ASSERT_EQ(plug.NParams(), kNumParams);
+    for (int i = 0; i < kNumParams; ++i) {
+        const ParamRow& row = kParamRows[i];
+        const IParam* param = plug.GetParam(i);
+        SCOPED_TRACE(std::to_string(i) + " " + row.name);
+        EXPECT_STREQ(param->GetNameForHost(), row.name);
+        EXPECT_EQ(param->Type(), row.type);
+        EXPECT_EQ(param->GetMin(), row.minimum);
+        EXPECT_EQ(param->GetMax(), row.maximum);
+        EXPECT_EQ(param->GetStep(), row.step);
+        EXPECT_EQ(param->GetDefault(), row.defaultValue);
+        EXPECT_EQ(param->Value(), row.defaultValue);
+        EXPECT_EQ(param->GetShape(), row.shape);
+        EXPECT_EQ(param->GetIsPartialState(), row.partial);
+        EXPECT_STREQ(param->GetGroupForHost(), "");
+
+        std::string texts;
+        for (int t = 0; t < param->NDisplayTexts(); ++t) {
+            int value = -1;
+            const char* text = param->GetDisplayTextAtIdx(t, &value);
+            EXPECT_EQ(value, t);
+            texts += (t ? "|" : "") + std::string(text);
+        }
+        EXPECT_EQ(texts, row.texts);
+        EXPECT_STREQ(param->GetLabelForHost(), row.label);
+    }
+}
+
+namespace {
+
 struct PresetRow
 {
     const char* name;
