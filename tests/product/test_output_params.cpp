@@ -75,12 +75,18 @@ TEST(OutputParams, EBUModeMapsLoudnessRangeAndTruePeak)
     EXPECT_EQ(Value(plug, kOutEBUIL), -70.0);
 
     meter.mShortTerm.mMeanSquare = PowerOfLoudness(-20.04);
+    meter.mShortTerm.mMax = PowerOfLoudness(-18.96);
     meter.mShortTerm.mHasValue = 1;
+    meter.mMomentary.mMeanSquare = PowerOfLoudness(-30.04);
+    meter.mMomentary.mMax = PowerOfLoudness(-25.06);
     meter.mIntegrated.mLoudness = -22.96;
     meter.mRange.mRange = 7.3;
     meter.mTruePeak[1].mMax = AmplitudeOfDb(-1.04);
     Write(plug);
     EXPECT_NEAR(Value(plug, kOutEBUSL), 3.0, 1e-9); // -20.0 minus the reference -23
+    EXPECT_NEAR(Value(plug, kOutEBUSLMax), 4.0, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutEBUML), -7.0, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutEBUMLMax), -2.1, 1e-9);
     EXPECT_NEAR(Value(plug, kOutEBUIL), 0.0, 1e-9);
     EXPECT_NEAR(Value(plug, kOutEBUTPMax), -1.04, 1e-9); // not rounded
     EXPECT_EQ(Value(plug, kOutEBULRA), 7.3);
@@ -92,7 +98,7 @@ TEST(OutputParams, EBUModeMapsLoudnessRangeAndTruePeak)
     EXPECT_EQ(told.at(kOutEBUTPMax), 1.0);
 }
 
-TEST(OutputParams, DialogModePercentage)
+TEST(OutputParams, DialogModeMapsSpeechShareAndOffsets)
 {
     ScopedDataHome home;
     TestBrelvo plug;
@@ -110,11 +116,27 @@ TEST(OutputParams, DialogModePercentage)
     meter.mGate.mSpeechMeanSquare = PowerOfLoudness(-24.04);
     meter.mDialogRange.mRange = 4.2;
     meter.mRange.mRange = 9.9;
+    meter.mShortTerm.mMeanSquare = PowerOfLoudness(-26.04);
+    meter.mShortTerm.mMax = PowerOfLoudness(-21.96);
+    meter.mTruePeak[5].mMax = AmplitudeOfDb(-0.96);
     Write(plug);
+    EXPECT_NEAR(Value(plug, kOutDialSL), -26.0, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutDialSLMax), -22.0, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutDialTPMax), -0.96, 1e-9); // not rounded
     EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
     EXPECT_NEAR(Value(plug, kOutDialIL), -24.0, 1e-9);
     EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
     EXPECT_EQ(Value(plug, kOutDialNLRA), 9.9);
+
+    // Relative to the reference -24 LKFS: the loudness values move, ranges, share and peak do not.
+    plug.SetFromHost(kDialOffset, 1);
+    Write(plug);
+    EXPECT_NEAR(Value(plug, kOutDialIL), 0.0, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutDialSL), -2.0, 1e-9);
+    EXPECT_NEAR(Value(plug, kOutDialSLMax), 2.0, 1e-9);
+    EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
+    EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
+    EXPECT_NEAR(Value(plug, kOutDialTPMax), -0.96, 1e-9);
 }
 
 TEST(OutputParams, TimerHooksWriteOnlyWhenDueAndForTheirHost)
