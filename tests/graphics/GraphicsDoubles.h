@@ -10,6 +10,7 @@
 #include "AAX_IViewContainer.h"
 #include "IControl.h"
 #include "IGraphics.h"
+#include "../support/NullWindowGraphics.h"
 #include "IParam.h"
 #include "IPlugBase.h"
 #include "IPopupMenu.h"
@@ -56,17 +57,16 @@ public:
   std::atomic<int> idleTicks{0};
 };
 
-class TestGraphics : public IGraphics
+class TestGraphics : public NullWindowGraphics
 {
 public:
-  TestGraphics(IPlugBase* plug, int w = 100, int h = 100, int fps = 30) : IGraphics(plug, w, h, fps) {}
+  TestGraphics(IPlugBase* plug, int w = 100, int h = 100, int fps = 30) : NullWindowGraphics(plug, w, h, fps) {}
 
   bool DrawScreen(IRECT* rect) override
   {
     screenCopies.push_back(*rect);
     return true;
   }
-  void ForceEndUserEdit() override {}
   int ShowMessageBox(const char*, const char*, int) override { return 1; }
   IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) override
   {
@@ -89,22 +89,7 @@ public:
     textEntryRect = *rect;
     textEntryText = str;
   }
-  void HostPath(WDL_String*) override {}
-  void PluginPath(WDL_String*) override {}
-  void DesktopPath(WDL_String*) override {}
-  void AppSupportPath(WDL_String*, bool) override {}
-  void PromptForFile(WDL_String*, int, WDL_String*, const char*) override {}
-  bool PromptForColor(IColor*, const char*) override { return false; }
   bool OpenURL(const char*) override { return true; }
-  void* OpenWindow(void*) override { return nullptr; }
-  void CloseWindow() override {}
-  void* GetWindow() override { return nullptr; }
-  bool GetTextFromClipboard(WDL_String*) override { return false; }
-  void UpdateFPS(int) override {}
-  void SetCursor(int) override {}
-  void SetWindowTransparency(int) override {}
-  void UpdateTooltips() override {}
-  LICE_IBitmap* OSLoadBitmap(int, const char*) override { return nullptr; }
 
   std::vector<IRECT> screenCopies;
   int menuAnswer = -1;
