@@ -15,6 +15,7 @@ struct RoutingCase
     int config;
     int connected;
     const char* passed; // positions that carry input x gain; every other connected output is silent
+    int connectedIn = -1; // fewer connected inputs than outputs; -1 for as many
 };
 
 const RoutingCase kRoutingCases[] = {
@@ -24,6 +25,8 @@ const RoutingCase kRoutingCases[] = {
     {kTypeEBU, 2, 6, "0123"},   {kTypeEBU, 3, 6, "01234"},  {kTypeEBU, 4, 6, "012345"},
     {kTypeEBU, 4, 4, "0123"},   {kTypeDIAL, 0, 2, "0"},     {kTypeDIAL, 1, 6, "01"},
     {kTypeDIAL, 3, 5, "01234"}, {kTypeDIAL, 4, 6, "012345"},
+    // Routed positions beyond the connected inputs read silence, even with a buffer behind them.
+    {kTypeEBU, 4, 6, "01", 2},  {kTypeRMS, 3, 4, "0", 1},
 };
 
 int ConfigParam(int type)
@@ -42,7 +45,7 @@ TEST(Process, RoutingOverModeConfigurationAndConnectedChannels)
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.config) + "/" + std::to_string(c.connected));
         plug.SetFromHost(kType, c.type);
         plug.SetFromHost(ConfigParam(c.type), c.config);
-        plug.Connect(c.connected, c.connected);
+        plug.Connect(c.connectedIn < 0 ? c.connected : c.connectedIn, c.connected);
         std::vector<std::vector<double>> in(6), out = Buffers(6, n, 7.0); // 7.0 marks "not written"
         for (int k = 0; k < 6; ++k) in[k].assign(n, 0.1 * (k + 1));
         plug.Render(in, out, n);
