@@ -131,10 +131,16 @@ TEST(ParamChange, WindowsResetAndTheirSpecialRules)
     EXPECT_FALSE(WasReset(plug));
     plug.SetFromHost(kReset, 1);
     EXPECT_TRUE(WasReset(plug));
+    MeasureSomething(plug);
+    plug.SetFromHost(kReset, 1); // acts on the value, not on a change
+    EXPECT_TRUE(WasReset(plug));
     plug.SetFromHost(kGUIScale, 1.5);
     EXPECT_EQ(plug.mGUIScaleX, 1.5);
     EXPECT_EQ(plug.mGUIScaleY, 1.5);
     EXPECT_TRUE(plug.mResizePending);
+    plug.mResizePending = false;
+    plug.SetFromHost(kGUIScale, 1.5);
+    EXPECT_FALSE(plug.mResizePending);
 
     // Indices that are neither parameters nor commands do nothing.
     MeasureSomething(plug);
