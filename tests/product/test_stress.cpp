@@ -53,7 +53,12 @@ TEST(Stress, MeterReplacementWhileReadersRun)
     std::thread render([&] {
         const int n = 256;
         auto in = Buffers(6, n, 0.3), out = Buffers(6, n, 0.0);
-        while (!stop.load()) plug.Render(in, out, n);
+        // Yield between blocks: a render loop that never lets go of the plug-in's mutex would
+        // starve the rebuilds (the lock is not fair), above all under ThreadSanitizer.
+        while (!stop.load()) {
+            plug.Render(in, out, n);
+            std::this_thread::yield();
+        }
     });
     std::thread host([&] {
         const int changes[][2] = {{kType, 0}, {kRMSGain, 3}, {kType, 1}, {kReset, 1}, {kReset, 0}, {kType, 2},
