@@ -99,7 +99,7 @@ public:
   virtual void GetTime(ITimeInfo* timeInfo) = 0;
   virtual int GetHost() { return mHost; }
   virtual int GetAPI() { return mAPI; }
-  virtual void ResizeGraphics(int w, int h, int keepControls) = 0;
+  virtual bool ResizeGraphics(int w, int h, int keepControls) = 0;
   virtual bool SavePresetXMLFile(const char* vendor, const char* name, const char* version, WDL_String* folder,
                                  const char* file, const char* extension, WDL_String* presetName, bool isPartial,
                                  bool withData, const char* data);

@@ -310,9 +310,9 @@ void IPlugAAX::GetTime(ITimeInfo* timeInfo)
 
 // ---- GUI and latency ----
 
-void IPlugAAX::ResizeGraphics(int w, int h, int keepControls)
+bool IPlugAAX::ResizeGraphics(int w, int h, int keepControls)
 {
-  if (!mGraphics) return;
+  if (!mGraphics) return false;
   if (AAX_IViewContainer* container = mGraphics->GetViewContainer()) {
     AAX_Point size;
     size.vert = float(h);
@@ -320,6 +320,7 @@ void IPlugAAX::ResizeGraphics(int w, int h, int keepControls)
     container->SetViewSize(size);
   }
   OnGUIRescale(keepControls);
+  return true;
 }
 
 void IPlugAAX::SetLatency(int samples)

@@ -37,7 +37,7 @@ public:
   double GetTempo() override;
   void GetTimeSig(int* numerator, int* denominator) override;
   void GetTime(ITimeInfo* timeInfo) override;
-  void ResizeGraphics(int w, int h, int keepControls) override;
+  bool ResizeGraphics(int w, int h, int keepControls) override;
   void SetLatency(int samples) override;
   bool SendMidiMsg(IMidiMsg*) override { return false; }
   void MarkStateChanged() override { AddChange(); }

@@ -69,7 +69,7 @@ TEST_F(GUIBridgeTest, OpensAndClosesTheEditorInTheHostsContainer)
   EXPECT_EQ(graphics->GetViewContainer(), &container);
   EXPECT_EQ(plug->mGUIOpens, 1);
 
-  plug->ResizeGraphics(700, 400, 1);
+  EXPECT_TRUE(plug->ResizeGraphics(700, 400, 1));
   EXPECT_EQ(container.mSize.horz, 700.0f);
   EXPECT_EQ(container.mSize.vert, 400.0f);
   EXPECT_EQ(plug->mRescales, std::vector<int>{1});

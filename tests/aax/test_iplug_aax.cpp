@@ -363,8 +363,9 @@ TEST_F(AdapterTest, GUIObjectWithoutGraphicsOpensNothing)
   EXPECT_EQ(instance->SetViewContainer(&container), AAX_SUCCESS);
   EXPECT_EQ(instance->GUI()->ParameterUpdated("2"), AAX_SUCCESS);
   EXPECT_EQ(instance->SetViewContainer(nullptr), AAX_SUCCESS);
-  plug->ResizeGraphics(100, 100, 0);  // no graphics object: nothing happens
+  EXPECT_FALSE(plug->ResizeGraphics(100, 100, 0));  // no graphics object: nothing happens
   EXPECT_EQ(container.mSize.horz, 0.0f);
+  EXPECT_TRUE(plug->mRescales.empty());
 }
 
 // Audio thread, host parameter thread and the GUI timer's output writes on one instance at once:

@@ -42,9 +42,10 @@ public:
   double GetTempo() override { return 120.0; }
   void GetTimeSig(int* numerator, int* denominator) override { *numerator = *denominator = 4; }
   void GetTime(ITimeInfo*) override {}
-  void ResizeGraphics(int w, int h, int keepControls) override
+  bool ResizeGraphics(int w, int h, int keepControls) override
   {
     events.push_back("resize " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(keepControls));
+    return true;
   }
   bool SendMidiMsg(IMidiMsg*) override { return false; }
   void OnGUITimer() override { ++guiTimerCalls; }

@@ -38,7 +38,7 @@ public:
   double GetTempo() override { return -1.0; }
   void GetTimeSig(int*, int*) override {}
   void GetTime(ITimeInfo*) override {}
-  void ResizeGraphics(int, int, int) override {}
+  bool ResizeGraphics(int, int, int) override { return false; }
   bool SendMidiMsg(IMidiMsg*) override { return false; }
 
   struct HostChange
