@@ -53,11 +53,11 @@ TEST(Stress, MeterReplacementWhileReadersRun)
     std::thread render([&] {
         const int n = 256;
         auto in = Buffers(6, n, 0.3), out = Buffers(6, n, 0.0);
-        // Yield between blocks: a render loop that never lets go of the plug-in's mutex would
-        // starve the rebuilds (the lock is not fair), above all under ThreadSanitizer.
+        // A short pause between blocks, as a host leaves between render calls: a loop that
+        // retakes the plug-in's mutex at once would starve the rebuilds (the lock is not fair).
         while (!stop.load()) {
             plug.Render(in, out, n);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     std::thread host([&] {
@@ -66,7 +66,7 @@ TEST(Stress, MeterReplacementWhileReadersRun)
         for (int round = 0; !stop.load(); ++round) {
             const int* change = changes[round % 10];
             plug.SetFromHost(change[0], change[1]);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     std::thread rate([&] {
