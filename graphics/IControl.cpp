@@ -1,10 +1,10 @@
-#include "IControl.h"
+#include "graphics/IControl.h"
 
 #include <cstring>
 
-#include "IGraphics.h"
-#include "IParam.h"
-#include "IPlugBase.h"
+#include "graphics/IGraphics.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
 
 int IResize::ResolveX(int value, int mode) const
 {
@@ -45,7 +45,8 @@ IParam* IControl::GetParam() const
 
 IGraphics* IControl::GetGUI() const
 {
-  return mPlug ? mPlug->GetGUI() : nullptr;
+  // A plug-in with controls has an IGraphics as its GUI object: only IGraphics attaches controls.
+  return mPlug ? static_cast<IGraphics*>(mPlug->GetGUI()) : nullptr;
 }
 
 void IControl::OnMouseDown(int, int, IMouseMod* mod)

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "IGraphicsStructs.h"
-#include "WDL_String.h"
+#include "graphics/IGraphicsStructs.h"
+#include "platform/wdl/WDL_String.h"
 
 class IGraphics;
 class IPlugBase;

@@ -1,4 +1,4 @@
-#include "IGraphics.h"
+#include "graphics/IGraphics.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -10,12 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "AAX_IViewContainer.h"
-#include "IControl.h"
-#include "IParam.h"
-#include "IPlugBase.h"
-#include "IPopupMenu.h"
-#include "lice.h"
+#include "graphics/IControl.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
+#include "graphics/IPopupMenu.h"
+#include "platform/lice/lice.h"
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
   : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height)
@@ -470,16 +469,14 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod)
   mMouseY = y;
 
   const int paramIdx = control->mParamIdx;
-  if (paramIdx >= 0 && mViewContainer)
+  if (paramIdx >= 0 && mViewHost)
   {
-    uint32_t mask = 0;
+    unsigned mask = 0;
     if (mMouseMod.S) mask |= 1;
     if (mMouseMod.C) mask |= 2;
     if (mMouseMod.A) mask |= 4;
     if (mMouseMod.R) mask |= 8 | 16;
-    char id[16];
-    std::snprintf(id, sizeof(id), "%i", paramIdx + 1);
-    if (mViewContainer->HandleParameterMouseDown(id, mask) == 0) return;
+    if (mViewHost->HandleParameterMouseDown(paramIdx, mask)) return;
   }
   if (paramIdx >= 0 && mPlug)
   {

@@ -1,18 +1,17 @@
 #pragma once
 // The GUI object of one plug-in instance: owns the controls and the back buffer, runs the redraw
 // side of the frame loop, routes input events and offers the drawing primitives. The window-system
-// half is supplied by a subclass through the pure virtual operations.
-//
-// Every operation the plug-in framework and the host binding call is virtual, so they can call
-// through an IGraphics pointer without linking the GUI library.
+// half is supplied by a subclass through the pure virtual operations. The plug-in framework and
+// its host binding reach it only through IPlugGUI.
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include "IGraphicsStructs.h"
-#include "WDL_PtrList.h"
+#include "graphics/IGraphicsStructs.h"
+#include "plug/IPlugGUI.h"
+#include "platform/wdl/WDL_PtrList.h"
 
 class IControl;
 class IParam;
@@ -20,16 +19,15 @@ class IPlugBase;
 class IPopupMenu;
 class LICE_SysBitmap;
 class WDL_String;
-class AAX_IViewContainer;
 
 // Parses typed numbers; a 'k' (or 'K') stands for the decimal point of a value in thousands.
 double ParseNumber(const char* text);
 
-class IGraphics
+class IGraphics : public IPlugGUI
 {
 public:
   IGraphics(IPlugBase* plug, int width, int height, int fps = 0);
-  virtual ~IGraphics();
+  ~IGraphics() override;
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
@@ -54,11 +52,11 @@ public:
                              const char* extensions = "") = 0;
   virtual bool PromptForColor(IColor* color, const char* prompt = "") = 0;
   virtual bool OpenURL(const char* url) = 0;
-  virtual void* OpenWindow(void* parentView) = 0;
+  void* OpenWindow(void* parentView) override = 0;
   virtual void* OpenWindow(void* window, void* control);
   virtual void AttachSubWindow(void* hostWindow);
   virtual void RemoveSubWindow();
-  virtual void CloseWindow() = 0;
+  void CloseWindow() override = 0;
   virtual void* GetWindow() = 0;
   virtual bool GetTextFromClipboard(WDL_String* str) = 0;
   virtual void UpdateFPS(int fps) = 0;
@@ -73,9 +71,9 @@ public:
   virtual int AttachControl(IControl* control);
   virtual IControl* GetControl(int idx) const;
   virtual int GetNControls() const { return mControls.GetSize(); }
-  virtual void PrepDraw();
+  void PrepDraw() override;
   virtual void ScaleControls(int refWidth, int refHeight, double scaleX, double scaleY);
-  virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override;
   virtual void SetControlFromPlug(int controlIdx, double normalized);
   virtual void SetParameterFromGUI(int paramIdx, bool normalized, double value);
   virtual void OnGUITimerTick();
@@ -111,12 +109,12 @@ public:
 
   // ---- Accessors ----
   virtual IPlugBase* GetPlug() const { return mPlug; }
-  virtual int Width() const { return mWidth; }
-  virtual int Height() const { return mHeight; }
+  int Width() const override { return mWidth; }
+  int Height() const override { return mHeight; }
   virtual int FPS() const { return mFPS; }
   virtual LICE_SysBitmap* GetDrawBitmap() const { return mDrawBitmap; }
-  virtual void SetViewContainer(AAX_IViewContainer* container) { mViewContainer = container; }
-  virtual AAX_IViewContainer* GetViewContainer() const { return mViewContainer; }
+  void SetViewHost(IPlugViewHost* host) override { mViewHost = host; }
+  IPlugViewHost* GetViewHost() const override { return mViewHost; }
 
   // Index of the topmost control that takes the mouse at (x, y), -1 for none.
   int HitTest(int x, int y, bool mouseOver = false) const;
@@ -129,7 +127,7 @@ public:
   bool mCursorHidden = false;
   int mHiddenCursorX = -1, mHiddenCursorY = -1;
   LICE_SysBitmap* mDrawBitmap = nullptr;  // owned
-  AAX_IViewContainer* mViewContainer = nullptr;
+  IPlugViewHost* mViewHost = nullptr;  // the host's view around the editor, not owned
   int mWidth = 0, mHeight = 0;
   int mIdleTicks = 0;
   int mMouseCapture = -1;

@@ -1,4 +1,4 @@
-#include "IPopupMenu.h"
+#include "graphics/IPopupMenu.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "WDL_PtrList.h"
-#include "WDL_String.h"
+#include "platform/wdl/WDL_PtrList.h"
+#include "platform/wdl/WDL_String.h"
 
 class IPopupMenu;
 

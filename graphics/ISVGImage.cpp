@@ -1,4 +1,4 @@
-#include "ISVGImage.h"
+#include "graphics/ISVGImage.h"
 
 #include <cctype>
 

@@ -2,7 +2,7 @@
 // A skin picture: layers drawn one over the other, each holding one shape per frame; and the
 // helpers the skin builders use to add text shapes and read colours.
 
-#include "ISVGShape.h"
+#include "graphics/ISVGShape.h"
 
 class ISVGLayer
 {

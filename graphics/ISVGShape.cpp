@@ -1,4 +1,4 @@
-#include "ISVGShape.h"
+#include "graphics/ISVGShape.h"
 
 ISVGShape::ISVGShape()
   : mRectSquash(0), mRectRadius(0), mRectCorners{true, true, true, true}, mEllipseSquash(0), mArcT(0),

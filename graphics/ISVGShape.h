@@ -5,11 +5,11 @@
 
 #include <cairo.h>
 
-#include "IGraphicsStructs.h"
-#include "WDL_HeapBuf.h"
-#include "WDL_PtrList.h"
-#include "WDL_String.h"
-#include "nanosvg.h"
+#include "graphics/IGraphicsStructs.h"
+#include "platform/wdl/WDL_HeapBuf.h"
+#include "platform/wdl/WDL_PtrList.h"
+#include "platform/wdl/WDL_String.h"
+#include "platform/nanosvg/nanosvg.h"
 
 class IGraphics;
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "IGraphics.h"
-#include "ISVGShape.h"
-#include "PostEffects.h"
-#include "lice.h"
+#include "graphics/IGraphics.h"
+#include "graphics/ISVGShape.h"
+#include "graphics/PostEffects.h"
+#include "platform/lice/lice.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "PostEffects.h"
+#include "graphics/PostEffects.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "HostCommands.h"
+#include "host/HostCommands.h"
 
 #include <sndfile.h>
 
@@ -15,9 +15,9 @@
 #include <memory>
 #include <sstream>
 
-#include "HostInstance.h"
-#include "HostModule.h"
-#include "MeasureProgramme.h"
+#include "host/HostInstance.h"
+#include "host/HostModule.h"
+#include "host/MeasureProgramme.h"
 
 namespace {
 

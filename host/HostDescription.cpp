@@ -1,4 +1,4 @@
-#include "HostDescription.h"
+#include "host/HostDescription.h"
 
 #include <algorithm>
 #include <cstdio>

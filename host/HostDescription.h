@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AAX_IDescription.h"
+#include "platform/aax/AAX_IDescription.h"
 
 class HostPropertyMap : public AAX_IPropertyMap {
 public:

@@ -1,4 +1,4 @@
-#include "HostInstance.h"
+#include "host/HostInstance.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "AAX_CEffectGUI.h"
-#include "AAX_IEffectParameters.h"
-#include "HostDescription.h"
-#include "HostInterfaces.h"
+#include "platform/aax/AAX_CEffectGUI.h"
+#include "platform/aax/AAX_IEffectParameters.h"
+#include "host/HostDescription.h"
+#include "host/HostInterfaces.h"
 
 // What the host shows of one parameter.
 struct HostParameterInfo {

@@ -1,4 +1,4 @@
-#include "HostInterfaces.h"
+#include "host/HostInterfaces.h"
 
 #include <cmath>
 

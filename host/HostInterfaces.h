@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "AAX_HostInterfaces.h"
-#include "AAX_IViewContainer.h"
+#include "platform/aax/AAX_HostInterfaces.h"
+#include "platform/aax/AAX_IViewContainer.h"
 
 class HostController : public AAX_IController {
 public:

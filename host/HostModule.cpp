@@ -1,4 +1,4 @@
-#include "HostModule.h"
+#include "host/HostModule.h"
 
 #include <dlfcn.h>
 

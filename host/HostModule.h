@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "ACF.h"
-#include "HostDescription.h"
+#include "platform/aax/ACF.h"
+#include "host/HostDescription.h"
 
 class HostModule {
 public:

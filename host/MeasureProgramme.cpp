@@ -1,4 +1,4 @@
-#include "MeasureProgramme.h"
+#include "host/MeasureProgramme.h"
 
 #include <cmath>
 

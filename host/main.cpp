@@ -1,7 +1,7 @@
 // brelvo-host: the harness host program.
 #include <iostream>
 
-#include "HostCommands.h"
+#include "host/HostCommands.h"
 
 int main(int argc, char** argv)
 {

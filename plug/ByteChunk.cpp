@@ -1,4 +1,4 @@
-#include "ByteChunk.h"
+#include "plug/ByteChunk.h"
 
 #include <cstring>
 

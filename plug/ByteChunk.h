@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "WDL_HeapBuf.h"
+#include "platform/wdl/WDL_HeapBuf.h"
 
 class ByteChunk
 {

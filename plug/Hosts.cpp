@@ -1,10 +1,10 @@
-#include "Hosts.h"
+#include "plug/Hosts.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "PlugText.h"
+#include "plug/PlugText.h"
 
 namespace
 {

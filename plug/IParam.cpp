@@ -1,4 +1,4 @@
-#include "IParam.h"
+#include "plug/IParam.h"
 
 #include <climits>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PlugText.h"
+#include "plug/PlugText.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "WDL_HeapBuf.h"
+#include "platform/wdl/WDL_HeapBuf.h"
 
 struct ValPair
 {

@@ -1,10 +1,10 @@
-#include "IPlugBase.h"
+#include "plug/IPlugBase.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "IGraphics.h"
-#include "PlugText.h"
+#include "plug/IPlugGUI.h"
+#include "plug/PlugText.h"
 
 IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
                      const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
@@ -299,7 +299,7 @@ void IPlugBase::SetParameterFromGUI1(int paramIdx, bool isNormalized, double val
   InformHostOfParamChange(paramIdx, value);
 }
 
-void IPlugBase::AttachGraphics(IGraphics* graphics)
+void IPlugBase::AttachGraphics(IPlugGUI* graphics)
 {
   if (!graphics) return;
   WDL_MutexLock lock(&mMutex);

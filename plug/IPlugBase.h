@@ -6,16 +6,16 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "ByteChunk.h"
-#include "Hosts.h"
-#include "IParam.h"
-#include "IPlugStructs.h"
-#include "NChanDelayLine.h"
-#include "WDL_Mutex.h"
-#include "WDL_PtrList.h"
-#include "WDL_String.h"
+#include "plug/ByteChunk.h"
+#include "plug/Hosts.h"
+#include "plug/IParam.h"
+#include "plug/IPlugStructs.h"
+#include "plug/NChanDelayLine.h"
+#include "platform/wdl/WDL_Mutex.h"
+#include "platform/wdl/WDL_PtrList.h"
+#include "platform/wdl/WDL_String.h"
 
-class IGraphics;
+class IPlugGUI;
 
 // Plug-in API codes.
 enum EAPI
@@ -111,7 +111,7 @@ public:
   virtual bool ImportPresetXMLFile(const char* vendor, const char* name, const char* version, IPreset* preset,
                                    const char* folder, const char* file, const char* extension, bool isPartial);
   virtual void ReservedHook48() {}
-  virtual void AttachGraphics(IGraphics* graphics);
+  virtual void AttachGraphics(IPlugGUI* graphics);
   virtual void SetLatency(int samples);
   virtual bool SendMidiMsg(IMidiMsg* msg) = 0;
   virtual bool SendSysEx() { return false; }
@@ -131,7 +131,7 @@ public:
   // ---- Parameters ----
   int NParams() const { return mParams.GetSize(); }
   IParam* GetParam(int idx) const { return mParams.Get(idx); }  // null outside the list
-  IGraphics* GetGUI() const { return mGraphics; }
+  IPlugGUI* GetGUI() const { return mGraphics; }
 
   // ---- Presets and state ----
   int NPresets() const { return mPresets.GetSize(); }
@@ -210,7 +210,7 @@ public:
   int32_t mBlockSize = 0;
   int32_t mLatency;
   NChanDelayLine* mDelay = nullptr;  // owned; created by the host layer
-  IGraphics* mGraphics = nullptr;    // owned
+  IPlugGUI* mGraphics = nullptr;    // owned
   WDL_PtrList<IParam> mParams;       // owned
   WDL_PtrList<IPreset> mPresets;     // owned
   WDL_PtrList<double> mInData;       // per input channel, the buffer ProcessDoubleReplacing reads

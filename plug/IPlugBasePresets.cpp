@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "IPlugBase.h"
-#include "PlugText.h"
+#include "plug/IPlugBase.h"
+#include "plug/PlugText.h"
 
 namespace
 {

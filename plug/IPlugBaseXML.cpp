@@ -11,8 +11,8 @@
 
 #include <tinyxml.h>
 
-#include "IPlugBase.h"
-#include "PlugText.h"
+#include "plug/IPlugBase.h"
+#include "plug/PlugText.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "NChanDelayLine.h"
+#include "plug/NChanDelayLine.h"
 
 #include <cstring>
 

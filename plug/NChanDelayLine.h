@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "WDL_HeapBuf.h"
+#include "platform/wdl/WDL_HeapBuf.h"
 
 class NChanDelayLine
 {

@@ -1,4 +1,4 @@
-#include "PlugText.h"
+#include "plug/PlugText.h"
 
 #include <locale.h>
 

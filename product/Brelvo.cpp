@@ -1,6 +1,6 @@
-#include "Brelvo.h"
-#include "BrelvoIdentity.h"
-#include "IGraphics.h"
+#include "product/Brelvo.h"
+#include "product/BrelvoIdentity.h"
+#include "graphics/IGraphics.h"
 
 #include <cmath>
 #include <mutex>
@@ -70,7 +70,7 @@ Brelvo::Brelvo()
     if (mGraphics) {
         RedrawParamControls();
         UpdateModeDisplay();
-        mGraphics->SetIdleHookEnabled(true);
+        Graphics()->SetIdleHookEnabled(true);
     }
     mIdleHookOpen.store(true);
 }
@@ -82,8 +82,8 @@ Brelvo::~Brelvo()
     mIdleHookOpen.store(false);
     while (mIdleHookRunning.load() != 0) std::this_thread::yield();
     if (mGraphics) {
-        mGraphics->SetIdleHookEnabled(false);
-        mGraphics->StopIdleThread();
+        Graphics()->SetIdleHookEnabled(false);
+        Graphics()->StopIdleThread();
     }
     // The meter sets are freed by mMeters; no reader runs any more.
 }
@@ -140,12 +140,12 @@ void Brelvo::BuildVersionString()
 
 bool Brelvo::MouseButtonDown() const
 {
-    return mGraphics && mGraphics->mMouseDown;
+    return mGraphics && Graphics()->mMouseDown;
 }
 
 bool Brelvo::MouseControlWithoutShift() const
 {
-    return mGraphics && mGraphics->mMouseMod.C && !mGraphics->mMouseMod.S;
+    return mGraphics && Graphics()->mMouseMod.C && !Graphics()->mMouseMod.S;
 }
 
 bool Brelvo::LastResizeDrag(double*, double*) const

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "BrelvoParams.h"
-#include "IPlugAAX.h"
-#include "IPlugPathes.h"
-#include "IPlugPresetmanager.h"
-#include "MeterExchange.h"
-#include "WDL_HeapBuf.h"
-#include "WDL_PtrList.h"
-#include "WDL_String.h"
-#include "WeightingFilter.h"
+#include "graphics/IGraphics.h"
+
+#include "product/BrelvoParams.h"
+#include "plug/aax/IPlugAAX.h"
+#include "product/IPlugPathes.h"
+#include "product/IPlugPresetmanager.h"
+#include "product/MeterExchange.h"
+#include "platform/wdl/WDL_HeapBuf.h"
+#include "platform/wdl/WDL_PtrList.h"
+#include "platform/wdl/WDL_String.h"
+#include "engine/levels/WeightingFilter.h"
 
 #include <atomic>
 
@@ -43,6 +45,9 @@ public:
     const char* GetVersionText() const { return mVersionText.Get(); }
 
 protected:
+    // The plug-in's GUI object as the GUI framework's type: Brelvo attaches only IGraphics objects.
+    IGraphics* Graphics() const { return static_cast<IGraphics*>(mGraphics); }
+
     // The mouse state of the GUI object, which gates the match and Control-click commands; false
     // without a graphics object. Overridable so that tests can play a mouse click.
     virtual bool MouseButtonDown() const;

@@ -1,17 +1,17 @@
-#include "Brelvo.h"
+#include "product/Brelvo.h"
 
-#include "DialogLoudnessMeter.h"
-#include "IGraphics.h"
-#include "LevelConversions.h"
-#include "LoudnessMeter.h"
-#include "MeterReadings.h"
-#include "RMSMeter.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "graphics/IGraphics.h"
+#include "engine/levels/LevelConversions.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "product/MeterReadings.h"
+#include "engine/levels/RMSMeter.h"
 
 void Brelvo::OnGUITimer()
 {
     if (!mGUIOpened) return;
     if (mResizePending.exchange(false) && mGraphics)
-        mGraphics->Resize(int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), true);
+        Graphics()->Resize(int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), true);
     // The bar meters and readouts of the product GUI are refreshed here when their flags are due.
     mMetersDue.store(false, std::memory_order_relaxed);
     mReadoutsDue.store(false, std::memory_order_relaxed);

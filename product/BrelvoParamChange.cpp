@@ -1,10 +1,10 @@
-#include "Brelvo.h"
+#include "product/Brelvo.h"
 
-#include "DialogLoudnessMeter.h"
-#include "LoudnessMeter.h"
-#include "IGraphics.h"
-#include "MeterReadings.h"
-#include "RMSMeter.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "graphics/IGraphics.h"
+#include "product/MeterReadings.h"
+#include "engine/levels/RMSMeter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,8 +146,8 @@ void Brelvo::HandleParamChange(int index)
         case kToggleTooltips:
             mTooltips = whole;
             if (mGraphics) {
-                mGraphics->mShowTooltips = whole != 0;
-                if (whole != 0) mGraphics->mHandleMouseOver = true;
+                Graphics()->mShowTooltips = whole != 0;
+                if (whole != 0) Graphics()->mHandleMouseOver = true;
             }
             break;
         case kEnableTruePeak:
@@ -225,7 +225,7 @@ void Brelvo::MatchGainToReference(int command)
     // Sets the parameter and informs the host; the nested OnParamChange returns at the guard.
     const IParam* param = GetParam(gainIndex);
     if (mGraphics) {
-        mGraphics->SetParameterFromGUI(gainIndex, false, *gain);
+        Graphics()->SetParameterFromGUI(gainIndex, false, *gain);
     } else {
         SetParameterFromGUI(gainIndex, param->ToNormalized(*gain));
     }

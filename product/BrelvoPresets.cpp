@@ -1,5 +1,5 @@
-#include "Brelvo.h"
-#include "NamedPresetValue.h"
+#include "product/Brelvo.h"
+#include "product/NamedPresetValue.h"
 
 namespace {
 

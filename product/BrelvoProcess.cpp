@@ -1,8 +1,8 @@
-#include "Brelvo.h"
+#include "product/Brelvo.h"
 
-#include "DialogLoudnessMeter.h"
-#include "LoudnessMeter.h"
-#include "RMSMeter.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
 
 #include <algorithm>
 #include <cmath>

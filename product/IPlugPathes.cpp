@@ -1,6 +1,6 @@
-#include "IPlugPathes.h"
+#include "product/IPlugPathes.h"
 
-#include "UserFolders.h"
+#include "product/UserFolders.h"
 
 void IPlugPathes::Init()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WDL_String.h"
+#include "platform/wdl/WDL_String.h"
 
 class IPlugBase;
 

@@ -1,7 +1,7 @@
-#include "IPlugPresetmanager.h"
+#include "product/IPlugPresetmanager.h"
 
-#include "BrelvoIdentity.h"
-#include "IPlugBase.h"
+#include "product/BrelvoIdentity.h"
+#include "plug/IPlugBase.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IPlugStructs.h"
-#include "WDL_String.h"
+#include "plug/IPlugStructs.h"
+#include "platform/wdl/WDL_String.h"
 
 class IPlugBase;
 

@@ -1,8 +1,8 @@
-#include "MeterExchange.h"
+#include "product/MeterExchange.h"
 
-#include "DialogLoudnessMeter.h"
-#include "LoudnessMeter.h"
-#include "RMSMeter.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
 
 MeterSet* MeterSet::Create(double sampleRate, double rmsWindowMs, int rmsMeterMode, double dialSWindowMs)
 {

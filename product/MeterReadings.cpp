@@ -1,9 +1,9 @@
-#include "MeterReadings.h"
+#include "product/MeterReadings.h"
 
-#include "DialogLoudnessMeter.h"
-#include "LevelConversions.h"
-#include "LoudnessMeter.h"
-#include "RMSMeter.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/levels/LevelConversions.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrelvoParams.h"
+#include "product/BrelvoParams.h"
 
 #include <tuple>
 #include <type_traits>

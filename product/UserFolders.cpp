@@ -1,6 +1,6 @@
-#include "UserFolders.h"
+#include "product/UserFolders.h"
 
-#include "WDL_String.h"
+#include "platform/wdl/WDL_String.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "HostInstance.h"
-#include "HostModule.h"
+#include "host/HostInstance.h"
+#include "host/HostModule.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "DialogLoudnessMeter.h"
-#include "LoudnessMeter.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
 
 namespace {
 

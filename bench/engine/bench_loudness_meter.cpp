@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "GatedIntegrator.h"
-#include "LevelConversions.h"
-#include "LoudnessMeter.h"
-#include "LoudnessRange.h"
-#include "../../tests/engine/signals.h"
+#include "engine/loudness/GatedIntegrator.h"
+#include "engine/levels/LevelConversions.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "engine/loudness/LoudnessRange.h"
+#include "tests/engine/signals.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
-#include "RMSMeter.h"
-#include "WeightingFilter.h"
+#include "engine/levels/RMSMeter.h"
+#include "engine/levels/WeightingFilter.h"
 
 namespace {
 

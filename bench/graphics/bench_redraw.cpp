@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "../../tests/graphics/GraphicsDoubles.h"
+#include "tests/graphics/GraphicsDoubles.h"
 
 namespace {
 

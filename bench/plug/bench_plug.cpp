@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "TestPlug.h"
+#include "tests/plug/TestPlug.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // frame, audio callback, meters) in each mode, stereo and 5.1 at 48 kHz. "x_realtime" is the
 // multiple of real time: seconds of audio rendered per second.
 
-#include "HostInstance.h"
-#include "HostModule.h"
+#include "host/HostInstance.h"
+#include "host/HostModule.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "../../tests/graphics/GraphicsDoubles.h"
-#include "../../tests/svg/ShapeFixtures.h"
+#include "tests/graphics/GraphicsDoubles.h"
+#include "tests/svg/ShapeFixtures.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "AAX_CEffectGUI.h"
+#include "platform/aax/AAX_CEffectGUI.h"
 
 AAX_CEffectGUI::AAX_CEffectGUI() { AAX_CountObject(+1); }
 

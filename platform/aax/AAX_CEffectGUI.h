@@ -2,8 +2,8 @@
 // editor is shown, a view container. Effects override the view hooks.
 #pragma once
 
-#include "AAX_IViewContainer.h"
-#include "ACF.h"
+#include "platform/aax/AAX_IViewContainer.h"
+#include "platform/aax/ACF.h"
 
 class AAX_IEffectParameters;
 

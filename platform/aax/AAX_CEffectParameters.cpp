@@ -1,8 +1,8 @@
-#include "AAX_CEffectParameters.h"
+#include "platform/aax/AAX_CEffectParameters.h"
 
 #include <cstring>
 
-#include "AAX_HostInterfaces.h"
+#include "platform/aax/AAX_HostInterfaces.h"
 
 AAX_CEffectParameters::AAX_CEffectParameters() { AAX_CountObject(+1); }
 

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "AAX_CPacketDispatcher.h"
-#include "AAX_CParameterManager.h"
-#include "AAX_IEffectParameters.h"
+#include "platform/aax/AAX_CPacketDispatcher.h"
+#include "platform/aax/AAX_CParameterManager.h"
+#include "platform/aax/AAX_IEffectParameters.h"
 
 class AAX_CEffectParameters : public AAX_IEffectParameters {
 public:

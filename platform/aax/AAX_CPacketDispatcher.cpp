@@ -1,4 +1,4 @@
-#include "AAX_CPacketDispatcher.h"
+#include "platform/aax/AAX_CPacketDispatcher.h"
 
 #include <algorithm>
 

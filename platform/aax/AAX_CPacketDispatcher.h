@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 class AAX_CPacketDispatcher {
 public:

@@ -7,9 +7,9 @@
 #include <string>
 #include <type_traits>
 
-#include "AAX_IDisplayDelegate.h"
-#include "AAX_IParameter.h"
-#include "AAX_ITaperDelegate.h"
+#include "platform/aax/AAX_IDisplayDelegate.h"
+#include "platform/aax/AAX_IParameter.h"
+#include "platform/aax/AAX_ITaperDelegate.h"
 
 template <typename T>
 class AAX_CParameter : public AAX_IParameter {

@@ -1,4 +1,4 @@
-#include "AAX_CParameterManager.h"
+#include "platform/aax/AAX_CParameterManager.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "AAX_IParameter.h"
+#include "platform/aax/AAX_IParameter.h"
 
 class AAX_CParameterManager {
 public:

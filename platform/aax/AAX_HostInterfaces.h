@@ -2,7 +2,7 @@
 // automation.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 // Instance-wide facts the host controls.
 class AAX_IController {

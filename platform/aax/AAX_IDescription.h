@@ -2,7 +2,7 @@
 // effect descriptor, component descriptor and property map.
 #pragma once
 
-#include "ACF.h"
+#include "platform/aax/ACF.h"
 
 class AAX_IEffectParameters;
 class AAX_IEffectGUI;

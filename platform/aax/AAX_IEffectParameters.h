@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ACF.h"
+#include "platform/aax/ACF.h"
 
 class AAX_IController;
 class AAX_IAutomationDelegate;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 enum AAX_EParameterType : int32_t {
   AAX_eParameterType_Discrete = 0,

@@ -1,7 +1,7 @@
 // The host's view container in which the plug-in's editor lives.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 // Modifier mask passed with parameter clicks: shift 1, control 2, option 4, right button 8 | 16.
 enum : uint32_t {

@@ -2,7 +2,7 @@
 // exported entry points.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 // Base of host and module objects: asks an object for one of its interfaces by a four-character
 // code; null when it has none. Deleting through this base destroys the whole object.

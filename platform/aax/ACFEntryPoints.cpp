@@ -1,7 +1,7 @@
 // The seven entry points a plug-in module exports. Compiled into each module (not into a library),
 // so that the linker keeps them; the module's version script exports these names only.
-#include "AAX_IDescription.h"
-#include "ACF.h"
+#include "platform/aax/AAX_IDescription.h"
+#include "platform/aax/ACF.h"
 
 #define ACF_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "ACF.h"
+#include "platform/aax/ACF.h"
 
 namespace {
 std::atomic<int> gLiveObjects{0};

@@ -1,4 +1,4 @@
-#include "lice.h"
+#include "platform/lice/lice.h"
 
 #include <cstdlib>
 #include <cstring>

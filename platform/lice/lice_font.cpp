@@ -1,4 +1,4 @@
-#include "lice.h"
+#include "platform/lice/lice.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,4 +1,4 @@
-#include "nanosvg.h"
+#include "platform/nanosvg/nanosvg.h"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "WDL_String.h"
+#include "platform/wdl/WDL_String.h"
 
 #include <cstdio>
 #include <cstdlib>

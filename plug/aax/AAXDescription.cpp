@@ -1,9 +1,9 @@
-#include "AAXDescription.h"
+#include "plug/aax/AAXDescription.h"
 
 #include <cstdio>
 #include <string>
 
-#include "IPlugAAX.h"
+#include "plug/aax/IPlugAAX.h"
 
 const AAX_EStemFormat kStemFormatByChannels[9] = {
   kAAX_StemFormat_None, 0x1, 0x10002, 0x20003, 0x40004, 0x50005, 0x60006, 0x80007, 0xC0008,

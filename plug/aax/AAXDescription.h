@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "AAX_HostInterfaces.h"
-#include "AAX_IDescription.h"
+#include "platform/aax/AAX_HostInterfaces.h"
+#include "platform/aax/AAX_IDescription.h"
 
 class AAX_CIPlugParameters;
 class IPlugBase;

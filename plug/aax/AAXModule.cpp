@@ -1,9 +1,9 @@
 // The module's link to the product: the description of the product's effect and the creation of
 // its instances. Compiled into each module, next to the product's kAAXPlugInfo and
 // CreatePlugInstance.
-#include "AAXDescription.h"
-#include "AAX_CEffectGUI_IPLUG.h"
-#include "IPlugAAX.h"
+#include "plug/aax/AAXDescription.h"
+#include "plug/aax/AAX_CEffectGUI_IPLUG.h"
+#include "plug/aax/IPlugAAX.h"
 
 // Creation callback 0: a new plug-in instance as the host's effect-parameters object.
 static IACFUnknown* AAXCreateEffectParameters()

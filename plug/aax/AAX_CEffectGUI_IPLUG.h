@@ -1,13 +1,14 @@
-// The GUI object the host creates per instance: hands the host's view to the plug-in's IGraphics.
-// Its view operations do nothing while the plug-in has no graphics object.
+// The GUI object the host creates per instance: hands the host's view to the plug-in's GUI object
+// and stands for the host's view container towards it. Its view operations do nothing while the
+// plug-in has no GUI object.
 #pragma once
 
-#include "AAX_CEffectGUI.h"
+#include "platform/aax/AAX_CEffectGUI.h"
+#include "plug/IPlugGUI.h"
 
-class IGraphics;
 class IPlugAAX;
 
-class AAX_CEffectGUI_IPLUG : public AAX_CEffectGUI {
+class AAX_CEffectGUI_IPLUG : public AAX_CEffectGUI, public IPlugViewHost {
 public:
   // Creation callback registered in the description; the host owns the object.
   static IACFUnknown* Create();
@@ -15,7 +16,10 @@ public:
   AAX_Result GetViewSize(AAX_Point* size) const override;
   AAX_Result ParameterUpdated(AAX_CParamID id) override;
 
-  IGraphics* mGraphics = nullptr;  // the plug-in's, not owned
+  void SetViewSize(int width, int height) override;
+  bool HandleParameterMouseDown(int paramIdx, unsigned modifiers) override;
+
+  IPlugGUI* mGraphics = nullptr;  // the plug-in's, not owned
 
 protected:
   void CreateViewContents() override;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "AAX_ITaperDelegate.h"
-#include "IParam.h"
+#include "platform/aax/AAX_ITaperDelegate.h"
+#include "plug/IParam.h"
 
 template <typename T>
 class AAX_CIPlugTaperDelegate;

@@ -1,4 +1,4 @@
-#include "IPlugAAX.h"
+#include "plug/aax/IPlugAAX.h"
 
 #include <climits>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "AAX_CIPlugTaperDelegate.h"
-#include "AAX_CParameter.h"
-#include "AAX_IViewContainer.h"
-#include "IGraphics.h"
+#include "plug/aax/AAX_CIPlugTaperDelegate.h"
+#include "platform/aax/AAX_CParameter.h"
+#include "platform/aax/AAX_IViewContainer.h"
+#include "plug/IPlugGUI.h"
 
 namespace {
 
@@ -313,12 +313,7 @@ void IPlugAAX::GetTime(ITimeInfo* timeInfo)
 bool IPlugAAX::ResizeGraphics(int w, int h, int keepControls)
 {
   if (!mGraphics) return false;
-  if (AAX_IViewContainer* container = mGraphics->GetViewContainer()) {
-    AAX_Point size;
-    size.vert = float(h);
-    size.horz = float(w);
-    container->SetViewSize(size);
-  }
+  if (IPlugViewHost* host = mGraphics->GetViewHost()) host->SetViewSize(w, h);
   OnGUIRescale(keepControls);
   return true;
 }

@@ -4,12 +4,12 @@
 
 #include <atomic>
 
-#include "AAXDescription.h"
-#include "AAX_CEffectParameters.h"
-#include "AAX_IParameter.h"
-#include "IPlugBase.h"
-#include "WDL_PtrList.h"
-#include "WDL_String.h"
+#include "plug/aax/AAXDescription.h"
+#include "platform/aax/AAX_CEffectParameters.h"
+#include "platform/aax/AAX_IParameter.h"
+#include "plug/IPlugBase.h"
+#include "platform/wdl/WDL_PtrList.h"
+#include "platform/wdl/WDL_String.h"
 
 // The effect-parameters object with the render entry the render callback calls.
 class AAX_CIPlugParameters : public AAX_CEffectParameters {

@@ -1,6 +1,6 @@
 // The product's identity as the module's effect description reads it.
-#include "AAXDescription.h"
-#include "BrelvoIdentity.h"
+#include "plug/aax/AAXDescription.h"
+#include "product/BrelvoIdentity.h"
 
 const AAXPlugInfo kAAXPlugInfo = {
     kBrelvoName, kBrelvoVendor, kBrelvoChannelIO, kBrelvoBundleID, kBrelvoMfrID, kBrelvoUniqueID,

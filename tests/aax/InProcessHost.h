@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "AAXDescription.h"
-#include "AAX_CEffectGUI_IPLUG.h"
-#include "HostDescription.h"
-#include "HostInstance.h"
-#include "TestPlug.h"
+#include "plug/aax/AAXDescription.h"
+#include "plug/aax/AAX_CEffectGUI_IPLUG.h"
+#include "host/HostDescription.h"
+#include "host/HostInstance.h"
+#include "tests/aax/TestPlug.h"
 
 inline IACFUnknown* CreateTestPlug() { return static_cast<AAX_CIPlugParameters*>(new TestPlug()); }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "IPlugAAX.h"
+#include "plug/aax/IPlugAAX.h"
 
 class TestPlug : public IPlugAAX {
 public:

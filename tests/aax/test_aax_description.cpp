@@ -1,7 +1,7 @@
 // The effect description as the host receives it.
 #include <gtest/gtest.h>
 
-#include "InProcessHost.h"
+#include "tests/aax/InProcessHost.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "AAX_CParameter.h"
+#include "platform/aax/AAX_CParameter.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // container, host parameter changes reaching the controls, and editor resizing.
 #include <gtest/gtest.h>
 
-#include "InProcessHost.h"
-#include "plug/RecordingGraphics.h"
+#include "tests/aax/InProcessHost.h"
+#include "tests/plug/RecordingGraphics.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(GUIBridgeTest, OpensAndClosesTheEditorInTheHostsContainer)
   HostViewContainer container(&nativeView);
   ASSERT_EQ(instance->SetViewContainer(&container), AAX_SUCCESS);
   EXPECT_EQ(graphics->mOpened, std::vector<void*>{&nativeView});
-  EXPECT_EQ(graphics->GetViewContainer(), &container);
+  EXPECT_NE(graphics->GetViewHost(), nullptr);
   EXPECT_EQ(plug->mGUIOpens, 1);
 
   EXPECT_TRUE(plug->ResizeGraphics(700, 400, 1));
@@ -77,7 +77,7 @@ TEST_F(GUIBridgeTest, OpensAndClosesTheEditorInTheHostsContainer)
   ASSERT_EQ(instance->SetViewContainer(nullptr), AAX_SUCCESS);
   EXPECT_EQ(plug->mGUICloses, 2);
   EXPECT_EQ(graphics->mClosed, 2);
-  EXPECT_EQ(graphics->GetViewContainer(), &container);  // stays stored in the graphics object
+  EXPECT_EQ(graphics->GetViewHost(), nullptr);  // no view to ask once the editor is closed
 }
 
 TEST_F(GUIBridgeTest, HostParameterChangesReachTheControls)

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <thread>
 
-#include "AAX_CIPlugTaperDelegate.h"
-#include "InProcessHost.h"
+#include "plug/aax/AAX_CIPlugTaperDelegate.h"
+#include "tests/aax/InProcessHost.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "LevelConversions.h"
+#include "engine/levels/LevelConversions.h"
 
 namespace signals {
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "DialogGate.h"
-#include "GeneratedAudio.h"
-#include "SpeechDetector.h"
+#include "engine/dialog/DialogGate.h"
+#include "tests/engine/GeneratedAudio.h"
+#include "engine/dialog/SpeechDetector.h"
 
 namespace {
 std::atomic<long> gAllocations{0};

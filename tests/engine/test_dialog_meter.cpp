@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "DialogLoudnessMeter.h"
-#include "GeneratedAudio.h"
-#include "LevelConversions.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "tests/engine/GeneratedAudio.h"
+#include "engine/levels/LevelConversions.h"
 
 namespace {
 

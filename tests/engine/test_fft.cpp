@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "FFT.h"
+#include "engine/dialog/FFT.h"
 
 namespace {
 

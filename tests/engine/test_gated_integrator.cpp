@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "GatedIntegrator.h"
-#include "LevelConversions.h"
-#include "engine/signals.h"
+#include "engine/loudness/GatedIntegrator.h"
+#include "engine/levels/LevelConversions.h"
+#include "tests/engine/signals.h"
 
 namespace {
 

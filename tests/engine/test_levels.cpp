@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "LevelConversions.h"
-#include "OverIndicator.h"
-#include "PeakEnvelope.h"
+#include "engine/levels/LevelConversions.h"
+#include "engine/levels/OverIndicator.h"
+#include "engine/levels/PeakEnvelope.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <random>
 
-#include "LevelConversions.h"
-#include "LoudnessMeter.h"
-#include "engine/signals.h"
+#include "engine/levels/LevelConversions.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "tests/engine/signals.h"
 
 namespace {
 

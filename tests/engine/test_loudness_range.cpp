@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "LevelConversions.h"
-#include "engine/signals.h"
-#include "LoudnessRange.h"
+#include "engine/levels/LevelConversions.h"
+#include "tests/engine/signals.h"
+#include "engine/loudness/LoudnessRange.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "LevelConversions.h"
-#include "LoudnessMeter.h"
-#include "engine/signals.h"
+#include "engine/levels/LevelConversions.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "tests/engine/signals.h"
 
 namespace {
 

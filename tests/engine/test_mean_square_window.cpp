@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "MeanSquareWindow.h"
+#include "engine/loudness/MeanSquareWindow.h"
 
 namespace {
 

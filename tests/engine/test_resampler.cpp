@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "CallerMemory.h"
-#include "Resampler16k.h"
-#include "RingBuffer.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/Resampler16k.h"
+#include "engine/dialog/RingBuffer.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "LevelConversions.h"
-#include "RMSMeter.h"
-#include "WeightingFilter.h"
+#include "engine/levels/LevelConversions.h"
+#include "engine/levels/RMSMeter.h"
+#include "engine/levels/WeightingFilter.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "CallerMemory.h"
-#include "SpeechClassifier.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/SpeechClassifier.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <cstring>
 #include <vector>
 
-#include "CallerMemory.h"
-#include "EnergyFeatures.h"
-#include "GeneratedAudio.h"
-#include "Resampler16k.h"
-#include "RingBuffer.h"
-#include "SpectralFeatures.h"
-#include "SpeechClassifier.h"
-#include "SpeechDetector.h"
-#include "ZeroCrossingFeatures.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/EnergyFeatures.h"
+#include "tests/engine/GeneratedAudio.h"
+#include "engine/dialog/Resampler16k.h"
+#include "engine/dialog/RingBuffer.h"
+#include "engine/dialog/SpectralFeatures.h"
+#include "engine/dialog/SpeechClassifier.h"
+#include "engine/dialog/SpeechDetector.h"
+#include "engine/dialog/ZeroCrossingFeatures.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "CallerMemory.h"
-#include "EnergyFeatures.h"
-#include "FFT.h"
-#include "SpectralFeatures.h"
-#include "ZeroCrossingFeatures.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/EnergyFeatures.h"
+#include "engine/dialog/FFT.h"
+#include "engine/dialog/SpectralFeatures.h"
+#include "engine/dialog/ZeroCrossingFeatures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "TruePeakOversampler.h"
+#include "engine/levels/TruePeakOversampler.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <complex>
 #include <vector>
 
-#include "KWeightingStage.h"
-#include "WeightingFilter.h"
+#include "engine/levels/KWeightingStage.h"
+#include "engine/levels/WeightingFilter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small plug-in with one parameter of each kind and the product's state identity.
 
-#include "TestPlug.h"
+#include "tests/plug/TestPlug.h"
 
 class FuzzPlug : public TestPlug
 {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "FuzzPlug.h"
+#include "tests/fuzz/FuzzPlug.h"
 
 namespace
 {

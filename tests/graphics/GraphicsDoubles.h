@@ -1,20 +1,19 @@
 #pragma once
 // Test doubles for the GUI tests: a plug-in that records the host calls, a GUI object whose
-// window-system half records calls and answers as scripted, a view container with a scripted
+// window-system half records calls and answers as scripted, a host view with a scripted
 // answer to parameter clicks, and simple controls.
 
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include "AAX_IViewContainer.h"
-#include "IControl.h"
-#include "IGraphics.h"
-#include "../support/NullWindowGraphics.h"
-#include "IParam.h"
-#include "IPlugBase.h"
-#include "IPopupMenu.h"
-#include "lice.h"
+#include "graphics/IControl.h"
+#include "graphics/IGraphics.h"
+#include "tests/support/NullWindowGraphics.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
+#include "graphics/IPopupMenu.h"
+#include "platform/lice/lice.h"
 
 class TestPlug : public IPlugBase
 {
@@ -102,26 +101,19 @@ public:
   std::string textEntryText;
 };
 
-class TestViewContainer : public AAX_IViewContainer
+// The host's view around the editor: records parameter clicks ("parameter ID:modifier mask")
+// and takes them when told to.
+class TestViewContainer : public IPlugViewHost
 {
 public:
-  int32_t GetType() override { return 0; }
-  void* GetPtr() override { return nullptr; }
-  AAX_Result GetModifiers(uint32_t* modifiers) override
+  void SetViewSize(int, int) override {}
+  bool HandleParameterMouseDown(int paramIdx, unsigned modifiers) override
   {
-    *modifiers = 0;
-    return AAX_SUCCESS;
+    clicks.push_back(std::to_string(paramIdx + 1) + ":" + std::to_string(modifiers));
+    return takes;
   }
-  AAX_Result SetViewSize(const AAX_Point&) override { return AAX_SUCCESS; }
-  AAX_Result HandleParameterMouseDown(AAX_CParamID id, uint32_t modifiers) override
-  {
-    clicks.push_back(std::string(id) + ":" + std::to_string(modifiers));
-    return answer;
-  }
-  AAX_Result HandleParameterMouseDrag(AAX_CParamID, uint32_t) override { return AAX_ERROR_NOT_HANDLED; }
-  AAX_Result HandleParameterMouseUp(AAX_CParamID, uint32_t) override { return AAX_ERROR_NOT_HANDLED; }
 
-  AAX_Result answer = AAX_ERROR_NOT_HANDLED;
+  bool takes = false;
   std::vector<std::string> clicks;
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GraphicsDoubles.h"
+#include "tests/graphics/GraphicsDoubles.h"
 
 TEST(IRECTTest, ContainsIntersectsAndUnion)
 {

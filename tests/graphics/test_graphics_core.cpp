@@ -4,8 +4,8 @@
 #include <memory>
 #include <random>
 
-#include "GraphicsDoubles.h"
-#include "lice/PinnedFonts.h"
+#include "tests/graphics/GraphicsDoubles.h"
+#include "tests/lice/PinnedFonts.h"
 
 static PinTestFontsAtStart gPinFonts;
 
@@ -63,7 +63,7 @@ TEST(GraphicsCore, ConstructionValues)
   EXPECT_TRUE(thirty.mStrict);
   EXPECT_FALSE(thirty.mHandleMouseOver || thirty.mShowTooltips || thirty.mHandleDrop);
   EXPECT_EQ(nullptr, thirty.GetDrawBitmap());  // made by PrepDraw when the plug-in attaches it
-  EXPECT_EQ(nullptr, thirty.mViewContainer);
+  EXPECT_EQ(nullptr, thirty.mViewHost);
 }
 
 TEST(GraphicsCore, DrawWithoutControlsTouchesNothing)

@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-#include "GraphicsDoubles.h"
+#include "tests/graphics/GraphicsDoubles.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct EventFixture : GuiFixture
     background = Add(IRECT(0, 0, 100, 100));
     below = Add(IRECT(10, 10, 50, 50), IColor(), 1);
     above = Add(IRECT(30, 30, 70, 70), IColor(), 2);
-    graphics->SetViewContainer(&container);
+    graphics->SetViewHost(&container);
     plug->events.clear();
   }
 
@@ -33,7 +33,7 @@ TEST(GraphicsMouse, HostMayTakeParameterClicks)
 {
   {
     EventFixture gui;
-    gui.container.answer = AAX_SUCCESS;  // the host takes the click
+    gui.container.takes = true;  // the host takes the click
     IMouseMod left(true);
     gui.graphics->OnMouseDown(40, 40, &left);
     EXPECT_EQ(Log{"3:0"}, gui.container.clicks);
@@ -59,10 +59,10 @@ TEST(GraphicsMouse, HostMayTakeParameterClicks)
   {
     // Without a view container, and for a control without parameter, no host hook.
     EventFixture gui;
-    gui.graphics->SetViewContainer(nullptr);
+    gui.graphics->SetViewHost(nullptr);
     IMouseMod left(true);
     gui.graphics->OnMouseDown(40, 40, &left);
-    gui.graphics->SetViewContainer(&gui.container);
+    gui.graphics->SetViewHost(&gui.container);
     gui.graphics->OnMouseDown(5, 5, &left);
     EXPECT_TRUE(gui.container.clicks.empty());
     EXPECT_EQ(Log{"down 5,5"}, gui.background->log);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "IPopupMenu.h"
+#include "graphics/IPopupMenu.h"
 
 namespace {
 

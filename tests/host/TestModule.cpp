@@ -1,5 +1,5 @@
 // The test plug-in built as a module, for the harness tests and the render benchmark.
-#include "aax/TestPlug.h"
+#include "tests/aax/TestPlug.h"
 
 const AAXPlugInfo kAAXPlugInfo = {
   "TestPlug", "TestMaker", "1-1 2-2 4-4 5-5 6-6", "com.TestMaker.aax.TestPlug",

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "HostCommands.h"
-#include "HostTestSupport.h"
-#include "MeasureProgramme.h"
+#include "host/HostCommands.h"
+#include "tests/host/HostTestSupport.h"
+#include "host/MeasureProgramme.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <set>
 
-#include "HostInstance.h"
-#include "HostModule.h"
+#include "host/HostInstance.h"
+#include "host/HostModule.h"
 
 namespace {
 

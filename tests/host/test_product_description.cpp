@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "HostModule.h"
+#include "host/HostModule.h"
 
 namespace {
 

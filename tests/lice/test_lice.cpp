@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "lice.h"
-#include "lice/PinnedFonts.h"
+#include "platform/lice/lice.h"
+#include "tests/lice/PinnedFonts.h"
 
 static PinTestFontsAtStart gPinFonts;
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "../support/NullWindowGraphics.h"
+#include "tests/support/NullWindowGraphics.h"
 
 class RecordingGraphics : public NullWindowGraphics
 {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "IPlugBase.h"
+#include "plug/IPlugBase.h"
 
 class TestPlug : public IPlugBase
 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "Hosts.h"
-#include "TestPlug.h"
+#include "plug/Hosts.h"
+#include "tests/plug/TestPlug.h"
 
 TEST(Hosts, LookUpByOrderedSubstrings)
 {

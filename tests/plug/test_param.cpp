@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "IParam.h"
+#include "plug/IParam.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "RecordingGraphics.h"
-#include "TestPlug.h"
+#include "tests/plug/RecordingGraphics.h"
+#include "tests/plug/TestPlug.h"
 
 namespace
 {

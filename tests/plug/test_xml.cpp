@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TestPlug.h"
+#include "tests/plug/TestPlug.h"
 
 namespace
 {

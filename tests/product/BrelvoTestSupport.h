@@ -3,7 +3,7 @@
 // A Brelvo with a scripted host transport, a scripted mouse and a record of what it tells the host,
 // and a temporary user data folder for every test that builds one.
 
-#include "Brelvo.h"
+#include "product/Brelvo.h"
 
 #include <gtest/gtest.h>
 

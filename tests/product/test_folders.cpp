@@ -1,8 +1,8 @@
 // The user folder and preset folder, and the default preset without one.
 
-#include "BrelvoTestSupport.h"
-#include "IPlugPathes.h"
-#include "UserFolders.h"
+#include "tests/product/BrelvoTestSupport.h"
+#include "product/IPlugPathes.h"
+#include "product/UserFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

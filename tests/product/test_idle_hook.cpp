@@ -1,8 +1,8 @@
 // The idle thread of a GUI object reaches the plug-in only while it is whole: destruction closes
 // the hook and stops the thread before any member goes away, while ticks are writing the outputs.
 
-#include "BrelvoTestSupport.h"
-#include "plug/RecordingGraphics.h"
+#include "tests/product/BrelvoTestSupport.h"
+#include "tests/plug/RecordingGraphics.h"
 
 #include <chrono>
 #include <thread>
@@ -16,8 +16,9 @@ TEST(IdleHook, TicksStopBeforeThePlugInComesApart)
         plug->mHost = kHostReaper; // the host whose outputs the idle thread writes
         plug->GetParam(kWriteAutomationData)->Set(1);
         plug->OnParamChange(kWriteAutomationData);
-        plug->mGraphics = new RecordingGraphics(plug); // draws nothing; only its idle thread runs
-        plug->mGraphics->SetIdleHookEnabled(true);
+        RecordingGraphics* graphics = new RecordingGraphics(plug); // draws nothing; only its idle thread runs
+        plug->mGraphics = graphics;
+        graphics->SetIdleHookEnabled(true);
 
         // Keep the output flag due, so every tick reads the meters and writes the parameters.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 + 7 * round);

@@ -1,9 +1,9 @@
 // Parameter reactions, the match commands, the scale commands and "Save as Default".
 
-#include "BrelvoTestSupport.h"
-#include "DialogLoudnessMeter.h"
-#include "LoudnessMeter.h"
-#include "RMSMeter.h"
+#include "tests/product/BrelvoTestSupport.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,9 +1,9 @@
 // Construction state, the parameter table as host and GUI see it, the factory presets and the
 // default preset file.
 
-#include "BrelvoTestSupport.h"
-#include "NamedPresetValue.h"
-#include "RMSMeter.h"
+#include "tests/product/BrelvoTestSupport.h"
+#include "product/NamedPresetValue.h"
+#include "engine/levels/RMSMeter.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The audio callback: gain, routing, silence on unrouted outputs, the hand-over flags, "Sync" with
 // the host transport, reset and activation.
 
-#include "BrelvoTestSupport.h"
-#include "RMSMeter.h"
+#include "tests/product/BrelvoTestSupport.h"
+#include "engine/levels/RMSMeter.h"
 
 #include <cmath>
 #include <string>

@@ -2,9 +2,9 @@
 // sample-rate changes that rebuild the meters, and a timer and an idle thread reading them. Run
 // under AddressSanitizer and ThreadSanitizer, a reader touching a freed meter set shows up.
 
-#include "BrelvoTestSupport.h"
-#include "LoudnessMeter.h"
-#include "RMSMeter.h"
+#include "tests/product/BrelvoTestSupport.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
 
 #include <atomic>
 #include <thread>

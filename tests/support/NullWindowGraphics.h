@@ -2,7 +2,7 @@
 // A GUI object whose window-system half does nothing: the base of the tests' GUI doubles, which
 // override only the operations they record or script.
 
-#include "IGraphics.h"
+#include "graphics/IGraphics.h"
 
 class NullWindowGraphics : public IGraphics
 {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "ISVGImage.h"
+#include "graphics/ISVGImage.h"
 
 // A small parsed image: a filled and stroked triangle and an open stroked curve, allocated the
 // way nsvgDelete frees it.

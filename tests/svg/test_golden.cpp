@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "ShapeFixtures.h"
-#include "graphics/GraphicsDoubles.h"
+#include "tests/svg/ShapeFixtures.h"
+#include "tests/graphics/GraphicsDoubles.h"
 
 namespace
 {

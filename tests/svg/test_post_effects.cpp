@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "PostEffects.h"
+#include "graphics/PostEffects.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ISVGImage.h"
+#include "graphics/ISVGImage.h"
 
 TEST(ShapeModel, ConstructorDefaults)
 {

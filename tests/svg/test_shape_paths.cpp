@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ISVGShape.h"
+#include "graphics/ISVGShape.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ISVGImage.h"
-#include "graphics/GraphicsDoubles.h"
+#include "graphics/ISVGImage.h"
+#include "tests/graphics/GraphicsDoubles.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <thread>
 
-#include "WDL_HeapBuf.h"
-#include "WDL_Mutex.h"
-#include "WDL_PtrList.h"
-#include "WDL_String.h"
+#include "platform/wdl/WDL_HeapBuf.h"
+#include "platform/wdl/WDL_Mutex.h"
+#include "platform/wdl/WDL_PtrList.h"
+#include "platform/wdl/WDL_String.h"
 
 namespace
 {

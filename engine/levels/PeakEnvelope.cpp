@@ -1,4 +1,4 @@
-#include "PeakEnvelope.h"
+#include "engine/levels/PeakEnvelope.h"
 
 #include <cmath>
 

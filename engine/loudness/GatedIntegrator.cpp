@@ -1,9 +1,9 @@
-#include "GatedIntegrator.h"
+#include "engine/loudness/GatedIntegrator.h"
 
 #include <cmath>
 #include <new>
 
-#include "LevelConversions.h"
+#include "engine/levels/LevelConversions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CallerMemory.h"
+#include "engine/dialog/CallerMemory.h"
 
 // Speech features from the zero-crossing counts of 256-sample sub-frames of the 16 kHz signal.
 // Both modules count alike; each lives in caller memory of GetMemSize() bytes.

@@ -1,11 +1,11 @@
-#include "ZeroCrossingFeatures.h"
+#include "engine/dialog/ZeroCrossingFeatures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "CallerMemory.h"
-#include "FloatVector.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/FloatVector.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "LoudnessRange.h"
+#include "engine/loudness/LoudnessRange.h"
 
 #include <cmath>
 #include <new>
 
-#include "LevelConversions.h"
+#include "engine/levels/LevelConversions.h"
 
 bool LoudnessRange::Init(int capacity, double absoluteGate, double relativeGate,
                          double lowPercent, double highPercent)

@@ -1,4 +1,4 @@
-#include "DialogLoudnessMeter.h"
+#include "engine/dialog/DialogLoudnessMeter.h"
 
 #include <algorithm>
 #include <new>

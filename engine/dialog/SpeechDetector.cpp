@@ -1,15 +1,15 @@
-#include "SpeechDetector.h"
+#include "engine/dialog/SpeechDetector.h"
 
 #include <algorithm>
 
-#include "CallerMemory.h"
-#include "EnergyFeatures.h"
-#include "FloatVector.h"
-#include "Resampler16k.h"
-#include "RingBuffer.h"
-#include "SpectralFeatures.h"
-#include "SpeechClassifier.h"
-#include "ZeroCrossingFeatures.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/EnergyFeatures.h"
+#include "engine/dialog/FloatVector.h"
+#include "engine/dialog/Resampler16k.h"
+#include "engine/dialog/RingBuffer.h"
+#include "engine/dialog/SpectralFeatures.h"
+#include "engine/dialog/SpeechClassifier.h"
+#include "engine/dialog/ZeroCrossingFeatures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LoudnessMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
 
 void LoudnessChannels::InitChannels(double sampleRate)
 {

@@ -1,4 +1,4 @@
-#include "WeightingFilter.h"
+#include "engine/levels/WeightingFilter.h"
 
 #include <cmath>
 

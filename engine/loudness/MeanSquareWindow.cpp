@@ -1,4 +1,4 @@
-#include "MeanSquareWindow.h"
+#include "engine/loudness/MeanSquareWindow.h"
 
 #include <new>
 

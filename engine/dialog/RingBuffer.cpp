@@ -1,9 +1,9 @@
-#include "RingBuffer.h"
+#include "engine/dialog/RingBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "CallerMemory.h"
+#include "engine/dialog/CallerMemory.h"
 
 int RingBuffer::GetMemSize(int n)
 {

@@ -1,11 +1,11 @@
-#include "SpectralFeatures.h"
+#include "engine/dialog/SpectralFeatures.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CallerMemory.h"
-#include "FFT.h"
-#include "FloatVector.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/FFT.h"
+#include "engine/dialog/FloatVector.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CallerMemory.h"
+#include "engine/dialog/CallerMemory.h"
 
 // Boosted decision stumps over the seven speech features, with the last four votes summed.
 // Feature slots: 0 spectral flux, 1 spectral slope, 2 energy dips, 3 zero-crossing skewness,

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "DialogGate.h"
-#include "LoudnessMeter.h"
-#include "LoudnessRange.h"
-#include "MeanSquareWindow.h"
+#include "engine/dialog/DialogGate.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "engine/loudness/LoudnessRange.h"
+#include "engine/loudness/MeanSquareWindow.h"
 
 // The samples of one 100 ms block of the plain channel mean, handed to the speech gate when full.
 struct BlockBuffer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CallerMemory.h"
+#include "engine/dialog/CallerMemory.h"
 
 // Speech features from the energy of 256-sample sub-frames (16 ms) of the 16 kHz signal. Each
 // module lives in caller memory of GetMemSize() bytes; Process takes one sub-frame, GetValue

@@ -5,9 +5,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "OverIndicator.h"
-#include "PeakEnvelope.h"
-#include "TruePeakOversampler.h"
+#include "engine/levels/OverIndicator.h"
+#include "engine/levels/PeakEnvelope.h"
+#include "engine/levels/TruePeakOversampler.h"
 
 // Meter of the "RMS" mode: per-channel bars, sample and true-peak maxima, a sliding mean square
 // of the weighted channel powers and the mean of every power since reset. It keeps linear values

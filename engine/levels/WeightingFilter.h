@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KWeightingStage.h"
+#include "engine/levels/KWeightingStage.h"
 
 enum BiquadType {
     kBiquadHighPass = 0,

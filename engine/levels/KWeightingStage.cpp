@@ -1,4 +1,4 @@
-#include "KWeightingStage.h"
+#include "engine/levels/KWeightingStage.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "TruePeakOversampler.h"
+#include "engine/levels/TruePeakOversampler.h"
 
 namespace {
 

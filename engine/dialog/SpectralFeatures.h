@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CallerMemory.h"
+#include "engine/dialog/CallerMemory.h"
 
 // Speech features from short spectra of the 16 kHz signal (16-bit scale, floats). Each module lives
 // in caller memory of GetMemSize() bytes; Process takes one sub-frame, GetValue condenses the ring.

@@ -1,11 +1,11 @@
-#include "EnergyFeatures.h"
+#include "engine/dialog/EnergyFeatures.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "CallerMemory.h"
-#include "FFT.h"
-#include "FloatVector.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/FFT.h"
+#include "engine/dialog/FloatVector.h"
 
 namespace {
 

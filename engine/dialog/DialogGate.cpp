@@ -1,10 +1,10 @@
-#include "DialogGate.h"
+#include "engine/dialog/DialogGate.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "SpeechDetector.h"
+#include "engine/dialog/SpeechDetector.h"
 
 bool DialogGate::Init(int capacity, int blockLength, double sampleRate)
 {

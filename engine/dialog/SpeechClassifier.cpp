@@ -1,6 +1,6 @@
-#include "SpeechClassifier.h"
+#include "engine/dialog/SpeechClassifier.h"
 
-#include "CallerMemory.h"
+#include "engine/dialog/CallerMemory.h"
 
 const SpeechStump SpeechClassifierStumps[20] = {
     {0, 5.694554f, 1.0f, 1.123807f},   {3, 1.44407f, 1.0f, 0.765697f},

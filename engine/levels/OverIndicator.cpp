@@ -1,4 +1,4 @@
-#include "OverIndicator.h"
+#include "engine/levels/OverIndicator.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "Resampler16k.h"
+#include "engine/dialog/Resampler16k.h"
 
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
 
-#include "CallerMemory.h"
-#include "FloatVector.h"
+#include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/FloatVector.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "BlockDelayLine.h"
-#include "CallerMemory.h"
+#include "engine/dialog/BlockDelayLine.h"
+#include "engine/dialog/CallerMemory.h"
 
 // Speech gate of the dialogue meter. For every 100 ms block of the channel mean the speech
 // detector decides whether it holds speech; the block's momentary power, delayed by the

@@ -1,6 +1,6 @@
-#include "FFT.h"
+#include "engine/dialog/FFT.h"
 
-#include "FloatVector.h"
+#include "engine/dialog/FloatVector.h"
 
 #include <cmath>
 #include <immintrin.h>

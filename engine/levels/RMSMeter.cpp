@@ -1,8 +1,8 @@
-#include "RMSMeter.h"
+#include "engine/levels/RMSMeter.h"
 
 #include <new>
 
-#include "LevelConversions.h"
+#include "engine/levels/LevelConversions.h"
 
 // Channel weights of the window power by weighting selection and channel configuration.
 const double RMSMeter::kNoWeights[kChannels] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};

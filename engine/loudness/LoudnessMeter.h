@@ -1,12 +1,12 @@
 #pragma once
 
-#include "GatedIntegrator.h"
-#include "KWeightingStage.h"
-#include "LoudnessRange.h"
-#include "MeanSquareWindow.h"
-#include "OverIndicator.h"
-#include "PeakEnvelope.h"
-#include "TruePeakOversampler.h"
+#include "engine/loudness/GatedIntegrator.h"
+#include "engine/levels/KWeightingStage.h"
+#include "engine/loudness/LoudnessRange.h"
+#include "engine/loudness/MeanSquareWindow.h"
+#include "engine/levels/OverIndicator.h"
+#include "engine/levels/PeakEnvelope.h"
+#include "engine/levels/TruePeakOversampler.h"
 
 // The per-channel part that both loudness meters share: true peak, bar level and over lamp,
 // and the K-weighting of up to six channels.
