@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds one tree: scripts/build.sh DIR [cmake options...]
+# Configures and builds one of the named builds (CMakePresets.json): scripts/build.sh PRESET [targets...]
 set -euo pipefail
-dir=$1; shift
+preset=$1; shift
 cd "$(dirname "$0")/.."
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --preset "$preset" >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build --preset "$preset" --parallel "$(nproc)" --target "$@"
+else
+  cmake --build --preset "$preset" --parallel "$(nproc)"
+fi

@@ -6,9 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${BRELVO_FUZZ_SECONDS:-20}
 targets=(state_chunk preset_file)
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBRELVO_FUZZ=ON -DBRELVO_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j3 --target "${targets[@]/#/fuzz_}"
+bash scripts/build.sh fuzz "${targets[@]/#/fuzz_}"
 
 # Memory-backed scratch space where there is one: the preset-file target writes a file per input.
 work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds twice (plain, and under AddressSanitizer with
+# Installs what is missing, checks the formatting, builds twice (plain, and under AddressSanitizer with
 # UndefinedBehaviorSanitizer) and runs every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/check-format.sh
 
 run_ctest() {
   local dir=$1
@@ -15,10 +16,10 @@ run_ctest() {
   fi
 }
 
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/build.sh plain
 run_ctest build
 
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVO_SANITIZE=ON -DBRELVO_BENCH=OFF
+bash scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
 
 bash scripts/fuzz.sh
@@ -26,7 +27,6 @@ bash scripts/fuzz.sh
 # The threading tests once more under ThreadSanitizer: the meters rebuilt while unlocked readers
 # and the idle thread read them, and the host, audio and GUI-timer threads on one instance.
 tsan_tests=(product_test_stress product_test_idle_hook aax_test_iplug_aax)
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVO_TSAN=ON -DBRELVO_BENCH=OFF >/dev/null
-cmake --build build-tsan --parallel "$(nproc)" --target "${tsan_tests[@]}"
+bash scripts/build.sh tsan "${tsan_tests[@]}"
 ctest --test-dir build-tsan --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
