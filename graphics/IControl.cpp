@@ -8,32 +8,29 @@
 
 int IResize::ResolveX(int value, int mode) const
 {
-  switch (mode)
-  {
-    case kRectModeFromRight: return (int)((double)(mRefWidth + value) * mScaleX);
-    case kRectModeScaled: return (int)((double)value * mScaleX);
-    default: return value;
+  switch (mode) {
+  case kRectModeFromRight: return (int)((double)(mRefWidth + value) * mScaleX);
+  case kRectModeScaled: return (int)((double)value * mScaleX);
+  default: return value;
   }
 }
 
 int IResize::ResolveY(int value, int mode) const
 {
-  switch (mode)
-  {
-    case kRectModeFromBottom: return (int)((double)(mRefHeight + value) * mScaleY);
-    case kRectModeScaled: return (int)((double)value * mScaleY);
-    default: return value;
+  switch (mode) {
+  case kRectModeFromBottom: return (int)((double)(mRefHeight + value) * mScaleY);
+  case kRectModeScaled: return (int)((double)value * mScaleY);
+  default: return value;
   }
 }
 
 IControl::IControl(IPlugBase* plug, int paramIdx, IChannelBlend blend, IRECTResize layout)
-  : mLayout(layout), mPlug(plug), mParamIdx(paramIdx), mBlend(blend)
+    : mLayout(layout), mPlug(plug), mParamIdx(paramIdx), mBlend(blend)
 {
   mRECT = IRECT(layout.x.value, layout.y.value, layout.x.value + layout.w.value, layout.y.value + layout.h.value);
   mTargetRECT = mRECT;
   mDefaultValue = -1.0;
-  if (paramIdx >= 0)
-  {
+  if (paramIdx >= 0) {
     if (IParam* param = GetParam()) mDefaultValue = param->ToNormalized(param->GetDefault());
   }
 }
@@ -60,8 +57,7 @@ void IControl::OnMouseDrag(int, int, int, int, IMouseMod*) {}
 
 void IControl::OnMouseDblClick(int, int, IMouseMod*)
 {
-  if (mDefaultValue >= 0.0)
-  {
+  if (mDefaultValue >= 0.0) {
     mValue = mDefaultValue;
     SetDirty(true);
   }
@@ -83,8 +79,7 @@ void IControl::OnDrop(const char*) {}
 void IControl::SetValueFromPlug(double value)
 {
   if (mDefaultValue < 0.0) mDefaultValue = mValue = value;
-  if (value != mValue)
-  {
+  if (value != mValue) {
     mValue = value;
     SetDirty(false);
     mRedrawRequested = true;
@@ -98,8 +93,7 @@ double IControl::GetValue()
 
 void IControl::SetValueFromUserInput(double value)
 {
-  if (value != mValue)
-  {
+  if (value != mValue) {
     mValue = value;
     SetDirty(true);
     mRedrawRequested = true;
@@ -168,14 +162,12 @@ void IControl::RefreshCaptions(IParam* param)
   char caption[2 * IParam::kTextLength + 2];
   std::strncpy(label, param->GetLabelForHost(), IParam::kTextLength);
   label[IParam::kTextLength] = '\0';
-  if (mValDisplayControl)
-  {
+  if (mValDisplayControl) {
     param->GetDisplayForHost(first, true);
     std::snprintf(caption, sizeof(caption), "%s %s", first, label);
     mValDisplayControl->SetCaptionText(caption);
   }
-  if (mNameDisplayControl)
-  {
+  if (mNameDisplayControl) {
     std::strncpy(first, param->GetNameForHost(), IParam::kTextLength);
     first[IParam::kTextLength] = '\0';
     std::snprintf(caption, sizeof(caption), "%s %s", first, label);
@@ -208,8 +200,7 @@ void IControl::SetAuxParamValueFromPlug(int auxIdx, double value)
 {
   if (auxIdx < 0 || auxIdx >= (int)mAuxParams.size()) return;
   AuxParam& aux = mAuxParams[(size_t)auxIdx];
-  if (value != aux.mValue)
-  {
+  if (value != aux.mValue) {
     aux.mValue = value;
     SetDirty(false);
     mRedrawRequested = true;
@@ -219,14 +210,12 @@ void IControl::SetAuxParamValueFromPlug(int auxIdx, double value)
 IRECT IControl::GetScaledRECT() const
 {
   const IRECTResize& l = mLayout;
-  if (l.variant == 0)
-  {
+  if (l.variant == 0) {
     const int left = ResolveX(l.x.value, l.x.mode);
     const int top = ResolveY(l.y.value, l.y.mode);
     return IRECT(left, top, left + ResolveX(l.w.value, l.w.mode), top + ResolveY(l.h.value, l.h.mode));
   }
-  if (l.variant == 1)
-  {
+  if (l.variant == 1) {
     return IRECT(ResolveX(l.left.value, l.left.mode), ResolveY(l.top.value, l.top.mode),
                  ResolveX(l.right.value, l.right.mode), ResolveY(l.bottom.value, l.bottom.mode));
   }
@@ -238,14 +227,10 @@ void IControl::PromptUserInput()
   IParam* param = GetParam();
   if (!param || mNoPrompt) return;
   IGraphics* graphics = GetGUI();
-  if (graphics)
-  {
-    if (param->NDisplayTexts() > 0)
-    {
+  if (graphics) {
+    if (param->NDisplayTexts() > 0) {
       graphics->PromptUserInput(this, param, &mRECT);
-    }
-    else
-    {
+    } else {
       const int cx = (int)((float)(mRECT.L + mRECT.R) * 0.5f);
       const int cy = (int)((float)(mRECT.T + mRECT.B) * 0.5f);
       IRECT entry(cx - 20, cy - 8, cx + 20, cy + 8);

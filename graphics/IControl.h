@@ -11,8 +11,7 @@ class IGraphics;
 class IPlugBase;
 class IParam;
 
-enum ERectMode
-{
+enum ERectMode {
   kRectModeFixed = 0,       // the value itself
   kRectModeFromRight = 1,   // (reference width + value) x horizontal scale
   kRectModeFromBottom = 2,  // (reference height + value) x vertical scale
@@ -49,8 +48,7 @@ struct IRECTResize
 
   IRECTResize() = default;
   IRECTResize(IRECTp x_, IRECTp y_, IRECTp w_, IRECTp h_) : x(x_), y(y_), w(w_), h(h_), variant(0) {}
-  IRECTResize(IRECTp1 l, IRECTp1 t, IRECTp1 r, IRECTp1 b)
-    : left(l), top(t), right(r), bottom(b), variant(1) {}
+  IRECTResize(IRECTp1 l, IRECTp1 t, IRECTp1 r, IRECTp1 b) : left(l), top(t), right(r), bottom(b), variant(1) {}
 };
 
 // Reference size and scale from which a layout resolves into pixels.

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "graphics/IControl.h"
-#include "plug/IParam.h"
-#include "plug/IPlugBase.h"
 #include "graphics/IPopupMenu.h"
 #include "platform/lice/lice.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
-  : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height)
+    : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height)
 {
   StartIdleThread();
 }
@@ -90,8 +90,7 @@ void IGraphics::Resize(int w, int h, int keepControls)
 {
   mWidth = w;
   mHeight = h;
-  if (keepControls == 0)
-  {
+  if (keepControls == 0) {
     ReleaseMouseCapture();
     DeleteControls();
   }
@@ -111,8 +110,7 @@ void IGraphics::ScaleControls(int refWidth, int refHeight, double scaleX, double
 {
   if (mScaleGuard) return;
   mScaleGuard = true;
-  for (int i = 0; i < mControls.GetSize(); ++i)
-  {
+  for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (!control->mScalable) continue;
     control->mRefWidth = refWidth;
@@ -138,8 +136,7 @@ bool IGraphics::NormalizeParamValue(int paramIdx, bool normalized, double& value
 void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized)
 {
   if (!NormalizeParamValue(paramIdx, normalized, value)) return;
-  for (int i = 0; i < mControls.GetSize(); ++i)
-  {
+  for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (control->mParamIdx == paramIdx) control->SetValueFromPlug(value);
     const int auxIdx = control->AuxParamIdx(paramIdx);
@@ -155,8 +152,7 @@ void IGraphics::SetControlFromPlug(int controlIdx, double normalized)
 void IGraphics::SetParameterFromGUI(int paramIdx, bool normalized, double value)
 {
   if (!NormalizeParamValue(paramIdx, normalized, value)) return;
-  for (int i = 0; i < mControls.GetSize(); ++i)
-  {
+  for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (control->mParamIdx == paramIdx) control->SetValueFromUserInput(value);
   }
@@ -170,12 +166,10 @@ void IGraphics::OnGUITimerTick()
 bool IGraphics::IsDirty(IRECT* rect)
 {
   bool dirty = false;
-  for (int i = 0; i < mControls.GetSize(); ++i)
-  {
+  for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (!control->IsDirty()) continue;
-    if (control->mHidden || control->mSkipDraw)
-    {
+    if (control->mHidden || control->mSkipDraw) {
       // A control that left the drawing: its area is redrawn once, then it rests.
       *rect = rect->Union(control->mRECT);
       control->mDirty = control->mRedrawRequested = false;
@@ -183,21 +177,18 @@ bool IGraphics::IsDirty(IRECT* rect)
       continue;
     }
     dirty = true;
-    if (control->mRECT.Empty())
-    {
+    if (control->mRECT.Empty()) {
       // Nothing to draw: clean it here, or it would stay dirty for ever.
       control->mDirty = control->mRedrawRequested = false;
       continue;
     }
     *rect = rect->Union(control->mRECT);
   }
-  if (dirty)
-  {
+  if (dirty) {
     mIdleTicks = 0;
     return true;
   }
-  if (mIdleTicks++ >= 20)
-  {
+  if (mIdleTicks++ >= 20) {
     for (int i = 0; i < mControls.GetSize(); ++i) mControls.Get(i)->OnGUIIdle();
     mIdleTicks = 0;
   }
@@ -208,8 +199,7 @@ bool IGraphics::Draw(IRECT* rect)
 {
   if (mControls.GetSize() == 0 || !rect) return false;
   mDrawRECT = *rect;
-  for (int i = 0; i < mControls.GetSize(); ++i)
-  {
+  for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (control->mHidden || control->mSkipDraw) continue;
     if (!control->mRECT.Intersects(*rect)) continue;
@@ -228,12 +218,11 @@ void BlitModeFromBlend(const IChannelBlend* blend, int& mode, float& alpha)
   alpha = blend ? blend->mWeight : 1.0f;
   mode = LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_COPY;
   if (!blend) return;
-  switch (blend->mMethod)
-  {
-    case IChannelBlend::kBlendClobber: mode = LICE_BLIT_MODE_COPY; break;
-    case IChannelBlend::kBlendAdd: mode = LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_ADD; break;
-    case IChannelBlend::kBlendColorDodge: mode = LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_DODGE; break;
-    default: break;
+  switch (blend->mMethod) {
+  case IChannelBlend::kBlendClobber: mode = LICE_BLIT_MODE_COPY; break;
+  case IChannelBlend::kBlendAdd: mode = LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_ADD; break;
+  case IChannelBlend::kBlendColorDodge: mode = LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_DODGE; break;
+  default: break;
   }
 }
 
@@ -241,8 +230,8 @@ void BlitModeFromBlend(const IChannelBlend* blend, int& mode, float& alpha)
 IRECT ClipToDrawRect(const IRECT& dest, const IRECT& draw)
 {
   if (!draw.Intersects(dest)) return IRECT();
-  return IRECT(dest.L > draw.L ? dest.L : draw.L, dest.T > draw.T ? dest.T : draw.T,
-               dest.R < draw.R ? dest.R : draw.R, dest.B < draw.B ? dest.B : draw.B);
+  return IRECT(dest.L > draw.L ? dest.L : draw.L, dest.T > draw.T ? dest.T : draw.T, dest.R < draw.R ? dest.R : draw.R,
+               dest.B < draw.B ? dest.B : draw.B);
 }
 
 }  // namespace
@@ -255,8 +244,8 @@ bool IGraphics::DrawBitmap(IBitmap* bitmap, IRECT* dest, int srcX, int srcY, ICh
   int mode;
   float alpha;
   BlitModeFromBlend(blend, mode, alpha);
-  LICE_Blit(mDrawBitmap, bitmap->mData, r.L, r.T, srcX + (r.L - dest->L), srcY + (r.T - dest->T), r.W(), r.H(),
-            alpha, mode);
+  LICE_Blit(mDrawBitmap, bitmap->mData, r.L, r.T, srcX + (r.L - dest->L), srcY + (r.T - dest->T), r.W(), r.H(), alpha,
+            mode);
   return true;
 }
 
@@ -264,12 +253,13 @@ bool IGraphics::DrawBitmapFrame(IBitmap* bitmap, IRECT* dest, int frame, IChanne
 {
   if (!bitmap || !dest) return false;
   int srcX = 0, srcY = 0;
-  if (bitmap->N >= 2 && frame >= 2)
-  {
+  if (bitmap->N >= 2 && frame >= 2) {
     const int size = bitmap->mFramesAreHorizontal ? bitmap->W : bitmap->H;
     const int offset = (int)((double)(frame - 1) * size / bitmap->N + 0.5);
-    if (bitmap->mFramesAreHorizontal) srcX = offset;
-    else srcY = offset;
+    if (bitmap->mFramesAreHorizontal)
+      srcX = offset;
+    else
+      srcY = offset;
   }
   return DrawBitmap(bitmap, dest, srcX, srcY, blend);
 }
@@ -297,26 +287,24 @@ bool IGraphics::DrawIText(IText* text, const char* str, IRECT* rect, bool measur
 
   int flags = LICE_DT_NOCLIP;
   if (text->mColor.A < 255) flags |= LICE_DT_USEFGALPHA;
-  if (text->mAlign == IText::kAlignCenter) flags |= LICE_DT_CENTER;
-  else if (text->mAlign == IText::kAlignFar) flags |= LICE_DT_RIGHT;
-  if (text->mVAlign == IText::kVAlignMiddle) flags |= LICE_DT_VCENTER;
-  else if (text->mVAlign == IText::kVAlignBottom) flags |= LICE_DT_BOTTOM;
+  if (text->mAlign == IText::kAlignCenter)
+    flags |= LICE_DT_CENTER;
+  else if (text->mAlign == IText::kAlignFar)
+    flags |= LICE_DT_RIGHT;
+  if (text->mVAlign == IText::kVAlignMiddle)
+    flags |= LICE_DT_VCENTER;
+  else if (text->mVAlign == IText::kVAlignBottom)
+    flags |= LICE_DT_BOTTOM;
 
-  if (measure)
-  {
+  if (measure) {
     LICE_RECT extent;
     font->DrawText(nullptr, str, -1, &extent, flags | LICE_DT_CALCRECT);
     const int width = extent.right - extent.left, height = extent.bottom - extent.top;
-    if (text->mAlign == IText::kAlignNear)
-    {
+    if (text->mAlign == IText::kAlignNear) {
       rect->R = rect->L + width;
-    }
-    else if (text->mAlign == IText::kAlignFar)
-    {
+    } else if (text->mAlign == IText::kAlignFar) {
       rect->L = rect->R - width;
-    }
-    else if (text->mAlign == IText::kAlignCenter)
-    {
+    } else if (text->mAlign == IText::kAlignCenter) {
       const int centre = (int)((float)(rect->L + rect->R) * 0.5f);
       rect->L = centre - width / 2;
       rect->R = rect->L + width;
@@ -363,8 +351,7 @@ public:
   LICE_IFont* Find(const IText& text)
   {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    for (int i = 0; i < mRecords.GetSize(); ++i)
-    {
+    for (int i = 0; i < mRecords.GetSize(); ++i) {
       const FontRecord* record = mRecords.Get(i);
       if (record->size == text.mSize && record->orientation == text.mOrientation && record->style == text.mStyle &&
           std::strcmp(record->face, text.mFont) == 0)
@@ -396,11 +383,11 @@ LICE_HFONT CreateSystemFont(const IText& text, int height)
 {
   const int quality = text.mQuality == IText::kQualityDefault ? LICE_FONT_QUALITY_DEFAULT
                       : (text.mQuality == IText::kQualityAntiAliased || text.mQuality == IText::kQualityClearType)
-                        ? LICE_FONT_QUALITY_ANTIALIASED
-                        : LICE_FONT_QUALITY_NONANTIALIASED;
+                          ? LICE_FONT_QUALITY_ANTIALIASED
+                          : LICE_FONT_QUALITY_NONANTIALIASED;
   return LICE_CreateFont(height < 2 ? 2 : height, 0, text.mOrientation * 10, text.mOrientation * 10,
-                         text.mStyle == IText::kStyleBold ? 700 : 400, text.mStyle == IText::kStyleItalic, false,
-                         false, 0, 0, 0, quality, text.mFont);
+                         text.mStyle == IText::kStyleBold ? 700 : 400, text.mStyle == IText::kStyleItalic, false, false,
+                         0, 0, 0, quality, text.mFont);
 }
 
 }  // namespace
@@ -411,8 +398,7 @@ LICE_IFont* IGraphics::CacheFont(IText* text)
   // The face name is at most the field's 31 characters, whatever a caller wrote into it.
   text->mFont[IText::kFontNameLength - 1] = '\0';
   FontCache& cache = TheFontCache();
-  if (LICE_IFont* found = cache.Find(*text))
-  {
+  if (LICE_IFont* found = cache.Find(*text)) {
     text->mCached = found;
     return found;
   }
@@ -426,8 +412,7 @@ LICE_IFont* IGraphics::CacheFont(IText* text)
 
   // Fit the font's line height to the requested size; a font that reports no line height is kept.
   const int lineHeight = font->GetLineHeight();
-  if (lineHeight > 0 && lineHeight != height)
-  {
+  if (lineHeight > 0 && lineHeight != height) {
     const int fitted = (int)((double)height * height / lineHeight + 0.5);
     if (LICE_HFONT refit = CreateSystemFont(*text, fitted)) font->SetFromHFont(refit, flags);
   }
@@ -441,8 +426,7 @@ LICE_IFont* IGraphics::CacheFont(IText* text)
 
 int IGraphics::HitTest(int x, int y, bool mouseOver) const
 {
-  for (int i = mControls.GetSize() - 1; i >= 0; --i)
-  {
+  for (int i = mControls.GetSize() - 1; i >= 0; --i) {
     IControl* control = mControls.Get(i);
     if (control->mHidden) continue;
     if (control->mGrayed && !(mouseOver && control->mMouseOverWhenGrayed)) continue;
@@ -469,8 +453,7 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod)
   mMouseY = y;
 
   const int paramIdx = control->mParamIdx;
-  if (paramIdx >= 0 && mViewHost)
-  {
+  if (paramIdx >= 0 && mViewHost) {
     unsigned mask = 0;
     if (mMouseMod.S) mask |= 1;
     if (mMouseMod.C) mask |= 2;
@@ -478,8 +461,7 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod)
     if (mMouseMod.R) mask |= 8 | 16;
     if (mViewHost->HandleParameterMouseDown(paramIdx, mask)) return;
   }
-  if (paramIdx >= 0 && mPlug)
-  {
+  if (paramIdx >= 0 && mPlug) {
     // One gesture at a time: a touch whose release never came is closed first.
     if (mTouchedParam >= 0) mPlug->EndInformHostOfParamChange(mTouchedParam);
     mPlug->BeginInformHostOfParamChange(paramIdx);
@@ -498,8 +480,7 @@ void IGraphics::OnMouseUp(int x, int y, IMouseMod* mod)
   if (control) control->OnMouseUp(x, y, &mMouseMod);
   // The release goes to the parameter that was touched, and only once: a double click (which sends
   // no touch) or a lost capture must not release a parameter the host never saw touched.
-  if (mTouchedParam >= 0 && mPlug)
-  {
+  if (mTouchedParam >= 0 && mPlug) {
     const int touched = mTouchedParam;
     mTouchedParam = -1;
     mPlug->EndInformHostOfParamChange(touched);
@@ -525,8 +506,7 @@ bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod)
   const int idx = HitTest(x, y);
   if (idx < 0) return false;
   IControl* control = mControls.Get(idx);
-  if (control->mDblClickAsClick)
-  {
+  if (control->mDblClickAsClick) {
     mMouseCapture = idx;
     mMouseX = x;
     mMouseY = y;
@@ -539,8 +519,7 @@ bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod)
 
 void IGraphics::OnMouseWheel(int x, int y, IMouseMod* mod, int delta)
 {
-  if (mod)
-  {
+  if (mod) {
     mod->W = true;
     mMouseMod = *mod;
   }
@@ -558,8 +537,7 @@ bool IGraphics::OnMouseOver(int x, int y, IMouseMod* mod)
   mMouseX = x;
   mMouseY = y;
   control->OnMouseOver(x, y, &mMouseMod);
-  if (mMouseOver >= 0 && mMouseOver != idx)
-  {
+  if (mMouseOver >= 0 && mMouseOver != idx) {
     if (IControl* previous = mControls.Get(mMouseOver)) previous->OnMouseOut();
   }
   mMouseOver = idx;
@@ -571,8 +549,7 @@ bool IGraphics::OnKeyDown(int x, int y, int key)
   if (mKeyFocus) return mKeyFocus->OnKeyDown(x, y, key);
   int idx = mMouseCapture;
   if (idx < 0) idx = HitTest(x, y);
-  if (idx > 0)
-  {
+  if (idx > 0) {
     if (IControl* control = mControls.Get(idx)) return control->OnKeyDown(x, y, key);
   }
   return mKeyCatcher ? mKeyCatcher->OnKeyDown(x, y, key) : false;
@@ -593,13 +570,11 @@ void IGraphics::PromptUserInput(IControl* control, IParam* param, IRECT* rect)
   if (!control || !param || !rect) return;
   const IParam::EParamType type = param->Type();
   const int nTexts = param->NDisplayTexts();
-  if (type == IParam::kTypeEnum || (type == IParam::kTypeBool && nTexts > 0))
-  {
+  if (type == IParam::kTypeEnum || (type == IParam::kTypeBool && nTexts > 0)) {
     char current[IParam::kTextLength * 2];
     param->GetDisplayForHost(current, true);
     IPopupMenu menu;
-    for (int i = 0; i < nTexts; ++i)
-    {
+    for (int i = 0; i < nTexts; ++i) {
       const char* itemText = param->GetDisplayText(i);
       menu.AddItem(itemText, -1, std::strcmp(itemText, current) == 0 ? IPopupMenuItem::kItemChecked : 0);
     }
@@ -619,14 +594,11 @@ void IGraphics::SetFromStringAfterPrompt(IControl* control, IParam* param, const
   if (!text) text = "";
   double value;
   const IParam::EParamType type = param->Type();
-  if (type == IParam::kTypeBool || type == IParam::kTypeEnum)
-  {
+  if (type == IParam::kTypeBool || type == IParam::kTypeEnum) {
     int mapped = 0;
     if (!param->MapDisplayText(text, &mapped)) mapped = 0;
     value = mapped;
-  }
-  else
-  {
+  } else {
     value = ParseNumber(text);
     if (param->GetNegateDisplay()) value = -value;
   }
@@ -666,8 +638,7 @@ bool IGraphics::StartIdleThread()
 
   int policy = 0;
   sched_param param{};
-  if (pthread_getschedparam(mIdleThread.native_handle(), &policy, &param) == 0)
-  {
+  if (pthread_getschedparam(mIdleThread.native_handle(), &policy, &param) == 0) {
     const int lowest = sched_get_priority_min(policy), highest = sched_get_priority_max(policy);
     int priority = 32;
     if (priority < lowest) priority = lowest;
@@ -684,8 +655,7 @@ void IGraphics::StopIdleThread()
   mIdleRunning = false;
   {
     std::lock_guard<std::mutex> lock(mIdleMutex);
-    if (!mIdleStopSignalled)
-    {
+    if (!mIdleStopSignalled) {
       mIdleStopSignalled = true;
       mIdleCond.notify_all();
     }
@@ -703,8 +673,7 @@ void IGraphics::SetIdleHookEnabled(bool enabled)
 void IGraphics::IdleLoop()
 {
   std::unique_lock<std::mutex> lock(mIdleMutex);
-  while (mIdleRunning)
-  {
+  while (mIdleRunning) {
     // Sleeps 10 ms; a stop request wakes it at once and no further tick follows.
     if (mIdleCond.wait_for(lock, std::chrono::milliseconds(10), [this] { return mIdleStopSignalled; })) break;
     lock.unlock();

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "graphics/IGraphicsStructs.h"
-#include "plug/IPlugGUI.h"
 #include "platform/wdl/WDL_PtrList.h"
+#include "plug/IPlugGUI.h"
 
 class IControl;
 class IParam;
@@ -42,8 +42,7 @@ public:
   virtual int ShowMessageBox(const char* text, const char* caption, int type) = 0;
   // Shows the menu; returns the menu (or submenu) holding the chosen item, null when dismissed.
   virtual IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) = 0;
-  virtual void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
-                               IParam* param) = 0;
+  virtual void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str, IParam* param) = 0;
   virtual void HostPath(WDL_String* path) = 0;
   virtual void PluginPath(WDL_String* path) = 0;
   virtual void DesktopPath(WDL_String* path) = 0;
@@ -127,7 +126,7 @@ public:
   bool mCursorHidden = false;
   int mHiddenCursorX = -1, mHiddenCursorY = -1;
   LICE_SysBitmap* mDrawBitmap = nullptr;  // owned
-  IPlugViewHost* mViewHost = nullptr;  // the host's view around the editor, not owned
+  IPlugViewHost* mViewHost = nullptr;     // the host's view around the editor, not owned
   int mWidth = 0, mHeight = 0;
   int mIdleTicks = 0;
   int mMouseCapture = -1;

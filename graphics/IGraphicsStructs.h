@@ -14,10 +14,7 @@ struct IColor
   IColor() = default;
   IColor(int a, int r, int g, int b) : A(a), R(r), G(g), B(b) {}
 
-  bool operator==(const IColor& other) const
-  {
-    return A == other.A && R == other.R && G == other.G && B == other.B;
-  }
+  bool operator==(const IColor& other) const { return A == other.A && R == other.R && G == other.G && B == other.B; }
   bool operator!=(const IColor& other) const { return !(*this == other); }
 };
 
@@ -49,8 +46,7 @@ struct IText
   enum EAlign { kAlignNear = 0, kAlignCenter = 1, kAlignFar = 2 };
   // Vertical alignment: 0 and 1 top, 2 bottom, 3 middle.
   enum EVAlign { kVAlignDefault = 0, kVAlignTop = 1, kVAlignBottom = 2, kVAlignMiddle = 3 };
-  enum EQuality { kQualityDefault = 0, kQualityNonAntiAliased = 1, kQualityAntiAliased = 2,
-                  kQualityClearType = 3 };
+  enum EQuality { kQualityDefault = 0, kQualityNonAntiAliased = 1, kQualityAntiAliased = 2, kQualityClearType = 3 };
 
   static constexpr int kFontNameLength = 32;
 
@@ -130,7 +126,8 @@ struct IMouseMod
 
   IMouseMod() = default;
   IMouseMod(bool l, bool r = false, bool s = false, bool c = false, bool a = false, bool w = false)
-    : L(l), R(r), S(s), C(c), A(a), W(w) {}
+      : L(l), R(r), S(s), C(c), A(a), W(w)
+  {}
 };
 
 // A bitmap strip of N frames, stacked vertically or laid out horizontally.
@@ -145,12 +142,12 @@ struct IBitmap
 
   IBitmap() = default;
   IBitmap(int w, int h, LICE_IBitmap* data, int n = 1, bool framesAreHorizontal = false)
-    : W(w), H(h), mData(data), N(n), mFramesAreHorizontal(framesAreHorizontal) {}
+      : W(w), H(h), mData(data), N(n), mFramesAreHorizontal(framesAreHorizontal)
+  {}
 };
 
 // Key codes the view passes to IGraphics::OnKeyDown.
-enum EKeyCode
-{
+enum EKeyCode {
   KEY_SPACE = 0,
   KEY_UPARROW = 1,
   KEY_DOWNARROW = 2,

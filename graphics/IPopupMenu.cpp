@@ -25,8 +25,7 @@ IPopupMenuItem* IPopupMenu::AddItem(IPopupMenuItem* item, int index)
   const int count = mMenuItems.GetSize();
   int position = count;
   if (index != -1) position = index < 0 ? 0 : (index < count ? index : count);
-  if (!mMenuItems.Insert(position, item))
-  {
+  if (!mMenuItems.Insert(position, item)) {
     delete item;
     return nullptr;
   }
@@ -66,12 +65,11 @@ std::string IPopupMenu::GetDisplayText(int idx) const
   const IPopupMenuItem* item = mMenuItems.Get(idx);
   if (!item) return std::string();
   char prefix[16] = "";
-  switch (mPrefix)
-  {
-    case kPrefixOneDigit: std::snprintf(prefix, sizeof(prefix), "%1d: ", idx + 1); break;
-    case kPrefixTwoDigits: std::snprintf(prefix, sizeof(prefix), "%02d: ", idx + 1); break;
-    case kPrefixThreeDigits: std::snprintf(prefix, sizeof(prefix), "%03d: ", idx + 1); break;
-    default: break;
+  switch (mPrefix) {
+  case kPrefixOneDigit: std::snprintf(prefix, sizeof(prefix), "%1d: ", idx + 1); break;
+  case kPrefixTwoDigits: std::snprintf(prefix, sizeof(prefix), "%02d: ", idx + 1); break;
+  case kPrefixThreeDigits: std::snprintf(prefix, sizeof(prefix), "%03d: ", idx + 1); break;
+  default: break;
   }
   return std::string(prefix) + item->GetText();
 }

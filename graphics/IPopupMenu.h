@@ -25,8 +25,10 @@ public:
   bool GetIsSeparator() const { return (mFlags & kItemSeparator) != 0; }
   void SetChecked(bool state)
   {
-    if (state) mFlags |= kItemChecked;
-    else mFlags &= ~kItemChecked;
+    if (state)
+      mFlags |= kItemChecked;
+    else
+      mFlags &= ~kItemChecked;
   }
 
   WDL_String mText;

@@ -2,12 +2,17 @@
 
 #include <cctype>
 
-ISVGLayer::~ISVGLayer() { mShapes.Empty(true); }
-
-ISVGImage::~ISVGImage() { mLayers.Empty(true); }
-
-namespace
+ISVGLayer::~ISVGLayer()
 {
+  mShapes.Empty(true);
+}
+
+ISVGImage::~ISVGImage()
+{
+  mLayers.Empty(true);
+}
+
+namespace {
 // A new text shape of the given type with the common text-block fields set.
 ISVGShape* NewTextShape(int type, WDL_String* text, const char* font, int size, int hAlign, int vAlign, int quality)
 {
@@ -23,8 +28,8 @@ ISVGShape* NewTextShape(int type, WDL_String* text, const char* font, int size, 
 }
 }  // namespace
 
-ISVGShape* ISVGLayer::AddITextShape(WDL_String* text, const char* font, int size, int style, int hAlign,
-                                    int vAlign, int quality)
+ISVGShape* ISVGLayer::AddITextShape(WDL_String* text, const char* font, int size, int style, int hAlign, int vAlign,
+                                    int quality)
 {
   ISVGShape* shape = NewTextShape(kShapeIText, text, font, size, hAlign, vAlign, quality);
   shape->mTextStyle = style;
@@ -43,8 +48,8 @@ ISVGShape* ISVGLayer::AddITextShape(WDL_String* text, const char* font, int size
   return shape;
 }
 
-ISVGShape* ISVGLayer::AddVectorText(WDL_String* text, const char* font, int size, int bold, int italic,
-                                    int hAlign, int vAlign, int quality)
+ISVGShape* ISVGLayer::AddVectorText(WDL_String* text, const char* font, int size, int bold, int italic, int hAlign,
+                                    int vAlign, int quality)
 {
   ISVGShape* shape = NewTextShape(kShapeText, text, font, size, hAlign, vAlign, quality);
   shape->mFontBold = bold;
@@ -53,12 +58,10 @@ ISVGShape* ISVGLayer::AddVectorText(WDL_String* text, const char* font, int size
   return shape;
 }
 
-ISVGShape* ISVGLayer::AddText(int kind, WDL_String* text, const char* font, int size, int style, int hAlign,
-                              int vAlign)
+ISVGShape* ISVGLayer::AddText(int kind, WDL_String* text, const char* font, int size, int style, int hAlign, int vAlign)
 {
   if (kind == 0) return AddVectorText(text, font, size, style == 1, style == 2, hAlign, vAlign, 0);
-  if (kind == 1)
-  {
+  if (kind == 1) {
     const int itextStyle = style == 2 ? IText::kStyleItalic : style == 1 ? IText::kStyleBold : IText::kStyleNormal;
     return AddITextShape(text, font, size + 3, itextStyle, hAlign, vAlign, 0);
   }
@@ -75,8 +78,7 @@ IColor IColorFromHex(const char* hex, int alpha)
 {
   if (!hex || !hex[0]) return kColorBlack;
   unsigned long n = 0;
-  for (const char* c = hex + 1; std::isxdigit((unsigned char)*c); ++c)
-  {
+  for (const char* c = hex + 1; std::isxdigit((unsigned char)*c); ++c) {
     const int digit = std::isdigit((unsigned char)*c) ? *c - '0' : std::tolower((unsigned char)*c) - 'a' + 10;
     n = (n * 16 + (unsigned long)digit) & 0xffffffffUL;
   }

@@ -16,8 +16,8 @@ public:
   ISVGShape* AddITextShape(WDL_String* text, const char* font, int size, int style, int hAlign, int vAlign,
                            int quality);
   // A vector text shape (kShapeText); the shape keeps the font pointer (pass string literals).
-  ISVGShape* AddVectorText(WDL_String* text, const char* font, int size, int bold, int italic, int hAlign,
-                           int vAlign, int quality);
+  ISVGShape* AddVectorText(WDL_String* text, const char* font, int size, int bold, int italic, int hAlign, int vAlign,
+                           int quality);
   // Kind 0: vector text; kind 1: bitmap-font text at size + 3; any other kind adds nothing and
   // gives null. Style 0 plain, 1 bold, 2 italic.
   ISVGShape* AddText(int kind, WDL_String* text, const char* font, int size, int style, int hAlign, int vAlign);

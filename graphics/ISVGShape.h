@@ -6,15 +6,14 @@
 #include <cairo.h>
 
 #include "graphics/IGraphicsStructs.h"
+#include "platform/nanosvg/nanosvg.h"
 #include "platform/wdl/WDL_HeapBuf.h"
 #include "platform/wdl/WDL_PtrList.h"
 #include "platform/wdl/WDL_String.h"
-#include "platform/nanosvg/nanosvg.h"
 
 class IGraphics;
 
-enum EShapeType
-{
+enum EShapeType {
   kShapeNone = 0,
   kShapeRoundRect = 1,
   kShapeEllipse = 2,
@@ -82,8 +81,7 @@ public:
   void SetSource(cairo_t* cr, IChannelBlend* blend, double w, double h);
   // Blur, emboss and edge on the surface when the effects are on.
   void ApplyEffects(cairo_surface_t* surface, IRECT surfaceRect);
-  void DrawParsedImage(cairo_t* cr, NSVGimage* image, IChannelBlend* blend, double w, double h, double ox,
-                       double oy);
+  void DrawParsedImage(cairo_t* cr, NSVGimage* image, IChannelBlend* blend, double w, double h, double ox, double oy);
   // Converts the surface to the bitmap kit's pixel order and blends it into the back buffer.
   void Composite(IGraphics* graphics, cairo_surface_t* surface, IRECT* surfaceRect, IChannelBlend* blend,
                  bool keepPremultiplied);

@@ -10,13 +10,15 @@
 #include "graphics/PostEffects.h"
 #include "platform/lice/lice.h"
 
-namespace
-{
+namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The star never steps by less than this many degrees (at most 120 points).
 constexpr double kMinStarStep = 3.0;
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
+double Radians(double degrees)
+{
+  return degrees * kPi / 180.0;
+}
 
 double Animate(double value, double target, bool animate, double t)
 {
@@ -34,10 +36,16 @@ IColor AnimateColor(const IColor& c, const IColor& to, bool animate, double t)
                 AnimateChannel(c.G, to.G, animate, t), AnimateChannel(c.B, to.B, animate, t));
 }
 
-double BlendWeight(const IChannelBlend* blend) { return blend ? blend->mWeight : 1.0; }
+double BlendWeight(const IChannelBlend* blend)
+{
+  return blend ? blend->mWeight : 1.0;
+}
 
 // m = m followed by t.
-void Append(cairo_matrix_t* m, const cairo_matrix_t& t) { cairo_matrix_multiply(m, m, &t); }
+void Append(cairo_matrix_t* m, const cairo_matrix_t& t)
+{
+  cairo_matrix_multiply(m, m, &t);
+}
 
 void AppendTranslate(cairo_matrix_t* m, double x, double y)
 {
@@ -69,9 +77,15 @@ bool SquashedBeforePath(int type, bool shadowPass)
 // The last k with k x spacing <= extent (negative when there is none). The tiny allowance keeps the
 // step that lands on the extent itself, which the rounding of a spacing given in percent of the
 // extent would otherwise push just past it.
-double LastSpacingStep(double extent, double spacing) { return std::floor(extent / spacing * (1 + 1e-12)); }
+double LastSpacingStep(double extent, double spacing)
+{
+  return std::floor(extent / spacing * (1 + 1e-12));
+}
 
-bool AlwaysStroked(int type) { return type >= kShapeLine && type <= kShapeVLines; }
+bool AlwaysStroked(int type)
+{
+  return type >= kShapeLine && type <= kShapeVLines;
+}
 
 void SetImageColor(cairo_t* cr, const NSVGpaint& paint, float opacity)
 {
@@ -86,8 +100,7 @@ void SetImageDashes(cairo_t* cr, const NSVGshape& shape)
   const int count = std::clamp((int)shape.strokeDashCount, 0, 8);
   double dashes[8];
   bool anyPositive = false, anyNegative = false;
-  for (int i = 0; i < count; ++i)
-  {
+  for (int i = 0; i < count; ++i) {
     dashes[i] = shape.strokeDashArray[i];
     anyPositive = anyPositive || dashes[i] > 0;
     anyNegative = anyNegative || !(dashes[i] >= 0);
@@ -120,16 +133,15 @@ ISVGShape::Geometry ISVGShape::MakeGeometry(const IRECT& r) const
   g.cx = g.w / 2;
   g.cy = g.h / 2;
   double squash = 0;
-  switch (mType)
-  {
-    case kShapeRoundRect: squash = mRectSquash; break;
-    case kShapeEllipse: squash = mEllipseSquash; break;
-    case kShapeArc: squash = mArcSquash; break;
-    case kShapeStar: squash = mStarSquash; break;
-    case kShapeTicks: squash = mTicksSquash; break;
-    case kShapeHLines: squash = mHLinesSquash; break;
-    case kShapeVLines: squash = mVLinesSquash; break;
-    default: break;
+  switch (mType) {
+  case kShapeRoundRect: squash = mRectSquash; break;
+  case kShapeEllipse: squash = mEllipseSquash; break;
+  case kShapeArc: squash = mArcSquash; break;
+  case kShapeStar: squash = mStarSquash; break;
+  case kShapeTicks: squash = mTicksSquash; break;
+  case kShapeHLines: squash = mHLinesSquash; break;
+  case kShapeVLines: squash = mVLinesSquash; break;
+  default: break;
   }
   g.fx = squash > 0 ? 1 - squash / 100 : 1;
   g.fy = squash < 0 ? 1 + squash / 100 : 1;
@@ -137,13 +149,10 @@ ISVGShape::Geometry ISVGShape::MakeGeometry(const IRECT& r) const
   g.hs = g.h * g.fy;
   g.S = std::sqrt(mScaleX * mScaleY);
   g.lineWidth = mAbsoluteUnits ? std::max(mLineWidth, 1.0) * g.S : std::max(mLineWidth / 100 * g.ws * 0.5, 1.0);
-  if (mAbsoluteUnits)
-  {
+  if (mAbsoluteUnits) {
     g.dx = mShadowX * mScaleX;
     g.dy = mShadowY * mScaleY;
-  }
-  else
-  {
+  } else {
     g.dx = mShadowX / 100 * g.w;
     g.dy = mShadowY / 100 * g.h;
   }
@@ -153,8 +162,7 @@ ISVGShape::Geometry ISVGShape::MakeGeometry(const IRECT& r) const
 IRECT ISVGShape::GetSurfaceRECT(const IRECT& r) const
 {
   IRECT s = r;
-  if (mAbsoluteUnits && mShadowOn)
-  {
+  if (mAbsoluteUnits && mShadowOn) {
     // Four times the offset holds the shadow and its blur; a negative offset grows the other side.
     const int growX = 4 * (int)(mShadowX * mScaleX);
     const int growY = 4 * (int)(mShadowY * mScaleY);
@@ -170,8 +178,7 @@ void ISVGShape::ApplyTransform(cairo_matrix_t* m, bool absolute, double cx, doub
     x = absolute ? px * mScaleX : w * px / 100;
     y = absolute ? py * mScaleY : h * py / 100;
   };
-  if (mScaleOn)
-  {
+  if (mScaleOn) {
     double px, py;
     pivot(mScalePivotX, mScalePivotY, px, py);
     const double sx = Animate(mScaleFromX, mScaleToX, mScaleAnimate, mScaleT);
@@ -180,8 +187,7 @@ void ISVGShape::ApplyTransform(cairo_matrix_t* m, bool absolute, double cx, doub
     cairo_matrix_init_scale(&t, sx / 100, sy / 100);
     AppendAbout(m, cx + px, cy + py, t);
   }
-  if (mTranslateOn)
-  {
+  if (mTranslateOn) {
     const double x = Animate(mTranslateFromX, mTranslateToX, mTranslateAnimate, mTranslateT);
     const double y = Animate(mTranslateFromY, mTranslateToY, mTranslateAnimate, mTranslateT);
     if (absolute)
@@ -189,14 +195,12 @@ void ISVGShape::ApplyTransform(cairo_matrix_t* m, bool absolute, double cx, doub
     else
       AppendTranslate(m, x / 100 * w, y / 100 * h);
   }
-  if (mRotateOn)
-  {
+  if (mRotateOn) {
     double px, py;
     pivot(mRotatePivotX, mRotatePivotY, px, py);
     const double a = Animate(mRotateFrom, mRotateTo, mRotateAnimate, mRotateT);
     cairo_matrix_t t;
-    if (mRotateKeepUpright)
-    {
+    if (mRotateKeepUpright) {
       cairo_matrix_init_rotate(&t, Radians(-a));
       AppendAbout(m, cx, cy, t);
     }
@@ -214,8 +218,7 @@ void ISVGShape::ReleasePattern()
 void ISVGShape::SetSource(cairo_t* cr, IChannelBlend* blend, double w, double h)
 {
   const double weight = BlendWeight(blend);
-  if (!mGradientOn)
-  {
+  if (!mGradientOn) {
     const IColor c = AnimateColor(mColor, mColorTo, mColorAnimate, mColorT);
     cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A * weight / 255.0);
     return;
@@ -223,22 +226,19 @@ void ISVGShape::SetSource(cairo_t* cr, IChannelBlend* blend, double w, double h)
   // A pattern from an earlier call of this draw is released before its slot is reused.
   ReleasePattern();
   mPattern = mGradientHorizontal ? cairo_pattern_create_linear(0, 0, w, 0) : cairo_pattern_create_linear(0, 0, 0, h);
-  for (int i = 0; i < mGradientStops.GetSize(); ++i)
-  {
+  for (int i = 0; i < mGradientStops.GetSize(); ++i) {
     const ISVGGradientStop* stop = mGradientStops.Get(i);
     if (!stop) continue;
     const double position = mGradientHorizontal ? stop->position : 1 - stop->position;
     const IColor& c = stop->color;
-    cairo_pattern_add_color_stop_rgba(mPattern, position, c.R / 255.0, c.G / 255.0, c.B / 255.0,
-                                      c.A * weight / 255.0);
+    cairo_pattern_add_color_stop_rgba(mPattern, position, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A * weight / 255.0);
   }
   cairo_set_source(cr, mPattern);
 }
 
 void ISVGShape::TraceText(cairo_t* cr, bool shadowPass, const Geometry& g)
 {
-  if (!shadowPass)
-  {
+  if (!shadowPass) {
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_get_font_options(cr, options);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_SUBPIXEL);
@@ -267,178 +267,162 @@ void ISVGShape::TraceText(cairo_t* cr, bool shadowPass, const Geometry& g)
 void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
 {
   const double w = g.w, h = g.h, cx = g.cx, cy = g.cy, ws = g.ws, hs = g.hs;
-  switch (mType)
-  {
-    case kShapeRoundRect:
+  switch (mType) {
+  case kShapeRoundRect: {
+    const double x0 = (1 - g.fx) * w * 0.5, y0 = (1 - g.fy) * h * 0.5;
+    const double x1 = x0 + ws, y1 = y0 + hs;
+    const double r = mAbsoluteUnits ? mRectRadius * g.S : std::sqrt(w * h) * mRectRadius / 100 * 0.5;
+    auto corner = [&](int i) { return shadowPass || mRectCorners[i] ? r : 0.0; };
+    const double rtl = corner(0), rtr = corner(1), rbl = corner(2), rbr = corner(3);
+    cairo_arc(cr, x1 - rtr, y0 + rtr, rtr, -kPi / 2, 0);
+    cairo_arc(cr, x1 - rbr, y1 - rbr, rbr, 0, kPi / 2);
+    cairo_arc(cr, x0 + rbl, y1 - rbl, rbl, kPi / 2, kPi);
+    cairo_arc(cr, x0 + rtl, y0 + rtl, rtl, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+    break;
+  }
+  case kShapeEllipse:
+    cairo_arc(cr, cx, cy, std::sqrt(w * h) * 0.5, 0, 2 * kPi);
+    cairo_close_path(cr);
+    break;
+  case kShapeArc: {
+    const double a = Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT);
+    const double b = Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT);
+    cairo_arc(cr, cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
+    if (mArcClose != 0) cairo_close_path(cr);
+    break;
+  }
+  case kShapeStar: {
+    const double rx = std::max(ws / 2, 1.0), ry = std::max(hs / 2, 1.0);
+    const double k = 1 - mStarInner / 100;
+    const double ix = std::max(ws / 2 * k, 1.0), iy = std::max(hs / 2 * k, 1.0);
+    // At least one point in the shadow, at most 120 in either pass.
+    const double shadowPoints = mStarPoints >= 1 ? mStarPoints : 1;
+    const double step = shadowPass        ? std::max(360 / shadowPoints, kMinStarStep)
+                        : mStarPoints > 3 ? std::max(360 / mStarPoints, kMinStarStep)
+                                          : 120;
+    struct Point
     {
-      const double x0 = (1 - g.fx) * w * 0.5, y0 = (1 - g.fy) * h * 0.5;
-      const double x1 = x0 + ws, y1 = y0 + hs;
-      const double r = mAbsoluteUnits ? mRectRadius * g.S : std::sqrt(w * h) * mRectRadius / 100 * 0.5;
-      auto corner = [&](int i) { return shadowPass || mRectCorners[i] ? r : 0.0; };
-      const double rtl = corner(0), rtr = corner(1), rbl = corner(2), rbr = corner(3);
-      cairo_arc(cr, x1 - rtr, y0 + rtr, rtr, -kPi / 2, 0);
-      cairo_arc(cr, x1 - rbr, y1 - rbr, rbr, 0, kPi / 2);
-      cairo_arc(cr, x0 + rbl, y1 - rbl, rbl, kPi / 2, kPi);
-      cairo_arc(cr, x0 + rtl, y0 + rtl, rtl, kPi, 3 * kPi / 2);
-      cairo_close_path(cr);
-      break;
-    }
-    case kShapeEllipse:
-      cairo_arc(cr, cx, cy, std::sqrt(w * h) * 0.5, 0, 2 * kPi);
-      cairo_close_path(cr);
-      break;
-    case kShapeArc:
-    {
-      const double a = Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT);
-      const double b = Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT);
-      cairo_arc(cr, cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
-      if (mArcClose != 0) cairo_close_path(cr);
-      break;
-    }
-    case kShapeStar:
-    {
-      const double rx = std::max(ws / 2, 1.0), ry = std::max(hs / 2, 1.0);
-      const double k = 1 - mStarInner / 100;
-      const double ix = std::max(ws / 2 * k, 1.0), iy = std::max(hs / 2 * k, 1.0);
-      // At least one point in the shadow, at most 120 in either pass.
-      const double shadowPoints = mStarPoints >= 1 ? mStarPoints : 1;
-      const double step = shadowPass ? std::max(360 / shadowPoints, kMinStarStep)
-                          : mStarPoints > 3 ? std::max(360 / mStarPoints, kMinStarStep)
-                                            : 120;
-      struct Point { double x, y; };
-      auto at = [&](double degrees, double radiusX, double radiusY) {
-        return Point{cx + radiusX * std::cos(Radians(degrees)), cy + radiusY * std::sin(Radians(degrees))};
-      };
-      for (double a = 0; a < 360; a += step)
-      {
-        const Point p1 = at(a + 90, rx, ry), p2 = at(a + step / 2 + 90, ix, iy), p3 = at(a + step + 90, rx, ry);
-        if (!mStarRounded)
-        {
-          cairo_line_to(cr, p1.x, p1.y);
-          cairo_line_to(cr, p2.x, p2.y);
-          cairo_line_to(cr, p3.x, p3.y);
-          continue;
-        }
-        cairo_curve_to(cr, p1.x + (p2.x - p1.x) / 8, p1.y + (p2.y - p1.y) / 8, p2.x - (p3.x - p1.x) / 8,
-                       p2.y - (p3.y - p1.y) / 8, p2.x, p2.y);
-        cairo_curve_to(cr, p2.x + (p3.x - p1.x) / 8, p2.y + (p3.y - p1.y) / 8, p3.x - (p3.x - p2.x) / 8,
-                       p3.y - (p3.y - p2.y) / 8, p3.x, p3.y);
+      double x, y;
+    };
+    auto at = [&](double degrees, double radiusX, double radiusY) {
+      return Point{cx + radiusX * std::cos(Radians(degrees)), cy + radiusY * std::sin(Radians(degrees))};
+    };
+    for (double a = 0; a < 360; a += step) {
+      const Point p1 = at(a + 90, rx, ry), p2 = at(a + step / 2 + 90, ix, iy), p3 = at(a + step + 90, rx, ry);
+      if (!mStarRounded) {
+        cairo_line_to(cr, p1.x, p1.y);
+        cairo_line_to(cr, p2.x, p2.y);
+        cairo_line_to(cr, p3.x, p3.y);
+        continue;
       }
-      cairo_close_path(cr);
-      break;
+      cairo_curve_to(cr, p1.x + (p2.x - p1.x) / 8, p1.y + (p2.y - p1.y) / 8, p2.x - (p3.x - p1.x) / 8,
+                     p2.y - (p3.y - p1.y) / 8, p2.x, p2.y);
+      cairo_curve_to(cr, p2.x + (p3.x - p1.x) / 8, p2.y + (p3.y - p1.y) / 8, p3.x - (p3.x - p2.x) / 8,
+                     p3.y - (p3.y - p2.y) / 8, p3.x, p3.y);
     }
-    case kShapeTriangle:
-    {
-      const double b = std::max(mTriWidth / 100 * cx, 1.0), height = std::max(mTriHeight / 100 * h, 1.0);
-      cairo_move_to(cr, cx - b, height);
-      cairo_line_to(cr, cx, 0);
-      cairo_line_to(cr, cx + b, height);
-      cairo_close_path(cr);
-      break;
+    cairo_close_path(cr);
+    break;
+  }
+  case kShapeTriangle: {
+    const double b = std::max(mTriWidth / 100 * cx, 1.0), height = std::max(mTriHeight / 100 * h, 1.0);
+    cairo_move_to(cr, cx - b, height);
+    cairo_line_to(cr, cx, 0);
+    cairo_line_to(cr, cx + b, height);
+    cairo_close_path(cr);
+    break;
+  }
+  case kShapeLine:
+    cairo_move_to(cr, cx, std::max(mLineLength / 100 * h, 1.0));
+    cairo_line_to(cr, cx, 0);
+    break;
+  case kShapeTicks: {
+    const double a0 = Animate(mTicksStart, mTicksStartTo, mTicksAnimate, mTicksT);
+    const double a1 = Animate(mTicksEnd, mTicksEndTo, mTicksAnimate, mTicksT);
+    const double n = mTicksCount >= 1 ? mTicksCount : 1;
+    const double step = (a1 - a0) / n;
+    const double outerX = std::max(ws / 2 * (1 - mTicksOuter / 100), 1.0);
+    const double outerY = std::max(hs / 2 * (1 - mTicksOuter / 100), 1.0);
+    const double innerX = std::max(ws / 2 * (1 - mTicksInner / 100), 1.0);
+    const double innerY = std::max(hs / 2 * (1 - mTicksInner / 100), 1.0);
+    // Tick i lies at a0 + i x step, so n steps give floor(n) + 1 ticks up to a1. They are
+    // counted rather than found by summing steps, whose rounding could pass a1 and drop the last
+    // tick. An empty range (step 0) gives one tick, an end below the start none.
+    const double ticks = step > 0 ? std::floor(n) + 1 : (a0 <= a1 ? 1 : 0);
+    for (double i = 0; i < ticks; ++i) {
+      const double t = Radians(a0 + i * step - 90);
+      cairo_move_to(cr, cx + outerX * std::cos(t), cy + outerY * std::sin(t));
+      cairo_line_to(cr, cx + innerX * std::cos(t), cy + innerY * std::sin(t));
     }
-    case kShapeLine:
-      cairo_move_to(cr, cx, std::max(mLineLength / 100 * h, 1.0));
-      cairo_line_to(cr, cx, 0);
-      break;
-    case kShapeTicks:
-    {
-      const double a0 = Animate(mTicksStart, mTicksStartTo, mTicksAnimate, mTicksT);
-      const double a1 = Animate(mTicksEnd, mTicksEndTo, mTicksAnimate, mTicksT);
-      const double n = mTicksCount >= 1 ? mTicksCount : 1;
-      const double step = (a1 - a0) / n;
-      const double outerX = std::max(ws / 2 * (1 - mTicksOuter / 100), 1.0);
-      const double outerY = std::max(hs / 2 * (1 - mTicksOuter / 100), 1.0);
-      const double innerX = std::max(ws / 2 * (1 - mTicksInner / 100), 1.0);
-      const double innerY = std::max(hs / 2 * (1 - mTicksInner / 100), 1.0);
-      // Tick i lies at a0 + i x step, so n steps give floor(n) + 1 ticks up to a1. They are
-      // counted rather than found by summing steps, whose rounding could pass a1 and drop the last
-      // tick. An empty range (step 0) gives one tick, an end below the start none.
-      const double ticks = step > 0 ? std::floor(n) + 1 : (a0 <= a1 ? 1 : 0);
-      for (double i = 0; i < ticks; ++i)
-      {
-        const double t = Radians(a0 + i * step - 90);
-        cairo_move_to(cr, cx + outerX * std::cos(t), cy + outerY * std::sin(t));
-        cairo_line_to(cr, cx + innerX * std::cos(t), cy + innerY * std::sin(t));
+    break;
+  }
+  case kShapeHLines: {
+    const double L = std::max(mHLinesLength / 100 * ws / 2, 1.0), H = hs / 2;
+    const double D = std::max(mHLinesSpacing / 100 * H, 1.0);
+    const double last = LastSpacingStep(H, D);
+    for (double k = 0; k <= last; ++k) {
+      cairo_move_to(cr, cx - L, cy + k * D);
+      cairo_line_to(cr, cx + L, cy + k * D);
+    }
+    for (double k = 1; !mHLinesOneSided && k <= last; ++k) {
+      cairo_move_to(cr, cx - L, cy - k * D);
+      cairo_line_to(cr, cx + L, cy - k * D);
+    }
+    break;
+  }
+  case kShapeVLines: {
+    const double L = std::max(mVLinesLength / 100 * hs / 2, 1.0), W = ws / 2;
+    const double D = std::max(mVLinesSpacing / 100 * W, 1.0);
+    const double last = LastSpacingStep(W, D);
+    for (double k = 0; k <= last; ++k) {
+      cairo_move_to(cr, cx + k * D, cy - L);
+      cairo_line_to(cr, cx + k * D, cy + L);
+    }
+    for (double k = 1; !mVLinesOneSided && k <= last; ++k) {
+      cairo_move_to(cr, cx - k * D, cy - L);
+      cairo_line_to(cr, cx - k * D, cy + L);
+    }
+    break;
+  }
+  case kShapeSpline: {
+    const int n = mSplineKnots.GetSize();
+    if (n < 2) break;
+    auto X = [&](double c) { return (c - 128) / 256 * w; };
+    auto Y = [&](double c) { return (c - 128) / 256 * h; };
+    auto curve = [&](const ISVGSplineKnot& from, const ISVGSplineKnot& to) {
+      cairo_curve_to(cr, X(from.outX), Y(from.outY), X(to.inX), Y(to.inY), X(to.x), Y(to.y));
+    };
+    const ISVGSplineKnot& first = *mSplineKnots.Get(0);
+    cairo_move_to(cr, X(first.x), Y(first.y));
+    for (int i = 0; i + 1 < n; ++i) curve(*mSplineKnots.Get(i), *mSplineKnots.Get(i + 1));
+    if (mSplineClosed) curve(*mSplineKnots.Get(n - 1), first);
+    break;
+  }
+  case kShapeText: TraceText(cr, shadowPass, g); break;
+  case kShapePath: {
+    cairo_new_path(cr);
+    const ISVGPathElement* elements = mPath.Get();
+    for (int i = 0; i < mPath.GetSize(); ++i) {
+      const ISVGPathElement& e = elements[i];
+      switch (e.op) {
+      case ISVGPathElement::kMoveTo: cairo_move_to(cr, e.x1 * mScaleX, e.y1 * mScaleY); break;
+      case ISVGPathElement::kLineTo: cairo_line_to(cr, e.x1 * mScaleX, e.y1 * mScaleY); break;
+      case ISVGPathElement::kCurveTo:
+        cairo_curve_to(cr, e.x1 * mScaleX, e.y1 * mScaleY, e.x2 * mScaleX, e.y2 * mScaleY, e.x3 * mScaleX,
+                       e.y3 * mScaleY);
+        break;
+      case ISVGPathElement::kClose: cairo_close_path(cr); break;
+      default: break;
       }
-      break;
     }
-    case kShapeHLines:
-    {
-      const double L = std::max(mHLinesLength / 100 * ws / 2, 1.0), H = hs / 2;
-      const double D = std::max(mHLinesSpacing / 100 * H, 1.0);
-      const double last = LastSpacingStep(H, D);
-      for (double k = 0; k <= last; ++k)
-      {
-        cairo_move_to(cr, cx - L, cy + k * D);
-        cairo_line_to(cr, cx + L, cy + k * D);
-      }
-      for (double k = 1; !mHLinesOneSided && k <= last; ++k)
-      {
-        cairo_move_to(cr, cx - L, cy - k * D);
-        cairo_line_to(cr, cx + L, cy - k * D);
-      }
-      break;
-    }
-    case kShapeVLines:
-    {
-      const double L = std::max(mVLinesLength / 100 * hs / 2, 1.0), W = ws / 2;
-      const double D = std::max(mVLinesSpacing / 100 * W, 1.0);
-      const double last = LastSpacingStep(W, D);
-      for (double k = 0; k <= last; ++k)
-      {
-        cairo_move_to(cr, cx + k * D, cy - L);
-        cairo_line_to(cr, cx + k * D, cy + L);
-      }
-      for (double k = 1; !mVLinesOneSided && k <= last; ++k)
-      {
-        cairo_move_to(cr, cx - k * D, cy - L);
-        cairo_line_to(cr, cx - k * D, cy + L);
-      }
-      break;
-    }
-    case kShapeSpline:
-    {
-      const int n = mSplineKnots.GetSize();
-      if (n < 2) break;
-      auto X = [&](double c) { return (c - 128) / 256 * w; };
-      auto Y = [&](double c) { return (c - 128) / 256 * h; };
-      auto curve = [&](const ISVGSplineKnot& from, const ISVGSplineKnot& to) {
-        cairo_curve_to(cr, X(from.outX), Y(from.outY), X(to.inX), Y(to.inY), X(to.x), Y(to.y));
-      };
-      const ISVGSplineKnot& first = *mSplineKnots.Get(0);
-      cairo_move_to(cr, X(first.x), Y(first.y));
-      for (int i = 0; i + 1 < n; ++i) curve(*mSplineKnots.Get(i), *mSplineKnots.Get(i + 1));
-      if (mSplineClosed) curve(*mSplineKnots.Get(n - 1), first);
-      break;
-    }
-    case kShapeText: TraceText(cr, shadowPass, g); break;
-    case kShapePath:
-    {
-      cairo_new_path(cr);
-      const ISVGPathElement* elements = mPath.Get();
-      for (int i = 0; i < mPath.GetSize(); ++i)
-      {
-        const ISVGPathElement& e = elements[i];
-        switch (e.op)
-        {
-          case ISVGPathElement::kMoveTo: cairo_move_to(cr, e.x1 * mScaleX, e.y1 * mScaleY); break;
-          case ISVGPathElement::kLineTo: cairo_line_to(cr, e.x1 * mScaleX, e.y1 * mScaleY); break;
-          case ISVGPathElement::kCurveTo:
-            cairo_curve_to(cr, e.x1 * mScaleX, e.y1 * mScaleY, e.x2 * mScaleX, e.y2 * mScaleY, e.x3 * mScaleX,
-                           e.y3 * mScaleY);
-            break;
-          case ISVGPathElement::kClose: cairo_close_path(cr); break;
-          default: break;
-        }
-      }
-      cairo_set_tolerance(cr, 0.1);
-      cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-      // cairo refuses a dash of length 0 and would then draw nothing at all.
-      if (mDash && mDashLength > 0) cairo_set_dash(cr, &mDashLength, 1, 0);
-      break;
-    }
-    default: break;
+    cairo_set_tolerance(cr, 0.1);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // cairo refuses a dash of length 0 and would then draw nothing at all.
+    if (mDash && mDashLength > 0) cairo_set_dash(cr, &mDashLength, 1, 0);
+    break;
+  }
+  default: break;
   }
 }
 
@@ -450,8 +434,7 @@ bool ISVGShape::AppendPassPath(cairo_t* cr, bool shadowPass, const IRECT& r, ICh
 
   cairo_matrix_t m;
   cairo_matrix_init_identity(&m);
-  if (SquashedBeforePath(mType, shadowPass))
-  {
+  if (SquashedBeforePath(mType, shadowPass)) {
     cairo_matrix_t squash;
     cairo_matrix_init_scale(&squash, g.fx, g.fy);
     AppendAbout(&m, g.cx, g.cy, squash);
@@ -473,8 +456,7 @@ bool ISVGShape::AppendPassPath(cairo_t* cr, bool shadowPass, const IRECT& r, ICh
 
 void ISVGShape::FillOrStroke(cairo_t* cr, const Geometry& g)
 {
-  if (mFilled && !AlwaysStroked(mType))
-  {
+  if (mFilled && !AlwaysStroked(mType)) {
     cairo_fill(cr);
     return;
   }
@@ -484,14 +466,12 @@ void ISVGShape::FillOrStroke(cairo_t* cr, const Geometry& g)
   cairo_stroke(cr);
 }
 
-void ISVGShape::DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass, const IRECT& r,
-                         IChannelBlend* blend)
+void ISVGShape::DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass, const IRECT& r, IChannelBlend* blend)
 {
   if (shadowPass && mType == kShapeParsedImage) return;
   const Geometry g = MakeGeometry(r);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  if (mType != kShapeParsedImage)
-  {
+  if (mType != kShapeParsedImage) {
     if (shadowPass)
       cairo_set_source_rgba(cr, mShadowColor.R / 255.0, mShadowColor.G / 255.0, mShadowColor.B / 255.0,
                             mShadowOpacity / 100);
@@ -500,8 +480,7 @@ void ISVGShape::DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass,
     cairo_new_sub_path(cr);
   }
   if (AppendPassPath(cr, shadowPass, r, blend)) FillOrStroke(cr, g);
-  if (shadowPass && mShadowBlurOn && mShadowBlur > 0)
-  {
+  if (shadowPass && mShadowBlurOn && mShadowBlur > 0) {
     const int band = std::max(g.surfaceRect.W(), g.surfaceRect.H());
     BlurSurface(surface, band, (int)(mShadowBlur * 0.5));
   }
@@ -521,8 +500,7 @@ bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)
   if (!mVisible) return true;
   // Other types draw nothing; an empty surface would change nothing either.
   if (mType < kShapeRoundRect || mType > kShapeParsedImage) return true;
-  if (mType == kShapeIText)
-  {
+  if (mType == kShapeIText) {
     DrawBitmapText(graphics, r, blend);
     return true;
   }
@@ -560,23 +538,22 @@ void ISVGShape::DrawParsedImage(cairo_t* cr, NSVGimage* image, IChannelBlend* bl
   if (!image) return;
   // Widths follow the geometric mean of the two scales, as every other width does.
   const float widthScale = (float)std::sqrt(mScaleX * mScaleY);
-  for (NSVGshape* shape = image->shapes; shape; shape = shape->next)
-  {
+  for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
     if (!(shape->flags & NSVG_FLAGS_VISIBLE)) continue;
     cairo_new_path(cr);
-    for (NSVGpath* path = shape->paths; path; path = path->next)
-    {
+    for (NSVGpath* path = shape->paths; path; path = path->next) {
       if (!path->pts || path->npts < 1) continue;
       auto X = [&](int i) { return path->pts[2 * i] * mScaleX + ox; };
       auto Y = [&](int i) { return path->pts[2 * i + 1] * mScaleY + oy; };
       cairo_move_to(cr, X(0), Y(0));
-      for (int i = 1; i + 2 < path->npts; i += 3) cairo_curve_to(cr, X(i), Y(i), X(i + 1), Y(i + 1), X(i + 2), Y(i + 2));
+      for (int i = 1; i + 2 < path->npts; i += 3)
+        cairo_curve_to(cr, X(i), Y(i), X(i + 1), Y(i + 1), X(i + 2), Y(i + 2));
       if (path->closed) cairo_close_path(cr);
     }
     const bool stroked = shape->stroke.type != NSVG_PAINT_NONE;
-    if (shape->fill.type != NSVG_PAINT_NONE)
-    {
-      cairo_set_fill_rule(cr, shape->fillRule == NSVG_FILLRULE_EVENODD ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    if (shape->fill.type != NSVG_PAINT_NONE) {
+      cairo_set_fill_rule(cr, shape->fillRule == NSVG_FILLRULE_EVENODD ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                       : CAIRO_FILL_RULE_WINDING);
       if (mUseImageColors)
         SetImageColor(cr, shape->fill, shape->opacity);
       else
@@ -584,8 +561,7 @@ void ISVGShape::DrawParsedImage(cairo_t* cr, NSVGimage* image, IChannelBlend* bl
       stroked ? cairo_fill_preserve(cr) : cairo_fill(cr);
       ReleasePattern();
     }
-    if (stroked)
-    {
+    if (stroked) {
       cairo_set_line_width(cr, shape->strokeWidth * widthScale);
       cairo_set_miter_limit(cr, shape->miterLimit * widthScale);
       if (shape->strokeLineCap >= 0 && shape->strokeLineCap <= 2)
@@ -620,8 +596,7 @@ void ISVGShape::Composite(IGraphics* graphics, cairo_surface_t* surface, IRECT* 
   if (!keepPremultiplied) UnpremultiplySurface(surface);
   // Native words A<<24|R<<16|G<<8|B become the kit's byte order A, R, G, B.
   const int span = cairo_image_surface_get_stride(surface) / 4;
-  for (int y = 0; y < height; ++y)
-  {
+  for (int y = 0; y < height; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(data) + (size_t)y * (size_t)span;
     for (int x = 0; x < width; ++x) row[x] = __builtin_bswap32(row[x]);
   }

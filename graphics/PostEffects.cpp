@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
-{
+namespace {
 // Weights are 0 beyond this distance from the kernel's centre, so longer kernels add nothing.
 constexpr int kBlurReach = 11;
 
@@ -51,27 +50,27 @@ struct ScratchJob
   ~ScratchJob() { cairo_surface_destroy(scratch); }
 };
 
-inline int Channel(uint32_t pixel, int shift) { return (int)((pixel >> shift) & 0xff); }
+inline int Channel(uint32_t pixel, int shift)
+{
+  return (int)((pixel >> shift) & 0xff);
+}
 
 // One blur pass along lines of `length` pixels, `stride` words apart within a line. Weights
 // cover the distances dLo..dHi from the pixel; the divisor is the full kernel sum.
-void BlurLine(const uint32_t* in, uint32_t* out, int length, int stride, const std::vector<int>& weights,
-              int dLo, int sum, int band)
+void BlurLine(const uint32_t* in, uint32_t* out, int length, int stride, const std::vector<int>& weights, int dLo,
+              int sum, int band)
 {
   const int dHi = dLo + (int)weights.size() - 1;
-  for (int x = 0; x < length; ++x)
-  {
+  for (int x = 0; x < length; ++x) {
     const size_t at = (size_t)x * (size_t)stride;
-    if (x >= band && x < length - band)
-    {
+    if (x >= band && x < length - band) {
       out[at] = in[at];
       continue;
     }
     const int from = std::max(dLo, -x);
     const int to = std::min(dHi, length - 1 - x);
     int acc[4] = {0, 0, 0, 0};
-    for (int d = from; d <= to; ++d)
-    {
+    for (int d = from; d <= to; ++d) {
       const uint32_t pixel = in[(size_t)(x + d) * (size_t)stride];
       const int weight = weights[(size_t)(d - dLo)];
       acc[0] += Channel(pixel, 24) * weight;
@@ -98,27 +97,22 @@ void ApplyNeighbourhood(cairo_surface_t* surface, double strength, Kernel kernel
   const PixelView& view = job.view;
   const PixelView& scratchView = job.scratchView;
 
-  for (int y = 1; y <= view.height - 2; ++y)
-  {
+  for (int y = 1; y <= view.height - 2; ++y) {
     const uint32_t* above = view.Row(y - 1);
     const uint32_t* at = view.Row(y);
     const uint32_t* below = view.Row(y + 1);
     uint32_t* out = scratchView.Row(y);
-    for (int x = 1; x <= view.width - 2; ++x)
-    {
+    for (int x = 1; x <= view.width - 2; ++x) {
       const double n[9] = {Luminance(above[x - 1]), Luminance(above[x]), Luminance(above[x + 1]),
                            Luminance(at[x - 1]),    Luminance(at[x]),    Luminance(at[x + 1]),
                            Luminance(below[x - 1]), Luminance(below[x]), Luminance(below[x + 1])};
       const int d = (int)(kernel(n) * strength / 10);
       const uint32_t centre = at[x];
-      auto shifted = [&](int shift) {
-        return (uint32_t)std::clamp(Channel(centre, shift) + d, 0, 255) << shift;
-      };
+      auto shifted = [&](int shift) { return (uint32_t)std::clamp(Channel(centre, shift) + d, 0, 255) << shift; };
       out[x] = (centre & 0xff000000u) | shifted(16) | shifted(8) | shifted(0);
     }
   }
-  for (int y = 0; y < view.height; ++y)
-    std::copy(scratchView.Row(y), scratchView.Row(y) + view.width, view.Row(y));
+  for (int y = 0; y < view.height; ++y) std::copy(scratchView.Row(y), scratchView.Row(y) + view.width, view.Row(y));
   cairo_surface_mark_dirty(surface);
 }
 }  // namespace
@@ -127,16 +121,13 @@ void UnpremultiplySurface(cairo_surface_t* surface)
 {
   PixelView view;
   if (!ViewSurface(surface, view)) return;
-  for (int y = 0; y < view.height; ++y)
-  {
+  for (int y = 0; y < view.height; ++y) {
     uint32_t* row = view.Row(y);
-    for (int x = 0; x < view.width; ++x)
-    {
+    for (int x = 0; x < view.width; ++x) {
       const uint32_t pixel = row[x];
       const uint32_t a = pixel >> 24;
       if (a == 255) continue;
-      if (a == 0)
-      {
+      if (a == 0) {
         row[x] = 0;
         continue;
       }
@@ -161,8 +152,7 @@ void BlurSurface(cairo_surface_t* surface, int band, int size)
   std::vector<int> weights;
   weights.reserve((size_t)(dHi - dLo + 1));
   int sum = 0;
-  for (int d = dLo; d <= dHi; ++d)
-  {
+  for (int d = dLo; d <= dHi; ++d) {
     weights.push_back((int)(80.0 * std::exp(-(double)(d * d) / 30.0)));
     sum += weights.back();
   }
@@ -177,9 +167,8 @@ void BlurSurface(cairo_surface_t* surface, int band, int size)
 void EmbossSurface(cairo_surface_t* surface, double strength)
 {
   // Kernel -2 -1 0 / -1 0 1 / 0 1 2 over TL T TR / L C R / BL B BR.
-  ApplyNeighbourhood(surface, strength, [](const double* n) {
-    return 2 * n[8] + n[5] + n[7] - 2 * n[0] - n[3] - n[1];
-  });
+  ApplyNeighbourhood(surface, strength,
+                     [](const double* n) { return 2 * n[8] + n[5] + n[7] - 2 * n[0] - n[3] - n[1]; });
 }
 
 void EdgeSurface(cairo_surface_t* surface, double strength)

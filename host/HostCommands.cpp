@@ -28,34 +28,35 @@ constexpr int kDefaultBlock = 1024;
 constexpr int kMaxBlock = 1 << 20;
 
 const char* kUsage =
-  "Usage: brelvo-host [--module PATH] COMMAND [OPTIONS]\n"
-  "\n"
-  "A small AAX host: loads the plug-in module through its entry points and runs it.\n"
-  "\n"
-  "Commands:\n"
-  "  describe               the effect, its components (stem formats, IDs, properties) and\n"
-  "                         every host parameter with its range, steps and display\n"
-  "  render IN.wav OUT.wav  render an audio file through the effect in host-sized blocks;\n"
-  "                         the output is a 32-bit float WAV file with the effect's output channels\n"
-  "  measure                render the built-in programme (20 s stereo at 48 kHz) and print the\n"
-  "                         \"OUT:\" parameters as the host sees them\n"
-  "\n"
-  "Options:\n"
-  "  --module PATH          the module (.so) to load; default: the Brelvo module of this build\n"
-  "  --block N              frames per render call (1 to 1048576, default 1024)\n"
-  "  --set \"Name=value\"     set a parameter by its name to a display text or a number in its\n"
-  "                         unit, before rendering; may be repeated\n"
-  "  --bypass               switch \"Master Bypass\" on\n"
-  "  --transport play|stop  the host transport while rendering (default play)\n"
-  "  --tempo BPM            the host tempo (default 120)\n"
-  "  --state-in FILE        restore the plug-in state (chunk data) before rendering\n"
-  "  --state-out FILE       save the plug-in state (chunk data) after rendering\n"
-  "  --offline              tell the effect that it renders offline\n"
-  "  --help                 show this text\n"
-  "\n"
-  "Exit status: 0 on success, 1 when the work failed, 2 for a wrong command line.\n";
+    "Usage: brelvo-host [--module PATH] COMMAND [OPTIONS]\n"
+    "\n"
+    "A small AAX host: loads the plug-in module through its entry points and runs it.\n"
+    "\n"
+    "Commands:\n"
+    "  describe               the effect, its components (stem formats, IDs, properties) and\n"
+    "                         every host parameter with its range, steps and display\n"
+    "  render IN.wav OUT.wav  render an audio file through the effect in host-sized blocks;\n"
+    "                         the output is a 32-bit float WAV file with the effect's output channels\n"
+    "  measure                render the built-in programme (20 s stereo at 48 kHz) and print the\n"
+    "                         \"OUT:\" parameters as the host sees them\n"
+    "\n"
+    "Options:\n"
+    "  --module PATH          the module (.so) to load; default: the Brelvo module of this build\n"
+    "  --block N              frames per render call (1 to 1048576, default 1024)\n"
+    "  --set \"Name=value\"     set a parameter by its name to a display text or a number in its\n"
+    "                         unit, before rendering; may be repeated\n"
+    "  --bypass               switch \"Master Bypass\" on\n"
+    "  --transport play|stop  the host transport while rendering (default play)\n"
+    "  --tempo BPM            the host tempo (default 120)\n"
+    "  --state-in FILE        restore the plug-in state (chunk data) before rendering\n"
+    "  --state-out FILE       save the plug-in state (chunk data) after rendering\n"
+    "  --offline              tell the effect that it renders offline\n"
+    "  --help                 show this text\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the work failed, 2 for a wrong command line.\n";
 
-struct Options {
+struct Options
+{
   std::string command;
   std::vector<std::string> positional;
   std::string module;
@@ -98,8 +99,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
     std::string arg = args[i], value;
     const bool isOption = arg.size() > 2 && arg.compare(0, 2, "--") == 0;
     if (!isOption) {
-      if (options->command.empty()) options->command = arg;
-      else options->positional.push_back(arg);
+      if (options->command.empty())
+        options->command = arg;
+      else
+        options->positional.push_back(arg);
       continue;
     }
     const size_t equals = arg.find('=');
@@ -109,7 +112,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
       arg = arg.substr(0, equals);
       hasValue = true;
     }
-    static const char* kWithValue[] = {"--module", "--block", "--set", "--transport", "--tempo", "--state-in", "--state-out"};
+    static const char* kWithValue[] = {"--module", "--block",    "--set",      "--transport",
+                                       "--tempo",  "--state-in", "--state-out"};
     static const char* kFlags[] = {"--bypass", "--offline", "--help"};
     const bool takesValue = std::find(std::begin(kWithValue), std::end(kWithValue), arg) != std::end(kWithValue);
     const bool isFlag = std::find(std::begin(kFlags), std::end(kFlags), arg) != std::end(kFlags);
@@ -129,13 +133,15 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
       value = args[++i];
     }
     options->given.push_back(arg);
-    if (arg == "--module") options->module = value;
+    if (arg == "--module")
+      options->module = value;
     else if (arg == "--block") {
       if (!ParseInt(value, 1, kMaxBlock, &options->block)) {
         *error = "--block needs a whole number from 1 to " + std::to_string(kMaxBlock) + ", not \"" + value + "\"";
         return false;
       }
-    } else if (arg == "--set") options->sets.push_back(value);
+    } else if (arg == "--set")
+      options->sets.push_back(value);
     else if (arg == "--transport") {
       if (value != "play" && value != "stop") {
         *error = "--transport is play or stop, not \"" + value + "\"";
@@ -147,11 +153,16 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
         *error = "--tempo needs beats per minute from 1 to 999, not \"" + value + "\"";
         return false;
       }
-    } else if (arg == "--state-in") options->stateIn = value;
-    else if (arg == "--state-out") options->stateOut = value;
-    else if (arg == "--bypass") options->bypass = true;
-    else if (arg == "--offline") options->offline = true;
-    else if (arg == "--help") options->help = true;
+    } else if (arg == "--state-in")
+      options->stateIn = value;
+    else if (arg == "--state-out")
+      options->stateOut = value;
+    else if (arg == "--bypass")
+      options->bypass = true;
+    else if (arg == "--offline")
+      options->offline = true;
+    else if (arg == "--help")
+      options->help = true;
   }
   return true;
 }
@@ -190,29 +201,29 @@ std::string StemText(AAX_EStemFormat format)
 const char* PropertyName(uint32_t property)
 {
   switch (property) {
-    case kAAXProperty_ManufacturerID: return "manufacturer ID";
-    case kAAXProperty_ProductID: return "product ID";
-    case kAAXProperty_PlugInID_Native: return "native plug-in ID";
-    case kAAXProperty_PlugInID_AudioSuite: return "AudioSuite plug-in ID";
-    case kAAXProperty_InputStemFormat: return "input stem format";
-    case kAAXProperty_OutputStemFormat: return "output stem format";
-    case kAAXProperty_AlgorithmLocation: return "algorithm location";
-    case kAAXProperty_CanBypass: return "can bypass";
-    case kAAXProperty_SupportsSideChain: return "side chain";
-    default: return "property";
+  case kAAXProperty_ManufacturerID: return "manufacturer ID";
+  case kAAXProperty_ProductID: return "product ID";
+  case kAAXProperty_PlugInID_Native: return "native plug-in ID";
+  case kAAXProperty_PlugInID_AudioSuite: return "AudioSuite plug-in ID";
+  case kAAXProperty_InputStemFormat: return "input stem format";
+  case kAAXProperty_OutputStemFormat: return "output stem format";
+  case kAAXProperty_AlgorithmLocation: return "algorithm location";
+  case kAAXProperty_CanBypass: return "can bypass";
+  case kAAXProperty_SupportsSideChain: return "side chain";
+  default: return "property";
   }
 }
 
 std::string PropertyValueText(uint32_t property, int32_t value)
 {
   switch (property) {
-    case kAAXProperty_ManufacturerID:
-    case kAAXProperty_ProductID:
-    case kAAXProperty_PlugInID_Native:
-    case kAAXProperty_PlugInID_AudioSuite: return "'" + FourCCText(uint32_t(value)) + "'";
-    case kAAXProperty_InputStemFormat:
-    case kAAXProperty_OutputStemFormat: return StemText(AAX_EStemFormat(value));
-    default: return std::to_string(value);
+  case kAAXProperty_ManufacturerID:
+  case kAAXProperty_ProductID:
+  case kAAXProperty_PlugInID_Native:
+  case kAAXProperty_PlugInID_AudioSuite: return "'" + FourCCText(uint32_t(value)) + "'";
+  case kAAXProperty_InputStemFormat:
+  case kAAXProperty_OutputStemFormat: return StemText(AAX_EStemFormat(value));
+  default: return std::to_string(value);
   }
 }
 
@@ -221,16 +232,16 @@ std::string FieldText(const HostField& field)
   static const char* kNodeTypes[] = {"local input", "local output", "global", "transport"};
   std::string text = std::to_string(field.mIndex) + " ";
   switch (field.mKind) {
-    case HostField::kAudioIn: return text + "audio in";
-    case HostField::kAudioOut: return text + "audio out";
-    case HostField::kBufferLength: return text + "buffer length";
-    case HostField::kSideChainIn: return text + "side-chain in";
-    case HostField::kMeters: return text + "meters (" + std::to_string(field.mMeterIDs.size()) + ")";
-    case HostField::kMIDINode:
-      return text + "MIDI node \"" + field.mName + "\" (" +
-             (field.mNodeType <= kAAX_MIDINode_Transport ? kNodeTypes[field.mNodeType] : "unknown") + ", mask " +
-             Hex(field.mOptions) + ")";
-    case HostField::kPrivateData: return text + "private data (" + std::to_string(field.mSize) + " bytes)";
+  case HostField::kAudioIn: return text + "audio in";
+  case HostField::kAudioOut: return text + "audio out";
+  case HostField::kBufferLength: return text + "buffer length";
+  case HostField::kSideChainIn: return text + "side-chain in";
+  case HostField::kMeters: return text + "meters (" + std::to_string(field.mMeterIDs.size()) + ")";
+  case HostField::kMIDINode:
+    return text + "MIDI node \"" + field.mName + "\" (" +
+           (field.mNodeType <= kAAX_MIDINode_Transport ? kNodeTypes[field.mNodeType] : "unknown") + ", mask " +
+           Hex(field.mOptions) + ")";
+  case HostField::kPrivateData: return text + "private data (" + std::to_string(field.mSize) + " bytes)";
   }
   return text;
 }
@@ -263,10 +274,10 @@ void PrintParameters(const HostInstance& instance, std::ostream& out)
   const std::vector<HostParameterInfo> parameters = instance.ListParameters();
   out << "Parameters (" << parameters.size() << "):\n";
   for (const HostParameterInfo& p : parameters) {
-    out << "  " << std::left << std::setw(15) << p.mID << " \"" << p.mName << "\": "
-        << (p.mType == 0 ? "discrete" : "continuous") << ", " << p.mSteps << " steps, "
-        << (p.mAutomatable ? "automatable" : "not automatable") << ", range " << p.mMinText << " .. "
-        << p.mMaxText << ", default " << p.mDefaultText << ", value " << p.mText << "\n";
+    out << "  " << std::left << std::setw(15) << p.mID << " \"" << p.mName
+        << "\": " << (p.mType == 0 ? "discrete" : "continuous") << ", " << p.mSteps << " steps, "
+        << (p.mAutomatable ? "automatable" : "not automatable") << ", range " << p.mMinText << " .. " << p.mMaxText
+        << ", default " << p.mDefaultText << ", value " << p.mText << "\n";
   }
 }
 
@@ -285,8 +296,9 @@ int Describe(const Options& options, std::ostream& out, std::ostream& err)
     out << "Effect: " << effect->mEffectID << "\n";
     for (const std::string& name : effect->mNames) out << "  name: " << name << "\n";
     for (uint32_t category : effect->mCategories) out << "  category: " << Hex(category) << "\n";
-    out << "  creation callbacks: effect parameters " << (effect->Proc(kAAXProcPtr_CreateEffectParameters) ? "yes" : "no")
-        << ", GUI " << (effect->Proc(kAAXProcPtr_CreateEffectGUI) ? "yes" : "no") << "\n";
+    out << "  creation callbacks: effect parameters "
+        << (effect->Proc(kAAXProcPtr_CreateEffectParameters) ? "yes" : "no") << ", GUI "
+        << (effect->Proc(kAAXProcPtr_CreateEffectGUI) ? "yes" : "no") << "\n";
     int number = 0;
     for (const HostComponent* component : effect->mComponents) {
       out << "  component " << ++number << ": input " << StemText(component->InputStemFormat()) << ", output "
@@ -355,9 +367,9 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& data, std::s
 std::string ResultText(AAX_Result result)
 {
   switch (result) {
-    case AAX_ERROR_INVALID_CHUNK_INDEX: return "the effect keeps no state chunk";
-    case AAX_ERROR_INVALID_CHUNK_ID: return "the effect could not give or take its state";
-    default: return "the effect answered with code " + std::to_string(result);
+  case AAX_ERROR_INVALID_CHUNK_INDEX: return "the effect keeps no state chunk";
+  case AAX_ERROR_INVALID_CHUNK_ID: return "the effect could not give or take its state";
+  default: return "the effect answered with code " + std::to_string(result);
   }
 }
 
@@ -390,7 +402,8 @@ bool ApplySettings(const Options& options, HostInstance* instance, std::ostream&
   return true;
 }
 
-struct SndFileCloser {
+struct SndFileCloser
+{
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
@@ -403,7 +416,8 @@ bool SamePath(const std::string& a, const std::string& b)
 }
 
 // Planar float buffers for one block of a number of channels.
-struct BlockBuffers {
+struct BlockBuffers
+{
   BlockBuffers(int channels, int frames) : mData(size_t(channels), std::vector<float>(size_t(frames), 0.0f))
   {
     for (auto& channel : mData) mPointers.push_back(channel.data());
@@ -437,8 +451,8 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
   const HostEffect& effect = *module.Effect();
   const HostComponent* component = FindComponentForInputs(effect, inInfo.channels);
   if (!component) {
-    err << "brelvo-host: " << inPath << " has " << inInfo.channels
-        << " channels; the effect describes components for " << DescribedInputCounts(effect) << " input channels\n";
+    err << "brelvo-host: " << inPath << " has " << inInfo.channels << " channels; the effect describes components for "
+        << DescribedInputCounts(effect) << " input channels\n";
     return kExitFailure;
   }
   std::string error;
@@ -471,7 +485,8 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
       for (int c = 0; c < inChannels; ++c) in.mData[size_t(c)][size_t(i)] = interleaved[size_t(i * inChannels + c)];
     instance->Render(in.mPointers.data(), outBlock.mPointers.data(), int(frames));
     for (sf_count_t i = 0; i < frames; ++i)
-      for (int c = 0; c < outChannels; ++c) interleaved[size_t(i * outChannels + c)] = outBlock.mData[size_t(c)][size_t(i)];
+      for (int c = 0; c < outChannels; ++c)
+        interleaved[size_t(i * outChannels + c)] = outBlock.mData[size_t(c)][size_t(i)];
     if (sf_writef_float(output.get(), interleaved.data(), frames) != frames) {
       err << "brelvo-host: cannot write " << outPath << ": " << sf_strerror(output.get()) << "\n";
       return kExitFailure;
@@ -498,7 +513,10 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
   return kExitOK;
 }
 
-bool IsOutputParameter(const HostParameterInfo& info) { return info.mName.compare(0, 4, "OUT:") == 0; }
+bool IsOutputParameter(const HostParameterInfo& info)
+{
+  return info.mName.compare(0, 4, "OUT:") == 0;
+}
 
 int Measure(const Options& options, std::ostream& out, std::ostream& err)
 {
@@ -517,7 +535,7 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
     return kExitFailure;
   }
   std::unique_ptr<HostInstance> instance =
-    HostInstance::Create(effect, *component, MeasureProgramme::kSampleRate, &error);
+      HostInstance::Create(effect, *component, MeasureProgramme::kSampleRate, &error);
   if (!instance) {
     err << "brelvo-host: " << error << "\n";
     return kExitFailure;
@@ -541,8 +559,8 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
     instance->Render(in.mPointers.data(), outBlock.mPointers.data(), frames);
   }
 
-  out << "Rendered the built-in programme through " << module.Path()
-      << " via its entry points and render callback:\n  " << MeasureProgramme::Description() << "\n";
+  out << "Rendered the built-in programme through " << module.Path() << " via its entry points and render callback:\n  "
+      << MeasureProgramme::Description() << "\n";
   if (!writeID.empty()) out << "\"WriteAutomationData\" was switched on before rendering.\n";
   if (editorAvailable)
     out << "The editor reports a view of " << view.horz << " x " << view.vert
@@ -558,8 +576,7 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   for (const HostParameterInfo& p : parameters) {
     if (!IsOutputParameter(p)) continue;
     out << "  " << std::left << std::setw(4) << p.mID << " " << std::setw(28) << ("\"" + p.mName + "\"") << " "
-        << std::setw(16) << p.mText << " (normalised " << std::fixed << std::setprecision(6) << p.mNormalized
-        << ")\n";
+        << std::setw(16) << p.mText << " (normalised " << std::fixed << std::setprecision(6) << p.mNormalized << ")\n";
     out.unsetf(std::ios::fixed);
   }
   out << "Automation writes received from the plug-in: " << instance->Automation().Count() << "\n";
@@ -587,8 +604,8 @@ int RunBrelvoHost(const std::vector<std::string>& args, const std::string& defau
     return kExitUsage;
   }
 
-  const std::vector<std::string> renderOptions = {"--block", "--set", "--bypass", "--transport", "--tempo",
-                                                  "--state-in", "--state-out", "--offline"};
+  const std::vector<std::string> renderOptions = {"--block", "--set",      "--bypass",    "--transport",
+                                                  "--tempo", "--state-in", "--state-out", "--offline"};
   const std::vector<std::string> measureOptions = {"--block", "--set", "--state-in", "--transport", "--tempo"};
   int status = kExitUsage;
   if (options.command == "describe") {

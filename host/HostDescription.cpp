@@ -36,15 +36,24 @@ AAX_Result HostComponent::AddField(const HostField& field)
   return AAX_SUCCESS;
 }
 
-AAX_Result HostComponent::AddAudioIn(AAX_CFieldIndex field) { return AddField({HostField::kAudioIn, field}); }
-AAX_Result HostComponent::AddAudioOut(AAX_CFieldIndex field) { return AddField({HostField::kAudioOut, field}); }
+AAX_Result HostComponent::AddAudioIn(AAX_CFieldIndex field)
+{
+  return AddField({HostField::kAudioIn, field});
+}
+AAX_Result HostComponent::AddAudioOut(AAX_CFieldIndex field)
+{
+  return AddField({HostField::kAudioOut, field});
+}
 
 AAX_Result HostComponent::AddAudioBufferLength(AAX_CFieldIndex field)
 {
   return AddField({HostField::kBufferLength, field});
 }
 
-AAX_Result HostComponent::AddSideChainIn(AAX_CFieldIndex field) { return AddField({HostField::kSideChainIn, field}); }
+AAX_Result HostComponent::AddSideChainIn(AAX_CFieldIndex field)
+{
+  return AddField({HostField::kSideChainIn, field});
+}
 
 AAX_Result HostComponent::AddAuxOutputStem(AAX_EStemFormat format, const char* name)
 {

@@ -8,7 +8,8 @@
 
 #include "platform/aax/AAX_IDescription.h"
 
-class HostPropertyMap : public AAX_IPropertyMap {
+class HostPropertyMap : public AAX_IPropertyMap
+{
 public:
   AAX_Result AddProperty(uint32_t property, int32_t value) override;
   bool GetProperty(uint32_t property, int32_t* value) const override;
@@ -17,19 +18,21 @@ public:
 };
 
 // One field of a component's render context.
-struct HostField {
+struct HostField
+{
   enum Kind { kAudioIn, kAudioOut, kBufferLength, kSideChainIn, kMeters, kMIDINode, kPrivateData };
   HostField(Kind kind, AAX_CFieldIndex index) : mKind(kind), mIndex(index) {}
   Kind mKind;
   AAX_CFieldIndex mIndex;
-  int32_t mSize = 0;                 // private data: bytes
-  uint32_t mOptions = 0;             // private data options, MIDI mask
+  int32_t mSize = 0;      // private data: bytes
+  uint32_t mOptions = 0;  // private data options, MIDI mask
   AAX_EMIDINodeType mNodeType = kAAX_MIDINode_LocalInput;
-  std::string mName;                 // MIDI node
+  std::string mName;  // MIDI node
   std::vector<AAX_CTypeID> mMeterIDs;
 };
 
-class HostComponent : public AAX_IComponentDescriptor {
+class HostComponent : public AAX_IComponentDescriptor
+{
 public:
   AAX_Result AddAudioIn(AAX_CFieldIndex field) override;
   AAX_Result AddAudioOut(AAX_CFieldIndex field) override;
@@ -57,7 +60,8 @@ private:
   std::vector<std::unique_ptr<HostPropertyMap>> mPropertyMaps;
 };
 
-class HostEffect : public AAX_IEffectDescriptor {
+class HostEffect : public AAX_IEffectDescriptor
+{
 public:
   AAX_IComponentDescriptor* NewComponentDescriptor() override;
   AAX_Result AddComponent(AAX_IComponentDescriptor* component) override;
@@ -78,7 +82,8 @@ private:
 };
 
 // The collection the module describes into; the root object the host gives the module.
-class HostCollection : public IACFUnknown, public AAX_ICollection {
+class HostCollection : public IACFUnknown, public AAX_ICollection
+{
 public:
   void* QueryInterface(AAX_CTypeID interfaceID) override;
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 HostInstance::HostInstance(const HostEffect& effect, const HostComponent& component)
-  : mEffect(effect), mComponent(component) {}
+    : mEffect(effect), mComponent(component)
+{}
 
 HostInstance::~HostInstance()
 {
@@ -69,24 +70,24 @@ bool HostInstance::BuildContext(std::string* error)
   for (const HostField& field : mComponent.mFields) {
     void*& slot = mContext[field.mIndex];
     switch (field.mKind) {
-      case HostField::kAudioIn: slot = mInputs.data(); break;
-      case HostField::kAudioOut: slot = mOutputs.data(); break;
-      case HostField::kBufferLength: slot = &mBufferLength; break;
-      case HostField::kSideChainIn: slot = &mSideChainIndex; break;
-      case HostField::kMeters:
-        mMeterValues.assign(field.mMeterIDs.size(), 0.0f);
-        mMeterPointers.clear();
-        for (float& value : mMeterValues) mMeterPointers.push_back(&value);
-        slot = mMeterPointers.data();
-        break;
-      case HostField::kMIDINode:
-        slot = field.mNodeType == kAAX_MIDINode_Transport ? static_cast<AAX_IMIDINode*>(&mTransport)
-                                                          : static_cast<AAX_IMIDINode*>(&mMIDINode);
-        break;
-      case HostField::kPrivateData:
-        mPrivateBlocks.emplace_back(size_t(field.mSize + 7) / 8, 0);
-        slot = field.mSize > 0 ? mPrivateBlocks.back().data() : nullptr;
-        break;
+    case HostField::kAudioIn: slot = mInputs.data(); break;
+    case HostField::kAudioOut: slot = mOutputs.data(); break;
+    case HostField::kBufferLength: slot = &mBufferLength; break;
+    case HostField::kSideChainIn: slot = &mSideChainIndex; break;
+    case HostField::kMeters:
+      mMeterValues.assign(field.mMeterIDs.size(), 0.0f);
+      mMeterPointers.clear();
+      for (float& value : mMeterValues) mMeterPointers.push_back(&value);
+      slot = mMeterPointers.data();
+      break;
+    case HostField::kMIDINode:
+      slot = field.mNodeType == kAAX_MIDINode_Transport ? static_cast<AAX_IMIDINode*>(&mTransport)
+                                                        : static_cast<AAX_IMIDINode*>(&mMIDINode);
+      break;
+    case HostField::kPrivateData:
+      mPrivateBlocks.emplace_back(size_t(field.mSize + 7) / 8, 0);
+      slot = field.mSize > 0 ? mPrivateBlocks.back().data() : nullptr;
+      break;
     }
   }
   return true;
@@ -97,8 +98,7 @@ bool HostInstance::ResetPrivateData(std::string* error)
 {
   for (const HostField& field : mComponent.mFields) {
     if (field.mKind != HostField::kPrivateData) continue;
-    const AAX_Result result =
-      mParameters->ResetFieldData(field.mIndex, mContext[field.mIndex], uint32_t(field.mSize));
+    const AAX_Result result = mParameters->ResetFieldData(field.mIndex, mContext[field.mIndex], uint32_t(field.mSize));
     if (result != AAX_SUCCESS) {
       *error = "the effect could not fill its render field " + std::to_string(field.mIndex) + " (code " +
                std::to_string(result) + ")";
@@ -173,8 +173,8 @@ bool HostInstance::SetParameterFromAssignment(const std::string& assignment, std
   if (mParameters->GetParameterValueFromString(id.c_str(), &normalized, text) != AAX_SUCCESS) {
     HostParameterInfo info;
     GetParameterInfo(id.c_str(), &info);
-    *error = "\"" + text + "\" is not a value of \"" + name + "\" (a display text, or a number from " +
-             info.mMinText + " to " + info.mMaxText + ")";
+    *error = "\"" + text + "\" is not a value of \"" + name + "\" (a display text, or a number from " + info.mMinText +
+             " to " + info.mMaxText + ")";
     return false;
   }
   const AAX_Result result = SetParameter(id.c_str(), normalized);
@@ -189,7 +189,8 @@ bool HostInstance::SetParameterFromAssignment(const std::string& assignment, std
 
 void HostInstance::Render(const float* const* inputs, float* const* outputs, int nFrames)
 {
-  for (size_t c = 0; c < mInputs.size(); ++c) mInputs[c] = c < size_t(NumInputs()) ? const_cast<float*>(inputs[c]) : nullptr;
+  for (size_t c = 0; c < mInputs.size(); ++c)
+    mInputs[c] = c < size_t(NumInputs()) ? const_cast<float*>(inputs[c]) : nullptr;
   for (size_t c = 0; c < mOutputs.size(); ++c) mOutputs[c] = outputs[c];
   mBufferLength = nFrames;
   void* const contexts[1] = {mContext.data()};
@@ -197,7 +198,10 @@ void HostInstance::Render(const float* const* inputs, float* const* outputs, int
   mTransport.Advance(nFrames, SampleRate());
 }
 
-AAX_Result HostInstance::Notify(AAX_CTypeID type) { return mParameters->NotificationReceived(type, nullptr, 0); }
+AAX_Result HostInstance::Notify(AAX_CTypeID type)
+{
+  return mParameters->NotificationReceived(type, nullptr, 0);
+}
 
 // ---- State ----
 

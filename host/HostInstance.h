@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/aax/AAX_CEffectGUI.h"
-#include "platform/aax/AAX_IEffectParameters.h"
 #include "host/HostDescription.h"
 #include "host/HostInterfaces.h"
+#include "platform/aax/AAX_CEffectGUI.h"
+#include "platform/aax/AAX_IEffectParameters.h"
 
 // What the host shows of one parameter.
-struct HostParameterInfo {
+struct HostParameterInfo
+{
   std::string mID, mName;
   int32_t mType = 0, mSteps = 0;
   bool mAutomatable = false;
@@ -22,7 +23,8 @@ struct HostParameterInfo {
   std::string mText, mDefaultText, mMinText, mMaxText;
 };
 
-class HostInstance {
+class HostInstance
+{
 public:
   ~HostInstance();
   HostInstance(const HostInstance&) = delete;

@@ -10,7 +10,8 @@
 #include "platform/aax/AAX_HostInterfaces.h"
 #include "platform/aax/AAX_IViewContainer.h"
 
-class HostController : public AAX_IController {
+class HostController : public AAX_IController
+{
 public:
   AAX_Result GetSampleRate(float* sampleRate) const override;
   AAX_Result GetInputStemFormat(AAX_EStemFormat* format) const override;
@@ -25,7 +26,8 @@ public:
 
 // The transport and the transport MIDI node in one object. The position advances by the frames
 // of each render call while playing.
-class HostTransport : public AAX_ITransport, public AAX_IMIDINode {
+class HostTransport : public AAX_ITransport, public AAX_IMIDINode
+{
 public:
   AAX_Result GetCurrentTempo(double* bpm) const override;
   AAX_Result IsTransportPlaying(bool* playing) const override;
@@ -52,7 +54,8 @@ private:
 };
 
 // A MIDI node without events or transport (the host sends no MIDI).
-class HostMIDINode : public AAX_IMIDINode {
+class HostMIDINode : public AAX_IMIDINode
+{
 public:
   AAX_CMidiStream* GetNodeBuffer() override { return &mStream; }
   AAX_ITransport* GetTransport() override { return nullptr; }
@@ -62,10 +65,12 @@ private:
 };
 
 // Records the plug-in's touch / set / release calls (the host's automation lane).
-class HostAutomation : public AAX_IAutomationDelegate {
+class HostAutomation : public AAX_IAutomationDelegate
+{
 public:
   enum Kind { kTouch, kSet, kRelease };
-  struct Event {
+  struct Event
+  {
     Kind mKind;
     std::string mID;
     double mValue;
@@ -90,7 +95,8 @@ private:
 };
 
 // A view container around a native view the harness made (or none).
-class HostViewContainer : public AAX_IViewContainer {
+class HostViewContainer : public AAX_IViewContainer
+{
 public:
   explicit HostViewContainer(void* nativeView, int32_t type = 0) : mNativeView(nativeView), mType(type) {}
 

@@ -42,8 +42,7 @@ bool HostModule::Load(const std::string& path, std::string* error)
   if (!Resolve(mHandle, "ACFRegisterPlugin", &registerPlugin, error) ||
       !Resolve(mHandle, "ACFRegisterComponent", &registerComponent, error) ||
       !Resolve(mHandle, "ACFGetClassFactory", &getClassFactory, error) ||
-      !Resolve(mHandle, "ACFCanUnloadNow", &mCanUnloadNow, error) ||
-      !Resolve(mHandle, "ACFStartup", &startup, error) ||
+      !Resolve(mHandle, "ACFCanUnloadNow", &mCanUnloadNow, error) || !Resolve(mHandle, "ACFStartup", &startup, error) ||
       !Resolve(mHandle, "ACFShutdown", &mShutdown, error) ||
       !Resolve(mHandle, "ACFGetSDKVersion", &getVersion, error)) {
     dlclose(mHandle);

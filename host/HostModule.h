@@ -4,10 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/aax/ACF.h"
 #include "host/HostDescription.h"
+#include "platform/aax/ACF.h"
 
-class HostModule {
+class HostModule
+{
 public:
   HostModule() = default;
   ~HostModule() { Unload(); }

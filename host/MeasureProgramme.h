@@ -5,7 +5,8 @@
 
 // Stereo, 20 s at 48 kHz; a 1 kHz tone at -23 dBFS, then a
 // louder and a quieter passage. Writes frames [first, first + count) of channel-separate samples.
-struct MeasureProgramme {
+struct MeasureProgramme
+{
   static constexpr int kChannels = 2;
   static constexpr double kSampleRate = 48000.0;
   static constexpr double kSeconds = 20.0;

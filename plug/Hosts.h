@@ -5,13 +5,7 @@
 #include <cstddef>
 #include <ctime>
 
-enum EHost
-{
-  kHostUnknown = 0,
-  kHostReaper = 1,
-  kHostProTools = 2,
-  kHostWaveLab = 29
-};
+enum EHost { kHostUnknown = 0, kHostReaper = 1, kHostProTools = 2, kHostWaveLab = 29 };
 
 // Code of the first known substring contained in the lower-cased name; 0 when none.
 // Names longer than 255 characters are looked up by their first 255.

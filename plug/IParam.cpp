@@ -8,10 +8,12 @@
 
 #include "plug/PlugText.h"
 
-namespace
-{
+namespace {
 // True when value truncated towards zero fits an int (false for NaN and infinities).
-bool FitsInt(double value) { return value > (double)INT_MIN - 1.0 && value < (double)INT_MAX + 1.0; }
+bool FitsInt(double value)
+{
+  return value > (double)INT_MIN - 1.0 && value < (double)INT_MAX + 1.0;
+}
 
 double Clamp01(double n)
 {
@@ -41,14 +43,22 @@ double Interpolate(const ICustomShape& shape, double x, KeyOf key, ResultOf resu
   return result(b) + (x - key(b)) * (result(b) - result(a)) / span;
 }
 
-double RealOf(const ValPair& p) { return p.mReal; }
-double NormOf(const ValPair& p) { return p.mNormalized; }
+double RealOf(const ValPair& p)
+{
+  return p.mReal;
+}
+double NormOf(const ValPair& p)
+{
+  return p.mNormalized;
+}
 }  // namespace
 
-IParam::~IParam() { std::free(mCustomShape.mPoints); }
+IParam::~IParam()
+{
+  std::free(mCustomShape.mPoints);
+}
 
-void IParam::InitCommon(EParamType type, const char* name, double defaultValue, const char* label,
-                        const char* group)
+void IParam::InitCommon(EParamType type, const char* name, double defaultValue, const char* label, const char* group)
 {
   if (mType == kTypeNone) mType = type;
   CopyBounded(mName, name, sizeof(mName));
@@ -147,13 +157,15 @@ double IParam::FromNormalized(double normalized) const
   return r < mMax ? r : mMax;
 }
 
-double IParam::FromNormalizedUnclamped(double normalized) const { return ShapeFromNormalized(normalized); }
+double IParam::FromNormalizedUnclamped(double normalized) const
+{
+  return ShapeFromNormalized(normalized);
+}
 
 double IParam::ToNormalized(double value) const
 {
   const double v = std::isnan(value) ? mMin : ClampTo(value, mMin, mMax);
-  if (mUseCustomShape)
-  {
+  if (mUseCustomShape) {
     const double x = ClampTo(v, mCustomShape.mLower.mReal, mCustomShape.mUpper.mReal);
     return Interpolate(mCustomShape, x, RealOf, NormOf);
   }
@@ -167,25 +179,21 @@ void IParam::GetDisplayForHost(double value, bool normalized, char* text, bool w
 {
   if (!text || textSize == 0) return;
   if (normalized) value = FromNormalizedUnclamped(value);
-  if (withDisplayText && FitsInt(value))
-  {
+  if (withDisplayText && FitsInt(value)) {
     const char* displayText = GetDisplayText((int)value);
-    if (displayText[0])
-    {
+    if (displayText[0]) {
       CopyBounded(text, displayText, textSize);
       return;
     }
   }
   const double v = mNegateDisplay ? -value : value;
-  if (mDisplayPrecision == 0)
-  {
+  if (mDisplayPrecision == 0) {
     const double rounded = std::floor(v + 0.5);
     if (FitsInt(rounded))
       std::snprintf(text, textSize, "%d", (int)rounded);
     else
       std::snprintf(text, textSize, "%.0f", rounded);
-  }
-  else
+  } else
     std::snprintf(text, textSize, "%.*f", mDisplayPrecision, v);
 }
 
@@ -215,8 +223,7 @@ bool IParam::MapDisplayText(const char* text, int* value) const
   if (!text) return false;
   const DisplayText* texts = mDisplayTexts.Get();
   for (int i = 0; i < mDisplayTexts.GetSize(); ++i)
-    if (std::strcmp(texts[i].mText, text) == 0)
-    {
+    if (std::strcmp(texts[i].mText, text) == 0) {
       if (value) *value = texts[i].mValue;
       return true;
     }

@@ -24,14 +24,7 @@ struct ICustomShape
 class IParam
 {
 public:
-  enum EParamType
-  {
-    kTypeNone = 0,
-    kTypeBool = 1,
-    kTypeInt = 2,
-    kTypeEnum = 3,
-    kTypeDouble = 4
-  };
+  enum EParamType { kTypeNone = 0, kTypeBool = 1, kTypeInt = 2, kTypeEnum = 3, kTypeDouble = 4 };
 
   static constexpr int kTextLength = 32;  // name, label, group and display texts, NUL included
 

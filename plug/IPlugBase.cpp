@@ -9,20 +9,13 @@
 IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
                      const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
                      int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugAPI)
-  : mUniqueID(uniqueID),
-    mMfrID(mfrID),
-    mVersion(vendorVersion),
-    mAPI(plugAPI),
-    mDoesChunks(plugDoesChunks),
-    mIsInst(plugIsInst),
-    mDoesMidi(plugDoesMidi),
-    mLatency(latency)
+    : mUniqueID(uniqueID), mMfrID(mfrID), mVersion(vendorVersion), mAPI(plugAPI), mDoesChunks(plugDoesChunks),
+      mIsInst(plugIsInst), mDoesMidi(plugDoesMidi), mLatency(latency)
 {
   Trace("IPlugBase", __LINE__, "%s:%s", effectName ? effectName : "", CurrentTime());
 
   for (int i = 0; i < nParams; ++i) mParams.Add(new IParam);
-  for (int i = 0; i < nPresets; ++i)
-  {
+  for (int i = 0; i < nPresets; ++i) {
     IPreset* preset = new IPreset;
     std::snprintf(preset->mName, sizeof(preset->mName), "%s %d", "empty", i);
     mPresets.Add(preset);
@@ -39,16 +32,13 @@ void IPlugBase::ParseChannelIO(const char* channelIOStr)
 {
   int nIn = 0;
   int nOut = 0;
-  for (const char* position = channelIOStr; position;)
-  {
+  for (const char* position = channelIOStr; position;) {
     ChannelIOConfig* config = new ChannelIOConfig;
     char* end = nullptr;
     const long inputs = std::strtol(position, &end, 10);
-    if (end != position)
-    {
+    if (end != position) {
       config->mNIn = (int)inputs;
-      if (*end == '-')
-      {
+      if (*end == '-') {
         const char* outputsText = end + 1;
         const long outputs = std::strtol(outputsText, &end, 10);
         if (end != outputsText) config->mNOut = (int)outputs;
@@ -64,14 +54,12 @@ void IPlugBase::ParseChannelIO(const char* channelIOStr)
   // Channel records point at their entries, so the pointer arrays are filled completely first.
   for (int i = 0; i < nIn; ++i) mInData.Add(nullptr);
   for (int i = 0; i < nOut; ++i) mOutData.Add(nullptr);
-  for (int i = 0; i < nIn; ++i)
-  {
+  for (int i = 0; i < nIn; ++i) {
     InputChannel* channel = new InputChannel;
     channel->mSrc = mInData.GetList() + i;
     mInChannels.Add(channel);
   }
-  for (int i = 0; i < nOut; ++i)
-  {
+  for (int i = 0; i < nOut; ++i) {
     OutputChannel* channel = new OutputChannel;
     channel->mDest = mOutData.GetList() + i;
     mOutChannels.Add(channel);
@@ -108,9 +96,15 @@ void IPlugBase::OnActivate(bool)
   WDL_MutexLock lock(&mMutex);
 }
 
-bool IPlugBase::AllowStateTransfer(int) { return true; }
+bool IPlugBase::AllowStateTransfer(int)
+{
+  return true;
+}
 
-void IPlugBase::ProcessMidiMsg(IMidiMsg* msg) { SendMidiMsg(msg); }
+void IPlugBase::ProcessMidiMsg(IMidiMsg* msg)
+{
+  SendMidiMsg(msg);
+}
 
 bool IPlugBase::MidiNoteName(int, char* noteName)
 {
@@ -122,8 +116,7 @@ void IPlugBase::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
 {
   const int nIn = NInChannels();
   const int nOut = NOutChannels();
-  for (int i = 0; i < nOut; ++i)
-  {
+  for (int i = 0; i < nOut; ++i) {
     if (i < nIn)
       std::memcpy(outputs[i], inputs[i], sizeof(double) * (size_t)nFrames);
     else
@@ -148,8 +141,7 @@ bool IPlugBase::IsOutChannelConnected(int chIdx) const
 void IPlugBase::SetInputChannelConnections(int idx, int n, bool connected)
 {
   const int end = (idx + n < NInChannels()) ? idx + n : NInChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
+  for (int i = idx < 0 ? 0 : idx; i < end; ++i) {
     InputChannel* channel = mInChannels.Get(i);
     channel->mConnected = connected;
     if (!connected) *channel->mSrc = channel->mScratchBuf.Get();
@@ -159,8 +151,7 @@ void IPlugBase::SetInputChannelConnections(int idx, int n, bool connected)
 void IPlugBase::SetOutputChannelConnections(int idx, int n, bool connected)
 {
   const int end = (idx + n < NOutChannels()) ? idx + n : NOutChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
+  for (int i = idx < 0 ? 0 : idx; i < end; ++i) {
     OutputChannel* channel = mOutChannels.Get(i);
     channel->mConnected = connected;
     if (!connected) *channel->mDest = channel->mScratchBuf.Get();
@@ -170,8 +161,7 @@ void IPlugBase::SetOutputChannelConnections(int idx, int n, bool connected)
 void IPlugBase::AttachInputBuffers(int idx, int n, float** ppData, int nFrames)
 {
   const int end = (idx + n < NInChannels()) ? idx + n : NInChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
+  for (int i = idx < 0 ? 0 : idx; i < end; ++i) {
     InputChannel* channel = mInChannels.Get(i);
     if (!channel->mConnected) continue;
     const float* source = *ppData++;
@@ -184,8 +174,7 @@ void IPlugBase::AttachInputBuffers(int idx, int n, float** ppData, int nFrames)
 void IPlugBase::AttachOutputBuffers(int idx, int n, float** ppData)
 {
   const int end = (idx + n < NOutChannels()) ? idx + n : NOutChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
+  for (int i = idx < 0 ? 0 : idx; i < end; ++i) {
     OutputChannel* channel = mOutChannels.Get(i);
     if (!channel->mConnected) continue;
     *channel->mDest = channel->mScratchBuf.Get();
@@ -197,15 +186,13 @@ void IPlugBase::SetBlockSize(int blockSize)
 {
   if (blockSize == mBlockSize) return;
   if (blockSize < 0) blockSize = 0;
-  for (int i = 0; i < NInChannels(); ++i)
-  {
+  for (int i = 0; i < NInChannels(); ++i) {
     InputChannel* channel = mInChannels.Get(i);
     if (channel->mScratchBuf.Resize(blockSize) && blockSize)
       std::memset(channel->mScratchBuf.Get(), 0, sizeof(double) * (size_t)blockSize);
     if (!channel->mConnected) *channel->mSrc = channel->mScratchBuf.Get();
   }
-  for (int i = 0; i < NOutChannels(); ++i)
-  {
+  for (int i = 0; i < NOutChannels(); ++i) {
     OutputChannel* channel = mOutChannels.Get(i);
     if (channel->mScratchBuf.Resize(blockSize) && blockSize)
       std::memset(channel->mScratchBuf.Get(), 0, sizeof(double) * (size_t)blockSize);
@@ -216,13 +203,11 @@ void IPlugBase::SetBlockSize(int blockSize)
 
 void IPlugBase::ZeroScratchBuffers()
 {
-  for (int i = 0; i < NInChannels(); ++i)
-  {
+  for (int i = 0; i < NInChannels(); ++i) {
     WDL_TypedBuf<double>& buffer = mInChannels.Get(i)->mScratchBuf;
     if (buffer.GetSize()) std::memset(buffer.Get(), 0, sizeof(double) * (size_t)buffer.GetSize());
   }
-  for (int i = 0; i < NOutChannels(); ++i)
-  {
+  for (int i = 0; i < NOutChannels(); ++i) {
     WDL_TypedBuf<double>& buffer = mOutChannels.Get(i)->mScratchBuf;
     if (buffer.GetSize()) std::memset(buffer.Get(), 0, sizeof(double) * (size_t)buffer.GetSize());
   }
@@ -236,20 +221,17 @@ void IPlugBase::ProcessBuffers(double, int nFrames)
 
 void IPlugBase::PassThroughBuffers(double, int nFrames)
 {
-  if (mLatency && mDelay)
-  {
+  if (mLatency && mDelay) {
     mDelay->ProcessBlock(mInData.GetList(), mOutData.GetList(), nFrames);
     return;
   }
   IPlugBase::ProcessDoubleReplacing(mInData.GetList(), mOutData.GetList(), nFrames);
 }
 
-namespace
-{
+namespace {
 void WriteFloatOutputs(WDL_PtrList<OutputChannel>& channels, int nFrames)
 {
-  for (int i = 0; i < channels.GetSize(); ++i)
-  {
+  for (int i = 0; i < channels.GetSize(); ++i) {
     OutputChannel* channel = channels.Get(i);
     if (!channel->mConnected || !channel->mFDest) continue;
     const double* source = *channel->mDest;
@@ -331,14 +313,13 @@ void IPlugBase::SetHost(const char* hostName, int version)
 
 const char* IPlugBase::GetAPIString()
 {
-  switch (GetAPI())
-  {
-    case kAPIVST2: return "VST2";
-    case kAPIVST3: return "VST3";
-    case kAPIAU: return "AU";
-    case kAPIRTAS: return "RTAS";
-    case kAPIAAX: return "AAX";
-    case kAPISA: return "App";
-    default: return "";
+  switch (GetAPI()) {
+  case kAPIVST2: return "VST2";
+  case kAPIVST3: return "VST3";
+  case kAPIAU: return "AU";
+  case kAPIRTAS: return "RTAS";
+  case kAPIAAX: return "AAX";
+  case kAPISA: return "App";
+  default: return "";
   }
 }

@@ -6,31 +6,22 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "platform/wdl/WDL_Mutex.h"
+#include "platform/wdl/WDL_PtrList.h"
+#include "platform/wdl/WDL_String.h"
 #include "plug/ByteChunk.h"
 #include "plug/Hosts.h"
 #include "plug/IParam.h"
 #include "plug/IPlugStructs.h"
 #include "plug/NChanDelayLine.h"
-#include "platform/wdl/WDL_Mutex.h"
-#include "platform/wdl/WDL_PtrList.h"
-#include "platform/wdl/WDL_String.h"
 
 class IPlugGUI;
 
 // Plug-in API codes.
-enum EAPI
-{
-  kAPIVST2 = 0,
-  kAPIVST3 = 1,
-  kAPIAU = 2,
-  kAPIRTAS = 3,
-  kAPIAAX = 4,
-  kAPISA = 5
-};
+enum EAPI { kAPIVST2 = 0, kAPIVST3 = 1, kAPIAU = 2, kAPIRTAS = 3, kAPIAAX = 4, kAPISA = 5 };
 
 // What AllowStateTransfer is asked about.
-enum EStateTransfer
-{
+enum EStateTransfer {
   kTransferApplyXML = 1,
   kTransferApplyBinary = 2,
   kTransferWriteXML = 3,
@@ -45,9 +36,9 @@ class IPlugBase
 public:
   static constexpr int kNameSize = 128;  // effect, product and maker names, NUL included
 
-  IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-            const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
-            int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugAPI);
+  IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName, const char* productName,
+            const char* mfrName, int vendorVersion, int uniqueID, int mfrID, int latency, bool plugDoesMidi,
+            bool plugDoesChunks, bool plugIsInst, int plugAPI);
   virtual ~IPlugBase();
   IPlugBase(const IPlugBase&) = delete;
   IPlugBase& operator=(const IPlugBase&) = delete;
@@ -71,7 +62,10 @@ public:
   virtual bool SerializeParams2XMLString(ByteChunk* chunk);
   virtual int UnSerializeXMLString2Params(const ByteChunk* chunk, int startPos, bool isPartial);
   virtual bool SerializeState(ByteChunk* chunk) { return SerializeParams(chunk); }
-  virtual int UnserializeState(const ByteChunk* chunk, int startPos) { return UnserializeParams(chunk, startPos, false); }
+  virtual int UnserializeState(const ByteChunk* chunk, int startPos)
+  {
+    return UnserializeParams(chunk, startPos, false);
+  }
   virtual int UnserializeStatePartial(const ByteChunk* chunk, int startPos, bool isPartial)
   {
     return UnserializeParams(chunk, startPos, isPartial);
@@ -209,12 +203,12 @@ public:
   double mSampleRate = 44100.0;
   int32_t mBlockSize = 0;
   int32_t mLatency;
-  NChanDelayLine* mDelay = nullptr;  // owned; created by the host layer
-  IPlugGUI* mGraphics = nullptr;    // owned
-  WDL_PtrList<IParam> mParams;       // owned
-  WDL_PtrList<IPreset> mPresets;     // owned
-  WDL_PtrList<double> mInData;       // per input channel, the buffer ProcessDoubleReplacing reads
-  WDL_PtrList<double> mOutData;      // per output channel, the buffer ProcessDoubleReplacing writes
+  NChanDelayLine* mDelay = nullptr;         // owned; created by the host layer
+  IPlugGUI* mGraphics = nullptr;            // owned
+  WDL_PtrList<IParam> mParams;              // owned
+  WDL_PtrList<IPreset> mPresets;            // owned
+  WDL_PtrList<double> mInData;              // per input channel, the buffer ProcessDoubleReplacing reads
+  WDL_PtrList<double> mOutData;             // per output channel, the buffer ProcessDoubleReplacing writes
   WDL_PtrList<InputChannel> mInChannels;    // owned
   WDL_PtrList<OutputChannel> mOutChannels;  // owned
 

@@ -8,8 +8,7 @@
 #include "plug/IPlugBase.h"
 #include "plug/PlugText.h"
 
-namespace
-{
+namespace {
 // Single precision of a value, false when it has none (outside the float range or NaN).
 bool ToFloat(double value, float* result)
 {
@@ -36,8 +35,7 @@ void IPlugBase::CollectNamedParams(double* values, int nParamsNamed, va_list arg
 {
   const int n = NParams();
   for (int i = 0; i < n; ++i) values[i] = kUninitializedValue;
-  for (int pair = 0; pair < nParamsNamed; ++pair)
-  {
+  for (int pair = 0; pair < nParamsNamed; ++pair) {
     const int idx = va_arg(args, int);
     const IParam* param = GetParam(idx);
     // The type of the value that follows depends on the parameter: an unknown index leaves the
@@ -53,8 +51,7 @@ void IPlugBase::SerializePresetValues(IPreset* preset, const char* name, const d
 {
   preset->mInitialized = true;
   CopyBounded(preset->mName, name, sizeof(preset->mName));
-  if (mXMLState)
-  {
+  if (mXMLState) {
     SerializePresetParam2XMLString(values, &preset->mChunk, preset->mName);
     return;
   }
@@ -115,8 +112,7 @@ void IPlugBase::FillPresetFromNamedParams(IPreset* preset, const char* name, int
 void IPlugBase::AppendPresetFromNamedParams(const char* name, int nParamsNamed, ...)
 {
   IPreset* preset = new IPreset;
-  if (!mPresets.Add(preset))
-  {
+  if (!mPresets.Add(preset)) {
     delete preset;
     return;
   }
@@ -145,14 +141,11 @@ bool IPlugBase::RestorePreset(int idx, bool isPartial)
   IPreset* preset = mPresets.Get(idx);
   if (!preset) return false;
   bool restored;
-  if (preset->mInitialized)
-  {
-    const int position = isPartial ? UnserializeStatePartial(&preset->mChunk, 0, true)
-                                   : UnserializeState(&preset->mChunk, 0);
+  if (preset->mInitialized) {
+    const int position =
+        isPartial ? UnserializeStatePartial(&preset->mChunk, 0, true) : UnserializeState(&preset->mChunk, 0);
     restored = position > 0;
-  }
-  else
-  {
+  } else {
     preset->mInitialized = true;
     int userPresets = 0;
     for (int i = 0; i < NPresets(); ++i)
@@ -194,8 +187,7 @@ bool IPlugBase::SerializeParams(ByteChunk* chunk)
   WDL_MutexLock lock(&mMutex);
   if (mXMLState) return SerializeParams2XMLString(chunk);
   if (!AllowStateTransfer(kTransferWriteBinary)) return true;
-  for (int i = 0; i < NParams(); ++i)
-  {
+  for (int i = 0; i < NParams(); ++i) {
     const double value = GetParam(i)->Value();
     if (chunk->Put(&value) < 0) return false;
   }
@@ -208,10 +200,8 @@ int IPlugBase::UnserializeParams(const ByteChunk* chunk, int startPos, bool isPa
   if (mXMLState) return UnSerializeXMLString2Params(chunk, startPos, isPartial);
   const bool allowed = AllowStateTransfer(kTransferApplyBinary);
   int position = startPos < 0 ? -1 : startPos;
-  if (startPos >= 0)
-  {
-    for (int i = 0; i < NParams(); ++i)
-    {
+  if (startPos >= 0) {
+    for (int i = 0; i < NParams(); ++i) {
       double value = 0.0;
       position = chunk ? chunk->Get(&value, position) : -1;
       if (position < 0) value = 0.0;
@@ -237,8 +227,7 @@ bool IPlugBase::CompareState(const uint8_t* data, int dataSize, int startPos)
   if (!data || startPos < 0 || ((long long)startPos + n) * (long long)sizeof(double) > (long long)dataSize)
     return false;
   const uint8_t* stored = data + (size_t)startPos * sizeof(double);
-  for (int i = 0; i < n; ++i)
-  {
+  for (int i = 0; i < n; ++i) {
     double value;
     std::memcpy(&value, stored + (size_t)i * sizeof(double), sizeof(value));
     float current, saved;

@@ -14,8 +14,7 @@
 #include "plug/IPlugBase.h"
 #include "plug/PlugText.h"
 
-namespace
-{
+namespace {
 // Deeper documents are refused before parsing: the parser and the tree release recurse once
 // per level, and a state document is four levels deep.
 constexpr int kMaxNesting = 256;
@@ -40,25 +39,20 @@ bool NestingWithinLimit(const char* text)
 {
   int depth = 0;
   const char* c = text;
-  while ((c = std::strchr(c, '<')))
-  {
+  while ((c = std::strchr(c, '<'))) {
     if (std::strncmp(c, "<!--", 4) == 0)
       c = SkipPast(c + 4, "-->");
     else if (std::strncmp(c, "<![CDATA[", 9) == 0)
       c = SkipPast(c + 9, "]]>");
     else if (c[1] == '?' || c[1] == '!')
       c = SkipPast(c + 2, ">");
-    else if (c[1] == '/')
-    {
+    else if (c[1] == '/') {
       --depth;
       c = SkipPast(c + 2, ">");
-    }
-    else
-    {
+    } else {
       char quote = 0;
       char previous = 0;
-      for (++c; *c && (quote || *c != '>'); ++c)
-      {
+      for (++c; *c && (quote || *c != '>'); ++c) {
         if (quote && *c == quote)
           quote = 0;
         else if (!quote && (*c == '"' || *c == '\''))
@@ -105,8 +99,7 @@ void PrintDocument(const IPlugBase& plug, const Identity& identity, const double
   root->LinkEndChild(preset);
   TiXmlElement* parameters = new TiXmlElement("Parameter");
   preset->LinkEndChild(parameters);
-  for (int i = 0; i < plug.NParams(); ++i)
-  {
+  for (int i = 0; i < plug.NParams(); ++i) {
     const IParam* param = plug.GetParam(i);
     if (isPartial && !param->GetIsPartialState()) continue;
     char number[400];
@@ -129,8 +122,7 @@ bool AppendFrame(ByteChunk* chunk, const char* text, size_t size)
   const uint8_t frame[4] = {(uint8_t)length, (uint8_t)(length >> 8), (uint8_t)(length >> 16), (uint8_t)(length >> 24)};
   const int before = chunk->Size();
   if (chunk->PutBytes(frame, 4) < 0) return false;
-  if (chunk->PutBytes(text, (int)size) < 0)
-  {
+  if (chunk->PutBytes(text, (int)size) < 0) {
     chunk->Resize(before);
     return false;
   }
@@ -149,16 +141,14 @@ TiXmlElement* AcceptDocument(TiXmlDocument* doc, const char* vendor, const char*
     const char* mElement;
     const char* mExpected;
   } identity[] = {{"PluginVendor", vendor}, {"PluginName", name}};
-  for (const auto& entry : identity)
-  {
+  for (const auto& entry : identity) {
     TiXmlNode* node = root->FirstChild(entry.mElement);
     TiXmlElement* element = node ? node->ToElement() : nullptr;
     const char* text = element ? element->GetText() : nullptr;
     if (!text || std::strcmp(text, entry.mExpected ? entry.mExpected : "") != 0) return nullptr;
   }
   if (!root->FirstChildElement("PluginVersion")) return nullptr;
-  if (dataText)
-  {
+  if (dataText) {
     TiXmlElement* data = root->FirstChildElement("Data");
     *dataText = data ? (data->GetText() ? data->GetText() : "") : nullptr;
   }
@@ -183,10 +173,8 @@ struct WalkResult
 WalkResult WalkParams(IPlugBase* plug, TiXmlElement* first, bool isPartial, bool allowed, double* values)
 {
   WalkResult result;
-  for (TiXmlElement* element = first; element; element = element->NextSiblingElement())
-  {
-    if (std::strcmp(element->Value(), "Param") != 0)
-    {
+  for (TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
+    if (std::strcmp(element->Value(), "Param") != 0) {
       result.mCompleted = false;
       break;
     }
@@ -194,12 +182,10 @@ WalkResult WalkParams(IPlugBase* plug, TiXmlElement* first, bool isPartial, bool
     if (!name || (!values && !name[0])) continue;
     double value = 0.0;  // an absent, unreadable or non-finite value counts as missing
     ParseFiniteDoubleC(element->Attribute("val"), &value);
-    for (int i = 0; i < plug->NParams(); ++i)
-    {
+    for (int i = 0; i < plug->NParams(); ++i) {
       IParam* param = plug->GetParam(i);
       if (std::strcmp(param->GetNameForHost(), name) != 0) continue;
-      if (allowed && (!isPartial || param->GetIsPartialState()))
-      {
+      if (allowed && (!isPartial || param->GetIsPartialState())) {
         if (values)
           values[i] = value;
         else
@@ -228,8 +214,7 @@ bool ReadFileText(const char* path, WDL_HeapBuf* text)
   int size = 0;
   char block[8192];
   size_t got;
-  while (ok && (got = std::fread(block, 1, sizeof(block), file)) > 0)
-  {
+  while (ok && (got = std::fread(block, 1, sizeof(block), file)) > 0) {
     ok = (long long)size + (long long)got < 0x7ffffff0LL && text->Resize(size + (int)got + 1, false);
     if (ok) std::memcpy(static_cast<char*>(text->Get()) + size, block, got);
     size += (int)got;
@@ -255,8 +240,7 @@ bool LoadDocument(TiXmlDocument* doc, const char* folder, const char* file, cons
 int CreateTemporaryBeside(const char* path, WDL_String* temporary)
 {
   static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt)
-  {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     temporary->SetFormatted(0, "%s.%d-%u.tmp", path, (int)getpid(), counter.fetch_add(1));
     const int fd = open(temporary->Get(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -272,8 +256,7 @@ bool WriteFileReplacing(const char* path, const char* text, size_t size)
   const int fd = CreateTemporaryBeside(path, &temporary);
   if (fd < 0) return false;
   bool ok = true;
-  for (size_t written = 0; ok && written < size;)
-  {
+  for (size_t written = 0; ok && written < size;) {
     const ssize_t n = write(fd, text + written, size - written);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
@@ -312,8 +295,8 @@ int IPlugBase::UnSerializeXMLString2Params(const ByteChunk* chunk, int startPos,
 {
   if (!chunk || startPos < 0 || (long long)startPos + 4 > chunk->Size()) return 0;
   const uint8_t* frame = chunk->GetData() + startPos;
-  const int32_t length = (int32_t)((uint32_t)frame[0] | (uint32_t)frame[1] << 8 | (uint32_t)frame[2] << 16 |
-                                   (uint32_t)frame[3] << 24);
+  const int32_t length =
+      (int32_t)((uint32_t)frame[0] | (uint32_t)frame[1] << 8 | (uint32_t)frame[2] << 16 | (uint32_t)frame[3] << 24);
   if (length <= 0 || (long long)startPos + 4 + length > chunk->Size()) return 0;
 
   WDL_HeapBuf text(4096);

@@ -4,7 +4,8 @@
 
 // What the GUI asks of the host's view around the editor. The host binding implements it over the
 // host's own view container and hands it to the GUI when the editor opens.
-class IPlugViewHost {
+class IPlugViewHost
+{
 public:
   virtual ~IPlugViewHost() = default;
   // Asks the host to give the editor's view this size in pixels.
@@ -14,7 +15,8 @@ public:
   virtual bool HandleParameterMouseDown(int paramIdx, unsigned modifiers) = 0;
 };
 
-class IPlugGUI {
+class IPlugGUI
+{
 public:
   virtual ~IPlugGUI() = default;
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "plug/ByteChunk.h"
 #include "platform/wdl/WDL_HeapBuf.h"
+#include "plug/ByteChunk.h"
 
 // One channel configuration of the configuration string ("inputs-outputs").
 struct ChannelIOConfig

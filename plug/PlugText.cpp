@@ -16,13 +16,10 @@ int FormatFixedC(double value, int decimals, char* text, std::size_t textSize)
   // 309 integral digits, a sign, a point and the decimals at most.
   char buffer[352];
   int length;
-  if (std::isnan(value))
-  {
+  if (std::isnan(value)) {
     std::strcpy(buffer, "nan");
     length = 3;
-  }
-  else
-  {
+  } else {
     const std::to_chars_result r =
         std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
     length = r.ec == std::errc() ? (int)(r.ptr - buffer) : 0;

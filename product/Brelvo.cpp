@@ -1,6 +1,6 @@
 #include "product/Brelvo.h"
-#include "product/BrelvoIdentity.h"
 #include "graphics/IGraphics.h"
+#include "product/BrelvoIdentity.h"
 
 #include <cmath>
 #include <mutex>
@@ -8,153 +8,153 @@
 
 IPlugBase* CreatePlugInstance()
 {
-    // Instances are created one at a time, process-wide; a failed construction propagates with
-    // the lock released and nothing left allocated.
-    static std::recursive_mutex creationMutex;
-    std::lock_guard<std::recursive_mutex> lock(creationMutex);
-    return new Brelvo();
+  // Instances are created one at a time, process-wide; a failed construction propagates with
+  // the lock released and nothing left allocated.
+  static std::recursive_mutex creationMutex;
+  std::lock_guard<std::recursive_mutex> lock(creationMutex);
+  return new Brelvo();
 }
 
 Brelvo::Brelvo()
     : IPlugAAX(nullptr, kNumParams, kBrelvoChannelIO, 1, kBrelvoName, "", kBrelvoVendor, kBrelvoVersionCode,
                int(kBrelvoUniqueID), int(kBrelvoMfrID), 0, false, true, false, 0)
 {
-    mXMLState = true;
-    SetPresetVendorInfo(kBrelvoVendor, kBrelvoName, kBrelvoVersion);
-    mSampleRate = GetSampleRate();
-    mBlockSize = GetBlockSize();
+  mXMLState = true;
+  SetPresetVendorInfo(kBrelvoVendor, kBrelvoName, kBrelvoVersion);
+  mSampleRate = GetSampleRate();
+  mBlockSize = GetBlockSize();
 
-    InitParams();
+  InitParams();
 
-    // The graphics object, its skin and layout are built by the product GUI; without one the
-    // plug-in runs headless and every GUI step below is skipped.
+  // The graphics object, its skin and layout are built by the product GUI; without one the
+  // plug-in runs headless and every GUI step below is skipped.
 
-    mPathesPlug = this;
-    IPlugPathes::Init();
-    BuildVersionString();
-    IPlugPresetmanager::Init(this, IPlugPathes::mPresetFolder);
+  mPathesPlug = this;
+  IPlugPathes::Init();
+  BuildVersionString();
+  IPlugPresetmanager::Init(this, IPlugPathes::mPresetFolder);
 
-    for (int i = 0; i < kNumParams; ++i) GetParam(i)->SetIsPartialState(kParamSpecs[i].partial);
+  for (int i = 0; i < kNumParams; ++i) GetParam(i)->SetIsPartialState(kParamSpecs[i].partial);
 
-    LoadDefaultPreset(true);
-    MakeFactoryDefaultPreset(&mFactoryDefault);
-    MakeFactoryPresets();
+  LoadDefaultPreset(true);
+  MakeFactoryDefaultPreset(&mFactoryDefault);
+  MakeFactoryPresets();
 
-    // Every mirror takes its parameter's (possibly loaded) value before anything is built from it.
-    mGUIScale = mGUIScaleX = mGUIScaleY = GetParam(kGUIScale)->Value();
-    mGUILayout = GetParam(kGUILayout)->Int();
-    mType = GetParam(kType)->Int();
-    mSync = GetParam(kSync)->Int();
-    mWriteAutomation = GetParam(kWriteAutomationData)->Int();
-    mRMSChannelConfig = GetParam(kRMSChannelConfig)->Int();
-    mRMSGain = GetParam(kRMSGain)->Value();
-    mRMSRefLevel = GetParam(kRMSRefLevel)->Value();
-    mRMSOffset = GetParam(kRMSOffset)->Int();
-    mRMSMeterMode = GetParam(kRMSMeterMode)->Int();
-    mRMSWindowMs = GetParam(kRMSWindow)->Value();
-    mRMSWeighting = GetParam(kRMSWeighting)->Int();
-    mEBUChannelConfig = GetParam(kEBUChannelConfig)->Int();
-    mEBUGain = GetParam(kEBUGain)->Value();
-    mEBURefLevel = GetParam(kEBURefLevel)->Value();
-    mEBUOffset = GetParam(kEBUOffset)->Int();
-    mDialChannelConfig = GetParam(kDialChannelConfig)->Int();
-    mDialGain = GetParam(kDialGain)->Value();
-    mDialRefLevel = GetParam(kDialRefLevel)->Value();
-    mDialOffset = GetParam(kDialOffset)->Int();
-    mDialSWindowMs = std::trunc(GetParam(kDialSWindow)->Value());
-    mTooltips = GetParam(kToggleTooltips)->Int();
-    mTruePeak = GetParam(kEnableTruePeak)->Int();
+  // Every mirror takes its parameter's (possibly loaded) value before anything is built from it.
+  mGUIScale = mGUIScaleX = mGUIScaleY = GetParam(kGUIScale)->Value();
+  mGUILayout = GetParam(kGUILayout)->Int();
+  mType = GetParam(kType)->Int();
+  mSync = GetParam(kSync)->Int();
+  mWriteAutomation = GetParam(kWriteAutomationData)->Int();
+  mRMSChannelConfig = GetParam(kRMSChannelConfig)->Int();
+  mRMSGain = GetParam(kRMSGain)->Value();
+  mRMSRefLevel = GetParam(kRMSRefLevel)->Value();
+  mRMSOffset = GetParam(kRMSOffset)->Int();
+  mRMSMeterMode = GetParam(kRMSMeterMode)->Int();
+  mRMSWindowMs = GetParam(kRMSWindow)->Value();
+  mRMSWeighting = GetParam(kRMSWeighting)->Int();
+  mEBUChannelConfig = GetParam(kEBUChannelConfig)->Int();
+  mEBUGain = GetParam(kEBUGain)->Value();
+  mEBURefLevel = GetParam(kEBURefLevel)->Value();
+  mEBUOffset = GetParam(kEBUOffset)->Int();
+  mDialChannelConfig = GetParam(kDialChannelConfig)->Int();
+  mDialGain = GetParam(kDialGain)->Value();
+  mDialRefLevel = GetParam(kDialRefLevel)->Value();
+  mDialOffset = GetParam(kDialOffset)->Int();
+  mDialSWindowMs = std::trunc(GetParam(kDialSWindow)->Value());
+  mTooltips = GetParam(kToggleTooltips)->Int();
+  mTruePeak = GetParam(kEnableTruePeak)->Int();
 
-    ResetDSP();
+  ResetDSP();
 
-    if (mGraphics) {
-        RedrawParamControls();
-        UpdateModeDisplay();
-        Graphics()->SetIdleHookEnabled(true);
-    }
-    mIdleHookOpen.store(true);
+  if (mGraphics) {
+    RedrawParamControls();
+    UpdateModeDisplay();
+    Graphics()->SetIdleHookEnabled(true);
+  }
+  mIdleHookOpen.store(true);
 }
 
 Brelvo::~Brelvo()
 {
-    // No idle tick may reach this object once its teardown has begun: close the hook, wait for a
-    // tick already inside it, and stop the idle thread before any member goes away.
-    mIdleHookOpen.store(false);
-    while (mIdleHookRunning.load() != 0) std::this_thread::yield();
-    if (mGraphics) {
-        Graphics()->SetIdleHookEnabled(false);
-        Graphics()->StopIdleThread();
-    }
-    // The meter sets are freed by mMeters; no reader runs any more.
+  // No idle tick may reach this object once its teardown has begun: close the hook, wait for a
+  // tick already inside it, and stop the idle thread before any member goes away.
+  mIdleHookOpen.store(false);
+  while (mIdleHookRunning.load() != 0) std::this_thread::yield();
+  if (mGraphics) {
+    Graphics()->SetIdleHookEnabled(false);
+    Graphics()->StopIdleThread();
+  }
+  // The meter sets are freed by mMeters; no reader runs any more.
 }
 
 void Brelvo::InitParams()
 {
-    for (int i = 0; i < kNumParams; ++i) {
-        const ParamSpec& spec = kParamSpecs[i];
-        IParam* param = GetParam(i);
-        switch (spec.kind) {
-        case ParamKind::Integer:
-            param->InitInt(spec.name, int(spec.defaultValue), int(spec.minimum), int(spec.maximum), spec.label, "");
-            break;
-        case ParamKind::Enumerated:
-            param->InitEnum(spec.name, int(spec.defaultValue), spec.textCount, spec.label, "");
-            for (int text = 0; text < spec.textCount; ++text) param->SetDisplayText(text, spec.texts[text]);
-            break;
-        case ParamKind::Double:
-            param->InitDouble(spec.name, spec.defaultValue, spec.minimum, spec.maximum, spec.step, spec.label, "",
-                              spec.shape);
-            break;
-        }
+  for (int i = 0; i < kNumParams; ++i) {
+    const ParamSpec& spec = kParamSpecs[i];
+    IParam* param = GetParam(i);
+    switch (spec.kind) {
+    case ParamKind::Integer:
+      param->InitInt(spec.name, int(spec.defaultValue), int(spec.minimum), int(spec.maximum), spec.label, "");
+      break;
+    case ParamKind::Enumerated:
+      param->InitEnum(spec.name, int(spec.defaultValue), spec.textCount, spec.label, "");
+      for (int text = 0; text < spec.textCount; ++text) param->SetDisplayText(text, spec.texts[text]);
+      break;
+    case ParamKind::Double:
+      param->InitDouble(spec.name, spec.defaultValue, spec.minimum, spec.maximum, spec.step, spec.label, "",
+                        spec.shape);
+      break;
     }
+  }
 }
 
 void Brelvo::ResetDSP()
 {
-    mMeterRefreshSamples = int(mMeterRefreshMs * 0.001 * mSampleRate);
-    mReadoutRefreshSamples = int(mReadoutRefreshMs * 0.001 * mSampleRate);
-    mOutputWriteSamples = int(0.001 * mOutputWriteMs * mSampleRate);
-    mMeterRefreshCount = mReadoutRefreshCount = mOutputWriteCount = 0;
+  mMeterRefreshSamples = int(mMeterRefreshMs * 0.001 * mSampleRate);
+  mReadoutRefreshSamples = int(mReadoutRefreshMs * 0.001 * mSampleRate);
+  mOutputWriteSamples = int(0.001 * mOutputWriteMs * mSampleRate);
+  mMeterRefreshCount = mReadoutRefreshCount = mOutputWriteCount = 0;
 
-    // Build the new set completely, then publish it; the old one is freed once no reader holds it.
-    MeterSet* set = MeterSet::Create(mSampleRate, mRMSWindowMs, mRMSMeterMode, mDialSWindowMs);
-    mRMSMeter = set->mRMS;
-    mLoudnessMeter = set->mLoudness;
-    mDialogMeter = set->mDialog;
-    mMeters.Publish(set);
+  // Build the new set completely, then publish it; the old one is freed once no reader holds it.
+  MeterSet* set = MeterSet::Create(mSampleRate, mRMSWindowMs, mRMSMeterMode, mDialSWindowMs);
+  mRMSMeter = set->mRMS;
+  mLoudnessMeter = set->mLoudness;
+  mDialogMeter = set->mDialog;
+  mMeters.Publish(set);
 
-    for (WeightingFilter& filter : mWeightingFilters) filter.Design(mRMSWeighting, mSampleRate);
+  for (WeightingFilter& filter : mWeightingFilters) filter.Design(mRMSWeighting, mSampleRate);
 }
 
 void Brelvo::BuildVersionString()
 {
-    mVersionText.Append("V");
-    mVersionText.Append(kBrelvoVersion);
-    mVersionText.Append(" Build: ");
-    mVersionText.Append(__DATE__);
-    mVersionText.Append(" ");
-    mVersionText.Append(GetAPIString());
-    mVersionText.Append(" ");
-    mVersionText.Append(GetArchString());
+  mVersionText.Append("V");
+  mVersionText.Append(kBrelvoVersion);
+  mVersionText.Append(" Build: ");
+  mVersionText.Append(__DATE__);
+  mVersionText.Append(" ");
+  mVersionText.Append(GetAPIString());
+  mVersionText.Append(" ");
+  mVersionText.Append(GetArchString());
 }
 
 bool Brelvo::MouseButtonDown() const
 {
-    return mGraphics && Graphics()->mMouseDown;
+  return mGraphics && Graphics()->mMouseDown;
 }
 
 bool Brelvo::MouseControlWithoutShift() const
 {
-    return mGraphics && Graphics()->mMouseMod.C && !Graphics()->mMouseMod.S;
+  return mGraphics && Graphics()->mMouseMod.C && !Graphics()->mMouseMod.S;
 }
 
 bool Brelvo::LastResizeDrag(double*, double*) const
 {
-    // The resize handle belongs to the product GUI, which records the drag there.
-    return false;
+  // The resize handle belongs to the product GUI, which records the drag there.
+  return false;
 }
 
 void Brelvo::UpdateModeDisplay()
 {
-    // Shows the control group of the current mode; the product GUI fills the groups.
+  // Shows the control group of the current mode; the product GUI fills the groups.
 }

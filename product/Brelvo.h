@@ -2,15 +2,15 @@
 
 #include "graphics/IGraphics.h"
 
-#include "product/BrelvoParams.h"
-#include "plug/aax/IPlugAAX.h"
-#include "product/IPlugPathes.h"
-#include "product/IPlugPresetmanager.h"
-#include "product/MeterExchange.h"
+#include "engine/levels/WeightingFilter.h"
 #include "platform/wdl/WDL_HeapBuf.h"
 #include "platform/wdl/WDL_PtrList.h"
 #include "platform/wdl/WDL_String.h"
-#include "engine/levels/WeightingFilter.h"
+#include "plug/aax/IPlugAAX.h"
+#include "product/BrelvoParams.h"
+#include "product/IPlugPathes.h"
+#include "product/IPlugPresetmanager.h"
+#include "product/MeterExchange.h"
 
 #include <atomic>
 
@@ -22,107 +22,107 @@ class ISVGImage;
 class Brelvo : public IPlugAAX, public IPlugPathes, public IPlugPresetmanager
 {
 public:
-    Brelvo();
-    ~Brelvo() override;
+  Brelvo();
+  ~Brelvo() override;
 
-    void Reset() override;
-    void OnParamChange(int index) override;
-    void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
-    void OnGUITimer() override;
-    void OnIdleThreadTick() override;
-    void OnActivate(bool active) override;
+  void Reset() override;
+  void OnParamChange(int index) override;
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
+  void OnGUITimer() override;
+  void OnIdleThreadTick() override;
+  void OnActivate(bool active) override;
 
-    int MakeFactoryPresets() override;
-    void MakeFactoryDefaultPreset(IPreset* record) override;
+  int MakeFactoryPresets() override;
+  void MakeFactoryDefaultPreset(IPreset* record) override;
 
-    void InitParams();
-    void ResetDSP();
-    void BuildVersionString();
-    // Writes the output parameters of the current mode from the meters; reader names the calling
-    // thread's slot in the meter exchange (GUI timer or idle thread).
-    void WriteOutputParams(MeterExchange::EReader reader = MeterExchange::kReaderGUI);
+  void InitParams();
+  void ResetDSP();
+  void BuildVersionString();
+  // Writes the output parameters of the current mode from the meters; reader names the calling
+  // thread's slot in the meter exchange (GUI timer or idle thread).
+  void WriteOutputParams(MeterExchange::EReader reader = MeterExchange::kReaderGUI);
 
-    const char* GetVersionText() const { return mVersionText.Get(); }
+  const char* GetVersionText() const { return mVersionText.Get(); }
 
 protected:
-    // The plug-in's GUI object as the GUI framework's type: Brelvo attaches only IGraphics objects.
-    IGraphics* Graphics() const { return static_cast<IGraphics*>(mGraphics); }
+  // The plug-in's GUI object as the GUI framework's type: Brelvo attaches only IGraphics objects.
+  IGraphics* Graphics() const { return static_cast<IGraphics*>(mGraphics); }
 
-    // The mouse state of the GUI object, which gates the match and Control-click commands; false
-    // without a graphics object. Overridable so that tests can play a mouse click.
-    virtual bool MouseButtonDown() const;
-    virtual bool MouseControlWithoutShift() const;
-    // The movement of the last resize drag, recorded by the resize handle; false when there is none.
-    virtual bool LastResizeDrag(double* dx, double* dy) const;
+  // The mouse state of the GUI object, which gates the match and Control-click commands; false
+  // without a graphics object. Overridable so that tests can play a mouse click.
+  virtual bool MouseButtonDown() const;
+  virtual bool MouseControlWithoutShift() const;
+  // The movement of the last resize drag, recorded by the resize handle; false when there is none.
+  virtual bool LastResizeDrag(double* dx, double* dy) const;
 
-    void HandleParamChange(int index);
-    void MatchGainToReference(int command);
-    void ApplyResizeDrag(double dx, double dy);
-    void SetGUIScale(double scale);
-    void ResetMeasurement();          // the three meters and the hand-over flags
-    void ResetMeasurementAndFilters(); // stop-to-play edge and activation
-    void Reconfigure();
-    void UpdateModeDisplay();
+  void HandleParamChange(int index);
+  void MatchGainToReference(int command);
+  void ApplyResizeDrag(double dx, double dy);
+  void SetGUIScale(double scale);
+  void ResetMeasurement();            // the three meters and the hand-over flags
+  void ResetMeasurementAndFilters();  // stop-to-play edge and activation
+  void Reconfigure();
+  void UpdateModeDisplay();
 
 public:
-    // State that the audio callback, the parameter handler and the timer hooks share.
-    double mSampleRate;
-    int mBlockSize;
-    bool mInParamChange = false;
-    bool mPlaying = false;
-    WDL_String mVersionText;
-    double mGUIBaseWidth = 616.0, mGUIBaseHeight = 352.0;
-    double mGUIScaleX = 1.0, mGUIScaleY = 1.0;
-    bool mGUIOpened = false;
-    std::atomic<bool> mResizePending{false};
-    std::atomic<bool> mMetersDue{false};
-    std::atomic<bool> mReadoutsDue{false};
-    IControl* mResizeControl = nullptr;
-    WDL_PtrList<ISVGImage> mSkinImages;
-    double mGUIScale = 1.0;
-    int mGUILayout = 1;
-    int mTooltips = 1;
-    int mTruePeak = 1;
-    double mMeterRefreshMs = 50.0, mReadoutRefreshMs = 100.0, mOutputWriteMs = 50.0;
-    int mMeterRefreshSamples = 0, mMeterRefreshCount = 0;
-    int mReadoutRefreshSamples = 0, mReadoutRefreshCount = 0;
-    int mOutputWriteSamples = 0, mOutputWriteCount = 0;
-    int mType = kTypeRMS;
-    int mSync = 0;
-    int mWriteAutomation = 0;
-    int mRMSChannelConfig = 0;
-    int mRMSMeterMode = 0;
-    double mRMSWindowMs = 600.0;
-    double mRMSGain = 0.0;
-    double mRMSRefLevel = -18.0;
-    int mRMSOffset = 0;
-    int mRMSWeighting = 0;
-    int mEBUChannelConfig = 1;
-    double mEBUGain = 0.0;
-    double mEBURefLevel = -23.0;
-    int mEBUOffset = 0;
-    int mDialChannelConfig = 1;
-    double mDialGain = 0.0;
-    double mDialRefLevel = -24.0;
-    int mDialOffset = 0;
-    double mDialSWindowMs = 3000.0;
-    // The meters of the current set (owned by mMeters); used under the plug-in mutex only.
-    RMSMeter* mRMSMeter = nullptr;
-    LoudnessMeter* mLoudnessMeter = nullptr;
-    DialogLoudnessMeter* mDialogMeter = nullptr;
-    WeightingFilter mWeightingFilters[6];
-    WDL_TypedBuf<int> mModeGroups[3]; // control indices of the three mode groups
-    std::atomic<bool> mOutputWriteDue{false};
-    int mReadoutCtrls[42] = {};
-    int mMeterCtrls[36] = {};
+  // State that the audio callback, the parameter handler and the timer hooks share.
+  double mSampleRate;
+  int mBlockSize;
+  bool mInParamChange = false;
+  bool mPlaying = false;
+  WDL_String mVersionText;
+  double mGUIBaseWidth = 616.0, mGUIBaseHeight = 352.0;
+  double mGUIScaleX = 1.0, mGUIScaleY = 1.0;
+  bool mGUIOpened = false;
+  std::atomic<bool> mResizePending{false};
+  std::atomic<bool> mMetersDue{false};
+  std::atomic<bool> mReadoutsDue{false};
+  IControl* mResizeControl = nullptr;
+  WDL_PtrList<ISVGImage> mSkinImages;
+  double mGUIScale = 1.0;
+  int mGUILayout = 1;
+  int mTooltips = 1;
+  int mTruePeak = 1;
+  double mMeterRefreshMs = 50.0, mReadoutRefreshMs = 100.0, mOutputWriteMs = 50.0;
+  int mMeterRefreshSamples = 0, mMeterRefreshCount = 0;
+  int mReadoutRefreshSamples = 0, mReadoutRefreshCount = 0;
+  int mOutputWriteSamples = 0, mOutputWriteCount = 0;
+  int mType = kTypeRMS;
+  int mSync = 0;
+  int mWriteAutomation = 0;
+  int mRMSChannelConfig = 0;
+  int mRMSMeterMode = 0;
+  double mRMSWindowMs = 600.0;
+  double mRMSGain = 0.0;
+  double mRMSRefLevel = -18.0;
+  int mRMSOffset = 0;
+  int mRMSWeighting = 0;
+  int mEBUChannelConfig = 1;
+  double mEBUGain = 0.0;
+  double mEBURefLevel = -23.0;
+  int mEBUOffset = 0;
+  int mDialChannelConfig = 1;
+  double mDialGain = 0.0;
+  double mDialRefLevel = -24.0;
+  int mDialOffset = 0;
+  double mDialSWindowMs = 3000.0;
+  // The meters of the current set (owned by mMeters); used under the plug-in mutex only.
+  RMSMeter* mRMSMeter = nullptr;
+  LoudnessMeter* mLoudnessMeter = nullptr;
+  DialogLoudnessMeter* mDialogMeter = nullptr;
+  WeightingFilter mWeightingFilters[6];
+  WDL_TypedBuf<int> mModeGroups[3];  // control indices of the three mode groups
+  std::atomic<bool> mOutputWriteDue{false};
+  int mReadoutCtrls[42] = {};
+  int mMeterCtrls[36] = {};
 
-    // Publishes the meter set to the readers that take no lock.
-    MeterExchange mMeters;
+  // Publishes the meter set to the readers that take no lock.
+  MeterExchange mMeters;
 
 private:
-    // Lets the idle hook run only between the end of construction and the start of destruction.
-    std::atomic<bool> mIdleHookOpen{false};
-    std::atomic<int> mIdleHookRunning{0};
+  // Lets the idle hook run only between the end of construction and the start of destruction.
+  std::atomic<bool> mIdleHookOpen{false};
+  std::atomic<int> mIdleHookRunning{0};
 };
 
 IPlugBase* CreatePlugInstance();

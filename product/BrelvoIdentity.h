@@ -8,15 +8,15 @@
 inline constexpr const char* kBrelvoVendor = "Ostrane";
 inline constexpr const char* kBrelvoName = "Brelvo";
 inline constexpr const char* kBrelvoVersion = "4.3.13";
-inline constexpr int kBrelvoVersionCode = 0x4030D; // major, minor and patch in bytes 2, 1 and 0
+inline constexpr int kBrelvoVersionCode = 0x4030D;  // major, minor and patch in bytes 2, 1 and 0
 inline constexpr const char* kBrelvoChannelIO = "1-1 2-2 4-4 5-5 6-6";
 inline constexpr const char* kBrelvoBundleID = "com.Ostrane.aax.Brelvo";
 
 // Four characters packed into 32 bits, the first in the highest byte.
 constexpr uint32_t FourCharCode(const char (&code)[5])
 {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+         uint32_t(uint8_t(code[3]));
 }
 
 inline constexpr uint32_t kBrelvoUniqueID = FourCharCode("QVX7");

@@ -1,251 +1,236 @@
 #include "product/Brelvo.h"
 
 #include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
 #include "graphics/IGraphics.h"
 #include "product/MeterReadings.h"
-#include "engine/levels/RMSMeter.h"
 
 #include <algorithm>
 #include <cmath>
 
 void Brelvo::OnParamChange(int index)
 {
-    WDL_MutexLock lock(&mMutex);
-    if (mInParamChange) return; // a nested call from a control the handler itself updates
-    mInParamChange = true;
-    HandleParamChange(index);
-    mInParamChange = false;
+  WDL_MutexLock lock(&mMutex);
+  if (mInParamChange) return;  // a nested call from a control the handler itself updates
+  mInParamChange = true;
+  HandleParamChange(index);
+  mInParamChange = false;
 }
 
 void Brelvo::ResetMeasurement()
 {
-    if (mRMSMeter) mRMSMeter->Reset();
-    if (mLoudnessMeter) mLoudnessMeter->Reset();
-    if (mDialogMeter) mDialogMeter->Reset();
-    mMetersDue.store(true, std::memory_order_relaxed);
-    mReadoutsDue.store(true, std::memory_order_relaxed);
+  if (mRMSMeter) mRMSMeter->Reset();
+  if (mLoudnessMeter) mLoudnessMeter->Reset();
+  if (mDialogMeter) mDialogMeter->Reset();
+  mMetersDue.store(true, std::memory_order_relaxed);
+  mReadoutsDue.store(true, std::memory_order_relaxed);
 }
 
 void Brelvo::Reconfigure()
 {
-    if (mRMSMeter) {
-        mRMSMeter->SetWindowLength(mRMSWindowMs);
-        mRMSMeter->SetMeterMode(mRMSMeterMode);
-    }
-    if (mDialogMeter) mDialogMeter->Init(mSampleRate, mDialSWindowMs);
-    for (WeightingFilter& filter : mWeightingFilters) filter.Design(mRMSWeighting, mSampleRate);
-    mMetersDue.store(true, std::memory_order_relaxed);
-    mReadoutsDue.store(true, std::memory_order_relaxed);
+  if (mRMSMeter) {
+    mRMSMeter->SetWindowLength(mRMSWindowMs);
+    mRMSMeter->SetMeterMode(mRMSMeterMode);
+  }
+  if (mDialogMeter) mDialogMeter->Init(mSampleRate, mDialSWindowMs);
+  for (WeightingFilter& filter : mWeightingFilters) filter.Design(mRMSWeighting, mSampleRate);
+  mMetersDue.store(true, std::memory_order_relaxed);
+  mReadoutsDue.store(true, std::memory_order_relaxed);
 }
 
 void Brelvo::HandleParamChange(int index)
 {
-    if (index >= 0 && index < kNumParams) {
-        const IParam* param = GetParam(index);
-        const double value = param->Value();
-        const int whole = param->Int();
+  if (index >= 0 && index < kNumParams) {
+    const IParam* param = GetParam(index);
+    const double value = param->Value();
+    const int whole = param->Int();
 
-        // Stores a whole-number mirror; true when it changed.
-        auto storeInt = [whole](int& mirror) {
-            if (mirror == whole) return false;
-            mirror = whole;
-            return true;
-        };
-        auto storeDouble = [value](double& mirror) {
-            if (mirror == value) return false;
-            mirror = value;
-            return true;
-        };
-
-        switch (index) {
-        case kGUIScale:
-            if (storeDouble(mGUIScale)) {
-                mGUIScaleX = mGUIScaleY = mGUIScale;
-                mResizePending.store(true);
-            }
-            break;
-        case kType:
-        case kRMSChannelConfig:
-        case kEBUChannelConfig:
-        case kDialChannelConfig: {
-            int& mirror = index == kType ? mType
-                          : index == kRMSChannelConfig ? mRMSChannelConfig
-                          : index == kEBUChannelConfig ? mEBUChannelConfig
-                                                       : mDialChannelConfig;
-            if (storeInt(mirror)) {
-                ResetMeasurement();
-                UpdateModeDisplay();
-            }
-            break;
-        }
-        case kSync:
-            mSync = whole;
-            break;
-        case kWriteAutomationData:
-            storeInt(mWriteAutomation);
-            break;
-        case kRMSGain:
-            if (storeDouble(mRMSGain)) ResetMeasurement();
-            break;
-        case kEBUGain:
-            if (storeDouble(mEBUGain)) ResetMeasurement();
-            break;
-        case kDialGain:
-            if (storeDouble(mDialGain)) ResetMeasurement();
-            break;
-        case kRMSRefLevel:
-            mRMSRefLevel = value;
-            break;
-        case kEBURefLevel:
-            mEBURefLevel = value;
-            break;
-        case kDialRefLevel:
-            mDialRefLevel = value;
-            break;
-        case kRMSOffset:
-            if (storeInt(mRMSOffset)) UpdateModeDisplay();
-            break;
-        case kEBUOffset:
-            if (storeInt(mEBUOffset)) UpdateModeDisplay();
-            break;
-        case kDialOffset:
-            if (storeInt(mDialOffset)) UpdateModeDisplay();
-            break;
-        case kRMSMeterMode:
-            if (storeInt(mRMSMeterMode)) {
-                Reconfigure();
-                ResetMeasurement();
-                UpdateModeDisplay();
-            }
-            break;
-        case kRMSWindow:
-            if (storeDouble(mRMSWindowMs)) {
-                Reconfigure();
-                ResetMeasurement();
-            }
-            break;
-        case kRMSWeighting:
-            if (storeInt(mRMSWeighting)) {
-                Reconfigure();
-                ResetMeasurement();
-            }
-            break;
-        case kDialSWindow: {
-            const double wholeMs = std::isfinite(value) ? std::trunc(value) : mDialSWindowMs;
-            if (wholeMs != mDialSWindowMs) {
-                mDialSWindowMs = wholeMs;
-                Reconfigure();
-                ResetMeasurement();
-            }
-            break;
-        }
-        case kReset:
-            if (whole == 1) ResetMeasurement();
-            break;
-        case kToggleTooltips:
-            mTooltips = whole;
-            if (mGraphics) {
-                Graphics()->mShowTooltips = whole != 0;
-                if (whole != 0) Graphics()->mHandleMouseOver = true;
-            }
-            break;
-        case kEnableTruePeak:
-            mTruePeak = whole;
-            UpdateModeDisplay();
-            break;
-        default: // "GUI Layout" and the output parameters
-            break;
-        }
-        return;
-    }
+    // Stores a whole-number mirror; true when it changed.
+    auto storeInt = [whole](int& mirror) {
+      if (mirror == whole) return false;
+      mirror = whole;
+      return true;
+    };
+    auto storeDouble = [value](double& mirror) {
+      if (mirror == value) return false;
+      mirror = value;
+      return true;
+    };
 
     switch (index) {
-    case kCmdMatchRMSIntegrated:
-    case kCmdMatchRMSMomentaryMax:
-    case kCmdMatchRMSPeak:
-    case kCmdMatchRMSTruePeak:
-    case kCmdMatchEBUIntegrated:
-    case kCmdMatchEBUShortTermMax:
-    case kCmdMatchEBUMomentaryMax:
-    case kCmdMatchEBUTruePeak:
-    case kCmdMatchDialIntegrated:
-    case kCmdMatchDialShortTermMax:
-    case kCmdMatchDialMomentaryMax:
-    case kCmdMatchDialTruePeak:
-        if (MouseButtonDown()) MatchGainToReference(index);
-        break;
-    case kCmdResetScaleCtrlClick:
-        if (MouseButtonDown() && MouseControlWithoutShift()) SetGUIScale(1.0);
-        break;
-    case kCmdResizeDrag: {
-        double dx = 0.0, dy = 0.0;
-        if (LastResizeDrag(&dx, &dy)) ApplyResizeDrag(dx, dy);
-        break;
+    case kGUIScale:
+      if (storeDouble(mGUIScale)) {
+        mGUIScaleX = mGUIScaleY = mGUIScale;
+        mResizePending.store(true);
+      }
+      break;
+    case kType:
+    case kRMSChannelConfig:
+    case kEBUChannelConfig:
+    case kDialChannelConfig: {
+      int& mirror = index == kType               ? mType
+                    : index == kRMSChannelConfig ? mRMSChannelConfig
+                    : index == kEBUChannelConfig ? mEBUChannelConfig
+                                                 : mDialChannelConfig;
+      if (storeInt(mirror)) {
+        ResetMeasurement();
+        UpdateModeDisplay();
+      }
+      break;
     }
-    case kCmdResetScale:
-        SetGUIScale(1.0);
-        break;
-    case kCmdSaveDefaultPreset:
-        SaveDefaultPreset(IPlugPathes::mPresetFolder);
-        break;
-    default:
-        break;
+    case kSync: mSync = whole; break;
+    case kWriteAutomationData: storeInt(mWriteAutomation); break;
+    case kRMSGain:
+      if (storeDouble(mRMSGain)) ResetMeasurement();
+      break;
+    case kEBUGain:
+      if (storeDouble(mEBUGain)) ResetMeasurement();
+      break;
+    case kDialGain:
+      if (storeDouble(mDialGain)) ResetMeasurement();
+      break;
+    case kRMSRefLevel: mRMSRefLevel = value; break;
+    case kEBURefLevel: mEBURefLevel = value; break;
+    case kDialRefLevel: mDialRefLevel = value; break;
+    case kRMSOffset:
+      if (storeInt(mRMSOffset)) UpdateModeDisplay();
+      break;
+    case kEBUOffset:
+      if (storeInt(mEBUOffset)) UpdateModeDisplay();
+      break;
+    case kDialOffset:
+      if (storeInt(mDialOffset)) UpdateModeDisplay();
+      break;
+    case kRMSMeterMode:
+      if (storeInt(mRMSMeterMode)) {
+        Reconfigure();
+        ResetMeasurement();
+        UpdateModeDisplay();
+      }
+      break;
+    case kRMSWindow:
+      if (storeDouble(mRMSWindowMs)) {
+        Reconfigure();
+        ResetMeasurement();
+      }
+      break;
+    case kRMSWeighting:
+      if (storeInt(mRMSWeighting)) {
+        Reconfigure();
+        ResetMeasurement();
+      }
+      break;
+    case kDialSWindow: {
+      const double wholeMs = std::isfinite(value) ? std::trunc(value) : mDialSWindowMs;
+      if (wholeMs != mDialSWindowMs) {
+        mDialSWindowMs = wholeMs;
+        Reconfigure();
+        ResetMeasurement();
+      }
+      break;
     }
+    case kReset:
+      if (whole == 1) ResetMeasurement();
+      break;
+    case kToggleTooltips:
+      mTooltips = whole;
+      if (mGraphics) {
+        Graphics()->mShowTooltips = whole != 0;
+        if (whole != 0) Graphics()->mHandleMouseOver = true;
+      }
+      break;
+    case kEnableTruePeak:
+      mTruePeak = whole;
+      UpdateModeDisplay();
+      break;
+    default:  // "GUI Layout" and the output parameters
+      break;
+    }
+    return;
+  }
+
+  switch (index) {
+  case kCmdMatchRMSIntegrated:
+  case kCmdMatchRMSMomentaryMax:
+  case kCmdMatchRMSPeak:
+  case kCmdMatchRMSTruePeak:
+  case kCmdMatchEBUIntegrated:
+  case kCmdMatchEBUShortTermMax:
+  case kCmdMatchEBUMomentaryMax:
+  case kCmdMatchEBUTruePeak:
+  case kCmdMatchDialIntegrated:
+  case kCmdMatchDialShortTermMax:
+  case kCmdMatchDialMomentaryMax:
+  case kCmdMatchDialTruePeak:
+    if (MouseButtonDown()) MatchGainToReference(index);
+    break;
+  case kCmdResetScaleCtrlClick:
+    if (MouseButtonDown() && MouseControlWithoutShift()) SetGUIScale(1.0);
+    break;
+  case kCmdResizeDrag: {
+    double dx = 0.0, dy = 0.0;
+    if (LastResizeDrag(&dx, &dy)) ApplyResizeDrag(dx, dy);
+    break;
+  }
+  case kCmdResetScale: SetGUIScale(1.0); break;
+  case kCmdSaveDefaultPreset: SaveDefaultPreset(IPlugPathes::mPresetFolder); break;
+  default: break;
+  }
 }
 
 void Brelvo::MatchGainToReference(int command)
 {
-    if (!mRMSMeter || !mLoudnessMeter || !mDialogMeter) return;
+  if (!mRMSMeter || !mLoudnessMeter || !mDialogMeter) return;
 
-    MatchLevel level;
-    int gainIndex;
-    double* gain;
-    double reference;
-    if (command <= kCmdMatchRMSTruePeak) {
-        level = RMSMatchLevel(*mRMSMeter, command - kCmdMatchRMSIntegrated);
-        gainIndex = kRMSGain;
-        gain = &mRMSGain;
-        reference = mRMSRefLevel;
-    } else if (command <= kCmdMatchEBUTruePeak) {
-        level = LoudnessMatchLevel(*mLoudnessMeter, command - kCmdMatchEBUIntegrated);
-        gainIndex = kEBUGain;
-        gain = &mEBUGain;
-        reference = mEBURefLevel;
-    } else {
-        level = DialogMatchLevel(*mDialogMeter, command - kCmdMatchDialIntegrated);
-        gainIndex = kDialGain;
-        gain = &mDialGain;
-        reference = mDialRefLevel;
-    }
-    if (!level.valid) return;
+  MatchLevel level;
+  int gainIndex;
+  double* gain;
+  double reference;
+  if (command <= kCmdMatchRMSTruePeak) {
+    level = RMSMatchLevel(*mRMSMeter, command - kCmdMatchRMSIntegrated);
+    gainIndex = kRMSGain;
+    gain = &mRMSGain;
+    reference = mRMSRefLevel;
+  } else if (command <= kCmdMatchEBUTruePeak) {
+    level = LoudnessMatchLevel(*mLoudnessMeter, command - kCmdMatchEBUIntegrated);
+    gainIndex = kEBUGain;
+    gain = &mEBUGain;
+    reference = mEBURefLevel;
+  } else {
+    level = DialogMatchLevel(*mDialogMeter, command - kCmdMatchDialIntegrated);
+    gainIndex = kDialGain;
+    gain = &mDialGain;
+    reference = mDialRefLevel;
+  }
+  if (!level.valid) return;
 
-    const double ungained = level.db - *gain;
-    *gain = std::clamp(reference - ungained, -60.0, 60.0);
-    // Sets the parameter and informs the host; the nested OnParamChange returns at the guard.
-    const IParam* param = GetParam(gainIndex);
-    if (mGraphics) {
-        Graphics()->SetParameterFromGUI(gainIndex, false, *gain);
-    } else {
-        SetParameterFromGUI(gainIndex, param->ToNormalized(*gain));
-    }
-    ResetMeasurement();
+  const double ungained = level.db - *gain;
+  *gain = std::clamp(reference - ungained, -60.0, 60.0);
+  // Sets the parameter and informs the host; the nested OnParamChange returns at the guard.
+  const IParam* param = GetParam(gainIndex);
+  if (mGraphics) {
+    Graphics()->SetParameterFromGUI(gainIndex, false, *gain);
+  } else {
+    SetParameterFromGUI(gainIndex, param->ToNormalized(*gain));
+  }
+  ResetMeasurement();
 }
 
 void Brelvo::SetGUIScale(double scale)
 {
-    mGUIScale = mGUIScaleX = mGUIScaleY = scale;
-    SetParameterFromGUI1(kGUIScale, false, scale);
-    mResizePending.store(true);
+  mGUIScale = mGUIScaleX = mGUIScaleY = scale;
+  SetParameterFromGUI1(kGUIScale, false, scale);
+  mResizePending.store(true);
 }
 
 void Brelvo::ApplyResizeDrag(double dx, double dy)
 {
-    if (dx == 0.0 && dy == 0.0) return;
-    const double width = int(mGUIBaseWidth * mGUIScaleX);
-    const double height = int(mGUIBaseHeight * mGUIScaleY);
-    const double scale = std::sqrt((dx / width + 1.0) * (dy / height + 1.0)) * mGUIScale;
-    // A drag past the window's own size gives the root of a negative product: keep the scale then.
-    if (!std::isfinite(scale)) return;
-    SetGUIScale(std::clamp(scale, 0.5, 3.0));
+  if (dx == 0.0 && dy == 0.0) return;
+  const double width = int(mGUIBaseWidth * mGUIScaleX);
+  const double height = int(mGUIBaseHeight * mGUIScaleY);
+  const double scale = std::sqrt((dx / width + 1.0) * (dy / height + 1.0)) * mGUIScale;
+  // A drag past the window's own size gives the root of a negative product: keep the scale then.
+  if (!std::isfinite(scale)) return;
+  SetGUIScale(std::clamp(scale, 0.5, 3.0));
 }

@@ -4,74 +4,72 @@
 // product's whole vocabulary towards host, GUI, presets and state; InitParams, the factory presets
 // and the tests all read it from here.
 
-enum EParams
-{
-    kGUIScale = 0,
-    kGUILayout,
-    kType,
-    kSync,
-    kWriteAutomationData,
-    kRMSChannelConfig,
-    kRMSGain,
-    kRMSRefLevel,
-    kRMSOffset,
-    kRMSMeterMode,
-    kRMSWindow,
-    kRMSWeighting,
-    kOutRMSIL,
-    kOutRMSML,
-    kOutRMSMLMax,
-    kOutRMSPeakMax,
-    kOutRMSTPMax,
-    kOutRMSCrest,
-    kEBUChannelConfig,
-    kEBUGain,
-    kEBURefLevel,
-    kEBUOffset,
-    kOutEBUIL,
-    kOutEBUML,
-    kOutEBUMLMax,
-    kOutEBUSL,
-    kOutEBUSLMax,
-    kOutEBUTPMax,
-    kOutEBULRA,
-    kDialChannelConfig,
-    kDialGain,
-    kDialRefLevel,
-    kDialOffset,
-    kDialSWindow,
-    kOutDialIL,
-    kOutDialLRA,
-    kOutDialPercentage,
-    kOutDialSL,
-    kOutDialSLMax,
-    kOutDialTPMax,
-    kOutDialNLRA,
-    kReset,
-    kToggleTooltips,
-    kEnableTruePeak,
-    kNumParams
+enum EParams {
+  kGUIScale = 0,
+  kGUILayout,
+  kType,
+  kSync,
+  kWriteAutomationData,
+  kRMSChannelConfig,
+  kRMSGain,
+  kRMSRefLevel,
+  kRMSOffset,
+  kRMSMeterMode,
+  kRMSWindow,
+  kRMSWeighting,
+  kOutRMSIL,
+  kOutRMSML,
+  kOutRMSMLMax,
+  kOutRMSPeakMax,
+  kOutRMSTPMax,
+  kOutRMSCrest,
+  kEBUChannelConfig,
+  kEBUGain,
+  kEBURefLevel,
+  kEBUOffset,
+  kOutEBUIL,
+  kOutEBUML,
+  kOutEBUMLMax,
+  kOutEBUSL,
+  kOutEBUSLMax,
+  kOutEBUTPMax,
+  kOutEBULRA,
+  kDialChannelConfig,
+  kDialGain,
+  kDialRefLevel,
+  kDialOffset,
+  kDialSWindow,
+  kOutDialIL,
+  kOutDialLRA,
+  kOutDialPercentage,
+  kOutDialSL,
+  kOutDialSLMax,
+  kOutDialTPMax,
+  kOutDialNLRA,
+  kReset,
+  kToggleTooltips,
+  kEnableTruePeak,
+  kNumParams
 };
 
 // Indices above the parameter list that controls send to OnParamChange.
-enum ECommands
-{
-    kCmdMatchRMSIntegrated = 46,
-    kCmdMatchRMSMomentaryMax = 47,
-    kCmdMatchRMSPeak = 48,
-    kCmdMatchRMSTruePeak = 49,
-    kCmdMatchEBUIntegrated = 50,
-    kCmdMatchEBUShortTermMax = 51,
-    kCmdMatchEBUMomentaryMax = 52,
-    kCmdMatchEBUTruePeak = 53,
-    kCmdMatchDialIntegrated = 54,
-    kCmdMatchDialShortTermMax = 55,
-    kCmdMatchDialMomentaryMax = 56,
-    kCmdMatchDialTruePeak = 57,
-    kCmdResetScaleCtrlClick = 58,
-    kCmdResizeDrag = 59,
-    kCmdResetScale = 60,
-    kCmdSaveDefaultPreset = 62
+enum ECommands {
+  kCmdMatchRMSIntegrated = 46,
+  kCmdMatchRMSMomentaryMax = 47,
+  kCmdMatchRMSPeak = 48,
+  kCmdMatchRMSTruePeak = 49,
+  kCmdMatchEBUIntegrated = 50,
+  kCmdMatchEBUShortTermMax = 51,
+  kCmdMatchEBUMomentaryMax = 52,
+  kCmdMatchEBUTruePeak = 53,
+  kCmdMatchDialIntegrated = 54,
+  kCmdMatchDialShortTermMax = 55,
+  kCmdMatchDialMomentaryMax = 56,
+  kCmdMatchDialTruePeak = 57,
+  kCmdResetScaleCtrlClick = 58,
+  kCmdResizeDrag = 59,
+  kCmdResetScale = 60,
+  kCmdSaveDefaultPreset = 62
 };
 
 // Measurement modes, the values of "Type".
@@ -81,17 +79,17 @@ enum class ParamKind { Integer, Enumerated, Double };
 
 struct ParamSpec
 {
-    const char* name;
-    ParamKind kind;
-    double minimum;      // Integer and Double only; enumerations run from 0 to textCount - 1
-    double maximum;
-    double step;         // Double only
-    double defaultValue;
-    const char* label;
-    double shape;        // Double only
-    bool partial;        // carried by partial state and partial preset files
-    const char* const* texts;
-    int textCount;
+  const char* name;
+  ParamKind kind;
+  double minimum;  // Integer and Double only; enumerations run from 0 to textCount - 1
+  double maximum;
+  double step;  // Double only
+  double defaultValue;
+  const char* label;
+  double shape;  // Double only
+  bool partial;  // carried by partial state and partial preset files
+  const char* const* texts;
+  int textCount;
 };
 
 namespace brelvo_texts {
@@ -100,28 +98,26 @@ inline constexpr const char* kTypes[] = {"RMS", "EBU", "DIAL"};
 inline constexpr const char* kRMSConfigs[] = {"Stereo", "Left", "Right", "4 Ch.", "6 Ch."};
 inline constexpr const char* kLoudnessConfigs[] = {"1.0", "2.0", "4.0", "4.1", "5.1"};
 inline constexpr const char* kRMSModes[] = {"SUM", "AES17", "AVG"};
-inline constexpr const char* kWeightings[] = {"---",    "BS1770", "Leq(A)",  "Leq(B)",
-                                              "Leq(C)", "Leq(M)", "Leq(A)+3"};
-} // namespace brelvo_texts
+inline constexpr const char* kWeightings[] = {"---", "BS1770", "Leq(A)", "Leq(B)", "Leq(C)", "Leq(M)", "Leq(A)+3"};
+}  // namespace brelvo_texts
 
 template <int Count>
 constexpr ParamSpec EnumSpec(const char* name, int defaultValue, const char* const (&texts)[Count], bool partial)
 {
-    return {name, ParamKind::Enumerated, 0.0, double(Count - 1), 1.0, double(defaultValue), "", 1.0,
-            partial, texts, Count};
+  return {name, ParamKind::Enumerated, 0.0, double(Count - 1), 1.0, double(defaultValue), "", 1.0, partial, texts,
+          Count};
 }
 
-constexpr ParamSpec DoubleSpec(const char* name, double minimum, double maximum, double step,
-                               double defaultValue, const char* label, double shape, bool partial)
+constexpr ParamSpec DoubleSpec(const char* name, double minimum, double maximum, double step, double defaultValue,
+                               const char* label, double shape, bool partial)
 {
-    return {name, ParamKind::Double, minimum, maximum, step, defaultValue, label, shape, partial,
-            nullptr, 0};
+  return {name, ParamKind::Double, minimum, maximum, step, defaultValue, label, shape, partial, nullptr, 0};
 }
 
 // An output parameter: step 0.1, shape 1, default at its minimum, never partial.
 constexpr ParamSpec OutputSpec(const char* name, double minimum, double maximum, const char* label)
 {
-    return DoubleSpec(name, minimum, maximum, 0.1, minimum, label, 1.0, false);
+  return DoubleSpec(name, minimum, maximum, 0.1, minimum, label, 1.0, false);
 }
 
 inline constexpr ParamSpec kParamSpecs[kNumParams] = {
@@ -173,5 +169,5 @@ inline constexpr ParamSpec kParamSpecs[kNumParams] = {
 
 constexpr bool IsWholeNumberKind(int index)
 {
-    return kParamSpecs[index].kind != ParamKind::Double;
+  return kParamSpecs[index].kind != ParamKind::Double;
 }

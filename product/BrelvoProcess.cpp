@@ -1,8 +1,8 @@
 #include "product/Brelvo.h"
 
 #include "engine/dialog/DialogLoudnessMeter.h"
-#include "engine/loudness/LoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,116 +12,115 @@ namespace {
 constexpr int kPositions = 6;
 
 // Channel positions each configuration code routes, as bit masks (bit k = position k).
-constexpr unsigned kRMSRouting[] = {0x03, 0x01, 0x02, 0x0F, 0x3F};      // Stereo, Left, Right, 4 Ch., 6 Ch.
-constexpr unsigned kLoudnessRouting[] = {0x01, 0x03, 0x0F, 0x1F, 0x3F}; // 1.0, 2.0, 4.0, 4.1, 5.1
+constexpr unsigned kRMSRouting[] = {0x03, 0x01, 0x02, 0x0F, 0x3F};       // Stereo, Left, Right, 4 Ch., 6 Ch.
+constexpr unsigned kLoudnessRouting[] = {0x01, 0x03, 0x0F, 0x1F, 0x3F};  // 1.0, 2.0, 4.0, 4.1, 5.1
 
 unsigned RoutingMask(int type, int config)
 {
-    if (config < 0 || config > 4) return 0;
-    return type == kTypeRMS ? kRMSRouting[config] : kLoudnessRouting[config];
+  if (config < 0 || config > 4) return 0;
+  return type == kTypeRMS ? kRMSRouting[config] : kLoudnessRouting[config];
 }
 
-} // namespace
+}  // namespace
 
 void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
-    int connectedIn = 0, connectedOut = 0;
-    for (int i = 0; i < NInChannels(); ++i) connectedIn += IsInChannelConnected(i) ? 1 : 0;
-    for (int i = 0; i < NOutChannels(); ++i) connectedOut += IsOutChannelConnected(i) ? 1 : 0;
-    const double* in[kPositions] = {};
-    double* out[kPositions] = {};
-    for (int k = 0; k < std::min(connectedIn, kPositions); ++k) in[k] = inputs[k];
-    for (int k = 0; k < std::min(connectedOut, kPositions); ++k) out[k] = outputs[k];
+  int connectedIn = 0, connectedOut = 0;
+  for (int i = 0; i < NInChannels(); ++i) connectedIn += IsInChannelConnected(i) ? 1 : 0;
+  for (int i = 0; i < NOutChannels(); ++i) connectedOut += IsOutChannelConnected(i) ? 1 : 0;
+  const double* in[kPositions] = {};
+  double* out[kPositions] = {};
+  for (int k = 0; k < std::min(connectedIn, kPositions); ++k) in[k] = inputs[k];
+  for (int k = 0; k < std::min(connectedOut, kPositions); ++k) out[k] = outputs[k];
 
-    const int type = mType;
-    const double gainDb = type == kTypeRMS ? mRMSGain : type == kTypeEBU ? mEBUGain : mDialGain;
-    const double gain = gainDb > -144.0 ? std::exp(gainDb * 0.11512925464970228) : 0.0;
-    if (nFrames <= 0) return;
+  const int type = mType;
+  const double gainDb = type == kTypeRMS ? mRMSGain : type == kTypeEBU ? mEBUGain : mDialGain;
+  const double gain = gainDb > -144.0 ? std::exp(gainDb * 0.11512925464970228) : 0.0;
+  if (nFrames <= 0) return;
 
-    const int config = type == kTypeRMS ? mRMSChannelConfig : type == kTypeEBU ? mEBUChannelConfig : mDialChannelConfig;
-    const unsigned routed = RoutingMask(type, config);
-    const double truePeakOn = mTruePeak != 0 ? 1.0 : 0.0;
-    const bool truePeakSwitch = mTruePeak == 1;
-    const int channelWeights = mRMSWeighting == 1 ? 1 : mRMSWeighting == 5 ? 2 : 0;
+  const int config = type == kTypeRMS ? mRMSChannelConfig : type == kTypeEBU ? mEBUChannelConfig : mDialChannelConfig;
+  const unsigned routed = RoutingMask(type, config);
+  const double truePeakOn = mTruePeak != 0 ? 1.0 : 0.0;
+  const bool truePeakSwitch = mTruePeak == 1;
+  const int channelWeights = mRMSWeighting == 1 ? 1 : mRMSWeighting == 5 ? 2 : 0;
 
-    for (int i = 0; i < nFrames; ++i) {
-        double x[kPositions];
-        for (int k = 0; k < kPositions; ++k) x[k] = ((routed >> k) & 1u) && in[k] ? in[k][i] * gain : 0.0;
+  for (int i = 0; i < nFrames; ++i) {
+    double x[kPositions];
+    for (int k = 0; k < kPositions; ++k) x[k] = ((routed >> k) & 1u) && in[k] ? in[k][i] * gain : 0.0;
 
-        bool measure = true;
-        if (mSync) {
-            ITimeInfo time;
-            GetTime(&time);
-            if (time.mTempo == -1.0) {
-                mPlaying = true;
-            } else if (!time.mTransportIsRunning) {
-                mPlaying = false;
-            } else {
-                if (!mPlaying) ResetMeasurementAndFilters();
-                mPlaying = true;
-            }
-            measure = mPlaying;
-        }
-
-        switch (type) {
-        case kTypeRMS:
-            mRMSMeter->ProcessPeak(config, x[0], x[1], x[2], x[3], x[4], x[5]);
-            if (measure) {
-                mRMSMeter->ProcessTruePeak(config, x[0], x[1], x[2], x[3], x[4], x[5], truePeakOn);
-                double y[kPositions];
-                for (int k = 0; k < kPositions; ++k) y[k] = mWeightingFilters[k].Process(x[k]);
-                mRMSMeter->ProcessRMS(config, channelWeights, y[0], y[1], y[2], y[3], y[4], y[5]);
-            }
-            break;
-        case kTypeEBU:
-            mLoudnessMeter->ProcessPeak(config, truePeakSwitch, x[0], x[1], x[2], x[3], x[4], x[5]);
-            mLoudnessMeter->ProcessLoudness(config, measure, x[0], x[1], x[2], x[3], x[4], x[5]);
-            break;
-        case kTypeDIAL:
-            mDialogMeter->ProcessPeak(config, truePeakSwitch, x[0], x[1], x[2], x[3], x[4], x[5]);
-            mDialogMeter->ProcessLoudness(config, measure, x[0], x[1], x[2], x[3], x[4], x[5]);
-            break;
-        default:
-            break;
-        }
-
-        if (++mMeterRefreshCount >= mMeterRefreshSamples) {
-            mMeterRefreshCount = 0;
-            mMetersDue.store(true, std::memory_order_relaxed);
-        }
-        if (++mReadoutRefreshCount >= mReadoutRefreshSamples) {
-            mReadoutRefreshCount = 0;
-            mReadoutsDue.store(true, std::memory_order_relaxed);
-        }
-        if (++mOutputWriteCount >= mOutputWriteSamples) {
-            mOutputWriteCount = 0;
-            if (mWriteAutomation) mOutputWriteDue.store(true, std::memory_order_relaxed);
-        }
-
-        for (int k = 0; k < kPositions; ++k)
-            if (out[k]) out[k][i] = x[k];
+    bool measure = true;
+    if (mSync) {
+      ITimeInfo time;
+      GetTime(&time);
+      if (time.mTempo == -1.0) {
+        mPlaying = true;
+      } else if (!time.mTransportIsRunning) {
+        mPlaying = false;
+      } else {
+        if (!mPlaying) ResetMeasurementAndFilters();
+        mPlaying = true;
+      }
+      measure = mPlaying;
     }
+
+    switch (type) {
+    case kTypeRMS:
+      mRMSMeter->ProcessPeak(config, x[0], x[1], x[2], x[3], x[4], x[5]);
+      if (measure) {
+        mRMSMeter->ProcessTruePeak(config, x[0], x[1], x[2], x[3], x[4], x[5], truePeakOn);
+        double y[kPositions];
+        for (int k = 0; k < kPositions; ++k) y[k] = mWeightingFilters[k].Process(x[k]);
+        mRMSMeter->ProcessRMS(config, channelWeights, y[0], y[1], y[2], y[3], y[4], y[5]);
+      }
+      break;
+    case kTypeEBU:
+      mLoudnessMeter->ProcessPeak(config, truePeakSwitch, x[0], x[1], x[2], x[3], x[4], x[5]);
+      mLoudnessMeter->ProcessLoudness(config, measure, x[0], x[1], x[2], x[3], x[4], x[5]);
+      break;
+    case kTypeDIAL:
+      mDialogMeter->ProcessPeak(config, truePeakSwitch, x[0], x[1], x[2], x[3], x[4], x[5]);
+      mDialogMeter->ProcessLoudness(config, measure, x[0], x[1], x[2], x[3], x[4], x[5]);
+      break;
+    default: break;
+    }
+
+    if (++mMeterRefreshCount >= mMeterRefreshSamples) {
+      mMeterRefreshCount = 0;
+      mMetersDue.store(true, std::memory_order_relaxed);
+    }
+    if (++mReadoutRefreshCount >= mReadoutRefreshSamples) {
+      mReadoutRefreshCount = 0;
+      mReadoutsDue.store(true, std::memory_order_relaxed);
+    }
+    if (++mOutputWriteCount >= mOutputWriteSamples) {
+      mOutputWriteCount = 0;
+      if (mWriteAutomation) mOutputWriteDue.store(true, std::memory_order_relaxed);
+    }
+
+    for (int k = 0; k < kPositions; ++k)
+      if (out[k]) out[k][i] = x[k];
+  }
 }
 
 void Brelvo::Reset()
 {
-    WDL_MutexLock lock(&mMutex);
-    if (mSampleRate == GetSampleRate() && mBlockSize == GetBlockSize()) return;
-    mSampleRate = GetSampleRate();
-    mBlockSize = GetBlockSize();
-    ResetDSP();
+  WDL_MutexLock lock(&mMutex);
+  if (mSampleRate == GetSampleRate() && mBlockSize == GetBlockSize()) return;
+  mSampleRate = GetSampleRate();
+  mBlockSize = GetBlockSize();
+  ResetDSP();
 }
 
 void Brelvo::OnActivate(bool active)
 {
-    WDL_MutexLock lock(&mMutex);
-    if (GetHost() == kHostWaveLab && active && mSync == 1) ResetMeasurementAndFilters();
+  WDL_MutexLock lock(&mMutex);
+  if (GetHost() == kHostWaveLab && active && mSync == 1) ResetMeasurementAndFilters();
 }
 
 void Brelvo::ResetMeasurementAndFilters()
 {
-    if (mRMSMeter) mRMSMeter->Reset();
-    if (mLoudnessMeter) mLoudnessMeter->Reset();
-    if (mDialogMeter) mDialogMeter->Reset();
-    for (WeightingFilter& filter : mWeightingFilters) filter.ResetState();
+  if (mRMSMeter) mRMSMeter->Reset();
+  if (mLoudnessMeter) mLoudnessMeter->Reset();
+  if (mDialogMeter) mDialogMeter->Reset();
+  for (WeightingFilter& filter : mWeightingFilters) filter.ResetState();
 }

@@ -8,14 +8,14 @@ class IPlugBase;
 class IPlugPathes
 {
 public:
-    IPlugPathes() = default;
+  IPlugPathes() = default;
 
-    // Fills both folders and creates them (with their parents) when missing. Both stay empty when
-    // the platform knows no user folder, so nothing is ever read from or written to the working
-    // directory.
-    void Init();
+  // Fills both folders and creates them (with their parents) when missing. Both stay empty when
+  // the platform knows no user folder, so nothing is ever read from or written to the working
+  // directory.
+  void Init();
 
-    IPlugBase* mPathesPlug = nullptr;
-    WDL_String mUserFolder;   // <user data folder>/Brelvo/
-    WDL_String mPresetFolder; // <user folder>AAX/
+  IPlugBase* mPathesPlug = nullptr;
+  WDL_String mUserFolder;    // <user data folder>/Brelvo/
+  WDL_String mPresetFolder;  // <user folder>AAX/
 };

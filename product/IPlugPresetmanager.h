@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plug/IPlugStructs.h"
 #include "platform/wdl/WDL_String.h"
+#include "plug/IPlugStructs.h"
 
 class IPlugBase;
 
@@ -10,24 +10,24 @@ class IPlugBase;
 class IPlugPresetmanager
 {
 public:
-    IPlugPresetmanager() = default;
-    virtual ~IPlugPresetmanager() = default;
+  IPlugPresetmanager() = default;
+  virtual ~IPlugPresetmanager() = default;
 
-    // Makes the factory presets; returns how many.
-    virtual int MakeFactoryPresets() { return 0; }
-    virtual void MakeFactoryDefaultPreset(IPreset* record) { (void)record; }
+  // Makes the factory presets; returns how many.
+  virtual int MakeFactoryPresets() { return 0; }
+  virtual void MakeFactoryDefaultPreset(IPreset* record) { (void)record; }
 
-    void Init(IPlugBase* plug, const WDL_String& presetFolder);
-    // Reads the default preset file into the parameter values; true when it was read. Without a
-    // preset folder nothing is read.
-    bool LoadDefaultPreset(bool load);
-    // Writes the current values as the default preset file of folder: into a temporary file that
-    // then replaces the old one, so a failed write leaves the previous file whole. False on failure
-    // and without a folder.
-    bool SaveDefaultPreset(const WDL_String& folder);
+  void Init(IPlugBase* plug, const WDL_String& presetFolder);
+  // Reads the default preset file into the parameter values; true when it was read. Without a
+  // preset folder nothing is read.
+  bool LoadDefaultPreset(bool load);
+  // Writes the current values as the default preset file of folder: into a temporary file that
+  // then replaces the old one, so a failed write leaves the previous file whole. False on failure
+  // and without a folder.
+  bool SaveDefaultPreset(const WDL_String& folder);
 
-    IPlugBase* mPresetPlug = nullptr;
-    WDL_String mPresetFolder;
-    IPreset mFactoryDefault;
-    WDL_String mCurrentPresetName;
+  IPlugBase* mPresetPlug = nullptr;
+  WDL_String mPresetFolder;
+  IPreset mFactoryDefault;
+  WDL_String mCurrentPresetName;
 };

@@ -9,8 +9,8 @@ struct DialogLoudnessMeter;
 
 struct MatchLevel
 {
-    bool valid = false;
-    double db = -144.0;
+  bool valid = false;
+  double db = -144.0;
 };
 
 // which: 0 integrated, 1 momentary maximum, 2 sample-peak maximum, 3 true-peak maximum. Validity is

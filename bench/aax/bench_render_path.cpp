@@ -12,7 +12,8 @@
 
 namespace {
 
-struct LoadedPlug {
+struct LoadedPlug
+{
   LoadedPlug(int channels, bool bypass)
   {
     std::string error;
@@ -53,8 +54,8 @@ void RenderPath(benchmark::State& state)
     benchmark::DoNotOptimize(out[0][0]);
   }
   state.SetItemsProcessed(state.iterations() * frames);
-  state.counters["ns/frame"] =
-    benchmark::Counter(double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/frame"] = benchmark::Counter(double(state.iterations()) * frames,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The floor for comparison: copying the same float buffers once.
@@ -69,19 +70,19 @@ void CopyOnly(benchmark::State& state)
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * frames);
-  state.counters["ns/frame"] =
-    benchmark::Counter(double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/frame"] = benchmark::Counter(double(state.iterations()) * frames,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
 BENCHMARK(RenderPath)
-  ->ArgNames({"channels", "frames", "bypass"})
-  ->Args({2, 64, 0})
-  ->Args({2, 512, 0})
-  ->Args({2, 1024, 0})
-  ->Args({6, 1024, 0})
-  ->Args({2, 1024, 1});
+    ->ArgNames({"channels", "frames", "bypass"})
+    ->Args({2, 64, 0})
+    ->Args({2, 512, 0})
+    ->Args({2, 1024, 0})
+    ->Args({6, 1024, 0})
+    ->Args({2, 1024, 1});
 BENCHMARK(CopyOnly)->ArgNames({"channels", "frames"})->Args({2, 1024})->Args({6, 1024});
 
 BENCHMARK_MAIN();

@@ -16,8 +16,8 @@ class LabelControl : public IControl
 {
 public:
   LabelControl(IPlugBase* plug, IRECT r, const char* text)
-    : IControl(plug, -1, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
-      mString(text)
+      : IControl(plug, -1, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
+        mString(text)
   {
     mText.mSize = 11;
     mText.mColor = IColor(255, 230, 230, 230);
@@ -35,9 +35,8 @@ class BarControl : public IControl
 {
 public:
   BarControl(IPlugBase* plug, IRECT r)
-    : IControl(plug, -1, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H())))
-  {
-  }
+      : IControl(plug, -1, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H())))
+  {}
   bool Draw(IGraphics* graphics) override
   {
     IColor back(255, 20, 20, 20), bar(255, 40, 200, 60);
@@ -56,20 +55,17 @@ struct Editor
     std::mt19937 random(7);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     // Panels, buttons and lamps, some translucent; labels; six bar meters.
-    for (int i = 0; i < 260; ++i)
-    {
+    for (int i = 0; i < 260; ++i) {
       const int x = uniform(0, kWidth - 40), y = uniform(0, kHeight - 20);
       FillControl* control = gui.Add(IRECT(x, y, x + uniform(8, 40), y + uniform(8, 20)),
                                      IColor(uniform(128, 255), uniform(0, 255), uniform(0, 255), uniform(0, 255)));
       control->mBlend.mMethod = i % 5 == 0 ? IChannelBlend::kBlendAdd : IChannelBlend::kBlendNone;
     }
-    for (int i = 0; i < 40; ++i)
-    {
+    for (int i = 0; i < 40; ++i) {
       const int x = uniform(0, kWidth - 60), y = uniform(0, kHeight - 16);
       gui.graphics->AttachControl(new LabelControl(gui.plug, IRECT(x, y, x + 60, y + 16), "-23.0 LU"));
     }
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
       bars[i] = new BarControl(gui.plug, IRECT(20 + i * 14, 60, 30 + i * 14, 300));
       barIndex[i] = gui.graphics->AttachControl(bars[i]);
     }
@@ -86,8 +82,7 @@ void BM_FullRedraw(benchmark::State& state)
 {
   Editor editor;
   IRECT all(0, 0, kWidth, kHeight);
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     editor.gui.graphics->Draw(&all);
     benchmark::DoNotOptimize(editor.gui.graphics->GetDrawBitmap()->getBits());
   }
@@ -102,8 +97,7 @@ void BM_MeterFrame(benchmark::State& state)
   Editor editor;
   IGraphics* graphics = editor.gui.graphics;
   double phase = 0.0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     phase += 0.05;
     for (int i = 0; i < 6; ++i) graphics->SetControlFromPlug(editor.barIndex[i], 0.5 + 0.4 * std::sin(phase + i));
     IRECT dirty;
@@ -117,13 +111,11 @@ void BM_IdleTick(benchmark::State& state)
 {
   Editor editor;
   IGraphics* graphics = editor.gui.graphics;
-  for (int i = 0; i < 3; ++i)
-  {
+  for (int i = 0; i < 3; ++i) {
     IRECT dirty;
     if (graphics->IsDirty(&dirty)) graphics->Draw(&dirty);
   }
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     IRECT dirty;
     benchmark::DoNotOptimize(graphics->IsDirty(&dirty));
   }

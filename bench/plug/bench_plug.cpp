@@ -8,8 +8,7 @@
 
 #include "tests/plug/TestPlug.h"
 
-namespace
-{
+namespace {
 // 44 parameters, as the product has, in XML or binary state mode.
 class BenchPlug : public TestPlug
 {
@@ -18,8 +17,7 @@ public:
   {
     mXMLState = xml;
     SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");
-    for (int i = 0; i < NParams(); ++i)
-    {
+    for (int i = 0; i < NParams(); ++i) {
       char name[32];
       std::snprintf(name, sizeof(name), "Parameter %d", i);
       GetParam(i)->InitDouble(name, -18.0 + i, -100.0, 100.0, 0.1, "dB");
@@ -35,13 +33,11 @@ void RenderFrame(benchmark::State& state)
   plug.SetBlockSize(frames);
   std::vector<std::vector<float>> in(6, std::vector<float>(frames, 0.25f)), out(6, std::vector<float>(frames));
   std::vector<float*> inPointers, outPointers;
-  for (int c = 0; c < 6; ++c)
-  {
+  for (int c = 0; c < 6; ++c) {
     inPointers.push_back(in[c].data());
     outPointers.push_back(out[c].data());
   }
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     plug.SetInputChannelConnections(0, 6, true);
     plug.AttachInputBuffers(0, 6, inPointers.data(), frames);
     plug.SetOutputChannelConnections(0, 6, true);
@@ -56,8 +52,7 @@ BENCHMARK(RenderFrame)->Arg(64)->Arg(1024);
 void SaveState(benchmark::State& state)
 {
   BenchPlug plug(state.range(0) != 0);
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     ByteChunk chunk;
     plug.SerializeState(&chunk);
     benchmark::DoNotOptimize(chunk.Size());

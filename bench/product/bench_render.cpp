@@ -20,64 +20,67 @@ const char* const kModes[] = {"RMS", "EBU", "DIAL"};
 
 HostModule& Module()
 {
-    static HostModule module;
-    static bool loaded = [] {
-        std::string error;
-        const bool ok = module.Load(BRELVO_MODULE_PATH, &error);
-        if (!ok) std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
-        return ok;
-    }();
-    (void)loaded;
-    return module;
+  static HostModule module;
+  static bool loaded = [] {
+    std::string error;
+    const bool ok = module.Load(BRELVO_MODULE_PATH, &error);
+    if (!ok) std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
+    return ok;
+  }();
+  (void)loaded;
+  return module;
 }
 
 // mode: 0 RMS, 1 EBU, 2 DIAL; channels 2 or 6.
 void RenderPath(benchmark::State& state)
 {
-    const int mode = int(state.range(0));
-    const int channels = int(state.range(1));
-    const HostEffect* effect = Module().Effect();
-    if (!effect) {
-        state.SkipWithError("no effect");
-        return;
-    }
-    const HostComponent* component = nullptr;
-    for (const HostComponent* candidate : effect->mComponents)
-        if (AAX_StemChannelCount(candidate->InputStemFormat()) == channels) component = candidate;
-    std::string error;
-    std::unique_ptr<HostInstance> instance = component ? HostInstance::Create(*effect, *component, kRate, &error) : nullptr;
-    if (!instance) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const std::string configuration = channels == 6 ? (mode == 0 ? "6 Ch." : "5.1") : (mode == 0 ? "Stereo" : "2.0");
-    const std::string configName = mode == 0 ? "RMS Channel Config" : mode == 1 ? "EBU Channel Config" : "Dial Channel Config";
-    instance->SetParameterFromAssignment(std::string("Type=") + kModes[mode], &error);
-    instance->SetParameterFromAssignment(configName + "=" + configuration, &error);
+  const int mode = int(state.range(0));
+  const int channels = int(state.range(1));
+  const HostEffect* effect = Module().Effect();
+  if (!effect) {
+    state.SkipWithError("no effect");
+    return;
+  }
+  const HostComponent* component = nullptr;
+  for (const HostComponent* candidate : effect->mComponents)
+    if (AAX_StemChannelCount(candidate->InputStemFormat()) == channels) component = candidate;
+  std::string error;
+  std::unique_ptr<HostInstance> instance =
+      component ? HostInstance::Create(*effect, *component, kRate, &error) : nullptr;
+  if (!instance) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string configuration = channels == 6 ? (mode == 0 ? "6 Ch." : "5.1") : (mode == 0 ? "Stereo" : "2.0");
+  const std::string configName = mode == 0   ? "RMS Channel Config"
+                                 : mode == 1 ? "EBU Channel Config"
+                                             : "Dial Channel Config";
+  instance->SetParameterFromAssignment(std::string("Type=") + kModes[mode], &error);
+  instance->SetParameterFromAssignment(configName + "=" + configuration, &error);
 
-    // One second of a 1 kHz tone at about -23 dBFS, a little louder per channel, rendered in a loop.
-    const int blocks = int(kRate) / kBlock;
-    std::vector<std::vector<float>> in(channels, std::vector<float>(std::size_t(blocks) * kBlock));
-    std::vector<std::vector<float>> out(channels, std::vector<float>(kBlock));
-    for (int c = 0; c < channels; ++c)
-        for (std::size_t i = 0; i < in[c].size(); ++i)
-            in[c][i] = float(0.0708 * (1.0 + 0.1 * c) * std::sin(2.0 * M_PI * 1000.0 * double(i) / kRate));
-    std::vector<const float*> inputs(channels);
-    std::vector<float*> outputs;
-    for (int c = 0; c < channels; ++c) outputs.push_back(out[c].data());
-    int block = 0;
-    for (auto _ : state) {
-        for (int c = 0; c < channels; ++c) inputs[c] = in[c].data() + std::size_t(block) * kBlock;
-        instance->Render(inputs.data(), outputs.data(), kBlock);
-        benchmark::DoNotOptimize(out[0][kBlock - 1]);
-        block = (block + 1) % blocks;
-    }
-    state.counters["x_realtime"] =
-        benchmark::Counter(double(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(kModes[mode]) + (channels == 6 ? " 5.1" : " stereo"));
+  // One second of a 1 kHz tone at about -23 dBFS, a little louder per channel, rendered in a loop.
+  const int blocks = int(kRate) / kBlock;
+  std::vector<std::vector<float>> in(channels, std::vector<float>(std::size_t(blocks) * kBlock));
+  std::vector<std::vector<float>> out(channels, std::vector<float>(kBlock));
+  for (int c = 0; c < channels; ++c)
+    for (std::size_t i = 0; i < in[c].size(); ++i)
+      in[c][i] = float(0.0708 * (1.0 + 0.1 * c) * std::sin(2.0 * M_PI * 1000.0 * double(i) / kRate));
+  std::vector<const float*> inputs(channels);
+  std::vector<float*> outputs;
+  for (int c = 0; c < channels; ++c) outputs.push_back(out[c].data());
+  int block = 0;
+  for (auto _ : state) {
+    for (int c = 0; c < channels; ++c) inputs[c] = in[c].data() + std::size_t(block) * kBlock;
+    instance->Render(inputs.data(), outputs.data(), kBlock);
+    benchmark::DoNotOptimize(out[0][kBlock - 1]);
+    block = (block + 1) % blocks;
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(double(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+  state.SetLabel(std::string(kModes[mode]) + (channels == 6 ? " 5.1" : " stereo"));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(RenderPath)->ArgsProduct({{0, 1, 2}, {2, 6}})->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

@@ -8,10 +8,9 @@
 #include "tests/graphics/GraphicsDoubles.h"
 #include "tests/svg/ShapeFixtures.h"
 
-namespace
-{
-const char* const kTypeNames[] = {"", "RoundRect", "Ellipse", "Arc", "Star", "Triangle", "Line", "Ticks",
-                                  "HLines", "VLines", "Spline", "Text", "IText", "Path", "ParsedImage"};
+namespace {
+const char* const kTypeNames[] = {"",       "RoundRect", "Ellipse", "Arc",  "Star",  "Triangle", "Line",       "Ticks",
+                                  "HLines", "VLines",    "Spline",  "Text", "IText", "Path",     "ParsedImage"};
 
 void DrawShape(benchmark::State& state)
 {

@@ -5,48 +5,48 @@
 
 bool BlockBuffer::Init(double ms, double sampleRate)
 {
-    const int length = static_cast<int>(ms * 0.001 * sampleRate);
-    mData.reset(length > 0 ? new (std::nothrow) float[static_cast<size_t>(length)]() : nullptr);
-    mLength = mData ? length : 0;
-    mWritePos = 0;
-    return mData != nullptr;
+  const int length = static_cast<int>(ms * 0.001 * sampleRate);
+  mData.reset(length > 0 ? new (std::nothrow) float[static_cast<size_t>(length)]() : nullptr);
+  mLength = mData ? length : 0;
+  mWritePos = 0;
+  return mData != nullptr;
 }
 
 void BlockBuffer::Reset()
 {
-    std::fill(mData.get(), mData.get() + mLength, 0.0f);
-    mWritePos = 0;
+  std::fill(mData.get(), mData.get() + mLength, 0.0f);
+  mWritePos = 0;
 }
 
 bool DialogLoudnessMeter::Init(double sampleRate, double sWindowMs)
 {
-    InitChannels(sampleRate);
-    bool allocated = mMomentary.Init(static_cast<int>(0.4 * sampleRate), static_cast<int>(0.1 * sampleRate));
-    allocated &= mBlock.Init(100.0, sampleRate);
-    // The hop is 100 ms of the window, give or take a sample: (1 - overlap) x S with the
-    // overlap 1 - 100 / S, evaluated left to right.
-    const double hopSamples = (1.0 - (1.0 - 100.0 / sWindowMs)) * sWindowMs * 0.001 * sampleRate;
-    allocated &= mShortTerm.Init(static_cast<int>(sWindowMs * 0.001 * sampleRate), static_cast<int>(hopSamples));
-    mGate.Init(36000, mBlock.mLength, sampleRate);
-    allocated &= mRange.Init(36000, -70.0, -20.0, 10.0, 95.0);
-    allocated &= mDialogRange.Init(36000, -70.0, -144.0, 10.0, 95.0);
-    Reset();
-    return allocated;
+  InitChannels(sampleRate);
+  bool allocated = mMomentary.Init(static_cast<int>(0.4 * sampleRate), static_cast<int>(0.1 * sampleRate));
+  allocated &= mBlock.Init(100.0, sampleRate);
+  // The hop is 100 ms of the window, give or take a sample: (1 - overlap) x S with the
+  // overlap 1 - 100 / S, evaluated left to right.
+  const double hopSamples = (1.0 - (1.0 - 100.0 / sWindowMs)) * sWindowMs * 0.001 * sampleRate;
+  allocated &= mShortTerm.Init(static_cast<int>(sWindowMs * 0.001 * sampleRate), static_cast<int>(hopSamples));
+  mGate.Init(36000, mBlock.mLength, sampleRate);
+  allocated &= mRange.Init(36000, -70.0, -20.0, 10.0, 95.0);
+  allocated &= mDialogRange.Init(36000, -70.0, -144.0, 10.0, 95.0);
+  Reset();
+  return allocated;
 }
 
 void DialogLoudnessMeter::Reset()
 {
-    ResetPeaks();
-    ResetLoudness();
+  ResetPeaks();
+  ResetLoudness();
 }
 
 void DialogLoudnessMeter::ResetLoudness()
 {
-    ResetFilters();
-    mMomentary.Reset();
-    mShortTerm.Reset();
-    mBlock.Reset();
-    mGate.Reset();
-    mRange.Reset();
-    mDialogRange.Reset();
+  ResetFilters();
+  mMomentary.Reset();
+  mShortTerm.Reset();
+  mBlock.Reset();
+  mGate.Reset();
+  mRange.Reset();
+  mDialogRange.Reset();
 }

@@ -10,13 +10,13 @@
 // The samples of one 100 ms block of the plain channel mean, handed to the speech gate when full.
 struct BlockBuffer
 {
-    std::unique_ptr<float[]> mData;
-    int mLength = 0;   // samples per block; 0 until Init succeeds
-    int mWritePos = 0; // index of the next sample
+  std::unique_ptr<float[]> mData;
+  int mLength = 0;    // samples per block; 0 until Init succeeds
+  int mWritePos = 0;  // index of the next sample
 
-    // Replaces the array by a zeroed one of int(ms x 0.001 x sampleRate) samples.
-    bool Init(double ms, double sampleRate);
-    void Reset();
+  // Replaces the array by a zeroed one of int(ms x 0.001 x sampleRate) samples.
+  bool Init(double ms, double sampleRate);
+  void Reset();
 };
 
 // Meter of the "DIAL" mode: dialogue-gated loudness. K-weighting, the 400 ms momentary window,
@@ -27,57 +27,56 @@ struct BlockBuffer
 // over the S-window values of speech blocks without one. Keeps linear values; readers convert.
 struct DialogLoudnessMeter : LoudnessChannels
 {
-    MeanSquareWindow mMomentary;
-    BlockBuffer mBlock;
-    MeanSquareWindow mShortTerm; // the S-window
-    DialogGate mGate;
-    LoudnessRange mRange;        // all full S-window values, relative gate -20 LU
-    LoudnessRange mDialogRange;  // S-window values of speech blocks, no relative gate
+  MeanSquareWindow mMomentary;
+  BlockBuffer mBlock;
+  MeanSquareWindow mShortTerm;  // the S-window
+  DialogGate mGate;
+  LoudnessRange mRange;        // all full S-window values, relative gate -20 LU
+  LoudnessRange mDialogRange;  // S-window values of speech blocks, no relative gate
 
-    // Sets every member up for the rate and the S-window length, then resets; also re-initialises
-    // a live meter when the S-window changes. Returns false when a buffer cannot be allocated;
-    // the gate alone being disabled at an unsupported rate is no failure.
-    bool Init(double sampleRate, double sWindowMs);
-    // Clears the peak measures, then the loudness measures.
-    void Reset();
-    // Clears the loudness measures and resets the gate.
-    void ResetLoudness();
+  // Sets every member up for the rate and the S-window length, then resets; also re-initialises
+  // a live meter when the S-window changes. Returns false when a buffer cannot be allocated;
+  // the gate alone being disabled at an unsupported rate is no failure.
+  bool Init(double sampleRate, double sWindowMs);
+  // Clears the peak measures, then the loudness measures.
+  void Reset();
+  // Clears the loudness measures and resets the gate.
+  void ResetLoudness();
 
-    // Loudness step of one sample. Only routed channels are K-weighted; with measure false the
-    // windows, the block and the gate stand still.
-    void ProcessLoudness(int layout, bool measure, double ch0, double ch1, double ch2, double ch3,
-                         double ch4, double ch5)
-    {
-        const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
-        double weighted[kChannels];
-        const int routed = KWeight(layout, x, weighted);
-        if (!measure) return;
+  // Loudness step of one sample. Only routed channels are K-weighted; with measure false the
+  // windows, the block and the gate stand still.
+  void ProcessLoudness(int layout, bool measure, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
+  {
+    const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
+    double weighted[kChannels];
+    const int routed = KWeight(layout, x, weighted);
+    if (!measure) return;
 
-        const double power = MeanSquareWindow::WeightedPower(layout, weighted, routed);
-        mMomentary.Push(power);
-        mShortTerm.Push(power);
-        // The mean of the routed inputs, LFE included, feeds the speech detector.
-        double sum = 0.0;
-        for (int k = 0; k < routed; ++k) sum += x[k];
-        const double mean = routed > 0 ? sum / routed : 0.0;
-        if (mBlock.mLength > 0) {
-            mBlock.mData[mBlock.mWritePos] = static_cast<float>(mean);
-            if (++mBlock.mWritePos == mBlock.mLength) {
-                mBlock.mWritePos = 0;
-                ProcessFullBlock();
-            }
-        }
-        if (mShortTerm.mFilled && mShortTerm.mNewValue) mRange.Push(mShortTerm.mMeanSquare);
+    const double power = MeanSquareWindow::WeightedPower(layout, weighted, routed);
+    mMomentary.Push(power);
+    mShortTerm.Push(power);
+    // The mean of the routed inputs, LFE included, feeds the speech detector.
+    double sum = 0.0;
+    for (int k = 0; k < routed; ++k) sum += x[k];
+    const double mean = routed > 0 ? sum / routed : 0.0;
+    if (mBlock.mLength > 0) {
+      mBlock.mData[mBlock.mWritePos] = static_cast<float>(mean);
+      if (++mBlock.mWritePos == mBlock.mLength) {
+        mBlock.mWritePos = 0;
+        ProcessFullBlock();
+      }
     }
+    if (mShortTerm.mFilled && mShortTerm.mNewValue) mRange.Push(mShortTerm.mMeanSquare);
+  }
 
 private:
-    // Once per 100 ms: the block and the momentary power of the 400 ms ending with it go to the
-    // gate; the S-window value as old as the detector's latency joins the speech range when the
-    // block is speech.
-    void ProcessFullBlock()
-    {
-        const bool speech = mGate.ProcessBlock(mBlock.mData.get(), mMomentary.mMeanSquare);
-        const double delayedShortTerm = mGate.mShortTermDelay.Process(mShortTerm.mMeanSquare);
-        if (speech) mDialogRange.Push(delayedShortTerm);
-    }
+  // Once per 100 ms: the block and the momentary power of the 400 ms ending with it go to the
+  // gate; the S-window value as old as the detector's latency joins the speech range when the
+  // block is speech.
+  void ProcessFullBlock()
+  {
+    const bool speech = mGate.ProcessBlock(mBlock.mData.get(), mMomentary.mMeanSquare);
+    const double delayedShortTerm = mGate.mShortTermDelay.Process(mShortTerm.mMeanSquare);
+    if (speech) mDialogRange.Push(delayedShortTerm);
+  }
 };

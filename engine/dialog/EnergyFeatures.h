@@ -10,51 +10,51 @@
 // relative to lag 0: the syllable and phrase rhythm of speech.
 struct EnergyPeriodicityFeature : CallerMemoryPart<EnergyPeriodicityFeature>
 {
-    static constexpr int kSubFrame = 256;
-    static constexpr int kRing = 128;
-    static constexpr int kFFT = 512;
-    static constexpr int kHopEntries = 32; // pushes between two GetValue calls
+  static constexpr int kSubFrame = 256;
+  static constexpr int kRing = 128;
+  static constexpr int kFFT = 512;
+  static constexpr int kHopEntries = 32;  // pushes between two GetValue calls
 
-    float mEnergies[kRing];
-    int mPos;
-    float mHistory[kRing]; // the energies just before the ring's, oldest first
-    float mRe[kFFT];
-    float mIm[kFFT];
+  float mEnergies[kRing];
+  int mPos;
+  float mHistory[kRing];  // the energies just before the ring's, oldest first
+  float mRe[kFFT];
+  float mIm[kFFT];
 
-    static int Process(void* memory, const float* x, int n);
-    static float GetValue(void* memory);
+  static int Process(void* memory, const float* x, int n);
+  static float GetValue(void* memory);
 };
 
 // Number of places where the energy falls from above the mean to below a quarter of it.
 struct EnergyDipFeature : CallerMemoryPart<EnergyDipFeature>
 {
-    static constexpr int kSubFrame = 256;
-    static constexpr int kRing = 128;
+  static constexpr int kSubFrame = 256;
+  static constexpr int kRing = 128;
 
-    float mEnergies[kRing];
-    int mPos;
+  float mEnergies[kRing];
+  int mPos;
 
-    static int Process(void* memory, const float* x, int n);
-    static float GetValue(void* memory);
+  static int Process(void* memory, const float* x, int n);
+  static float GetValue(void* memory);
 };
 
 // Strongest autocorrelation at lags 0.16 s to 2.03 s of the sub-frame variances, smoothed over
 // three calls, relative to lag 0.
 struct EnvelopePeriodicityFeature : CallerMemoryPart<EnvelopePeriodicityFeature>
 {
-    static constexpr int kSubFrame = 256;
-    static constexpr int kRing = 128;
-    static constexpr int kFFT = 256;
+  static constexpr int kSubFrame = 256;
+  static constexpr int kRing = 128;
+  static constexpr int kFFT = 256;
 
-    float mVariances[kRing];
-    int mPos;
-    float mPrevious[kRing];
-    float mBeforePrevious[kRing];
-    float mRe[kFFT];
-    float mIm[kFFT];
+  float mVariances[kRing];
+  int mPos;
+  float mPrevious[kRing];
+  float mBeforePrevious[kRing];
+  float mRe[kFFT];
+  float mIm[kFFT];
 
-    static int Process(void* memory, const float* x, int n);
-    static float GetValue(void* memory);
+  static int Process(void* memory, const float* x, int n);
+  static float GetValue(void* memory);
 };
 
 static_assert(sizeof(EnergyPeriodicityFeature) == 5124, "layout of the energy periodicity state");

@@ -16,42 +16,42 @@ constexpr int kMaxSize = 1024;
 // exactly the values a recurrence run inside every transform would give.
 struct FFTTables
 {
-    // Span s keeps its s/2 twiddles from index s/2 - 2 on.
-    float twiddleRe[kMaxSize];
-    float twiddleIm[kMaxSize];
-    // Size n keeps its n bit-reversed indices from index n - 2 on.
-    unsigned short reversed[2 * kMaxSize];
+  // Span s keeps its s/2 twiddles from index s/2 - 2 on.
+  float twiddleRe[kMaxSize];
+  float twiddleIm[kMaxSize];
+  // Size n keeps its n bit-reversed indices from index n - 2 on.
+  unsigned short reversed[2 * kMaxSize];
 
-    FFTTables()
-    {
-        for (int span = 4; span <= kMaxSize; span *= 2) {
-            const int half = span / 2;
-            const float theta = static_cast<float>(2.0 * M_PI / span);
-            const float stepRe = static_cast<float>(std::cos(static_cast<double>(theta)));
-            const float stepIm = -static_cast<float>(std::sin(static_cast<double>(theta)));
-            float wRe = 1.0f;
-            float wIm = 0.0f;
-            for (int j = 0; j < half; ++j) {
-                twiddleRe[half - 2 + j] = wRe;
-                twiddleIm[half - 2 + j] = wIm;
-                const float nextRe = wRe * stepRe - wIm * stepIm;
-                wIm = wRe * stepIm + wIm * stepRe;
-                wRe = nextRe;
-            }
-        }
-        for (int n = 2; n <= kMaxSize; n *= 2) {
-            int j = 0;
-            for (int i = 0; i < n; ++i) {
-                reversed[n - 2 + i] = static_cast<unsigned short>(j);
-                int m = n / 2;
-                while (m >= 1 && j >= m) {
-                    j -= m;
-                    m /= 2;
-                }
-                j += m;
-            }
-        }
+  FFTTables()
+  {
+    for (int span = 4; span <= kMaxSize; span *= 2) {
+      const int half = span / 2;
+      const float theta = static_cast<float>(2.0 * M_PI / span);
+      const float stepRe = static_cast<float>(std::cos(static_cast<double>(theta)));
+      const float stepIm = -static_cast<float>(std::sin(static_cast<double>(theta)));
+      float wRe = 1.0f;
+      float wIm = 0.0f;
+      for (int j = 0; j < half; ++j) {
+        twiddleRe[half - 2 + j] = wRe;
+        twiddleIm[half - 2 + j] = wIm;
+        const float nextRe = wRe * stepRe - wIm * stepIm;
+        wIm = wRe * stepIm + wIm * stepRe;
+        wRe = nextRe;
+      }
     }
+    for (int n = 2; n <= kMaxSize; n *= 2) {
+      int j = 0;
+      for (int i = 0; i < n; ++i) {
+        reversed[n - 2 + i] = static_cast<unsigned short>(j);
+        int m = n / 2;
+        while (m >= 1 && j >= m) {
+          j -= m;
+          m /= 2;
+        }
+        j += m;
+      }
+    }
+  }
 };
 
 const FFTTables kTables;
@@ -61,50 +61,50 @@ const FFTTables kTables;
 // four at a time; every lane does the same operations as a single butterfly would.
 void Butterflies(float* re, float* im, int n, int span)
 {
-    const int half = span / 2;
-    const float* twiddleRe = kTables.twiddleRe + half - 2;
-    const float* twiddleIm = kTables.twiddleIm + half - 2;
-    for (int group = 0; group < n; group += span) {
-        float* aRe = re + group;
-        float* aIm = im + group;
-        float* bRe = aRe + half;
-        float* bIm = aIm + half;
-        for (int j = 0; j < half; j += 4) {
-            const Float4 xRe = LoadFloat4(aRe + j), xIm = LoadFloat4(aIm + j);
-            const Float4 yRe = LoadFloat4(bRe + j), yIm = LoadFloat4(bIm + j);
-            const Float4 tRe = LoadFloat4(twiddleRe + j), tIm = LoadFloat4(twiddleIm + j);
-            StoreFloat4(aRe + j, xRe + yRe);
-            StoreFloat4(aIm + j, xIm + yIm);
-            const Float4 dRe = xRe - yRe, dIm = xIm - yIm;
-            StoreFloat4(bRe + j, dRe * tRe - dIm * tIm);
-            StoreFloat4(bIm + j, dRe * tIm + dIm * tRe);
-        }
+  const int half = span / 2;
+  const float* twiddleRe = kTables.twiddleRe + half - 2;
+  const float* twiddleIm = kTables.twiddleIm + half - 2;
+  for (int group = 0; group < n; group += span) {
+    float* aRe = re + group;
+    float* aIm = im + group;
+    float* bRe = aRe + half;
+    float* bIm = aIm + half;
+    for (int j = 0; j < half; j += 4) {
+      const Float4 xRe = LoadFloat4(aRe + j), xIm = LoadFloat4(aIm + j);
+      const Float4 yRe = LoadFloat4(bRe + j), yIm = LoadFloat4(bIm + j);
+      const Float4 tRe = LoadFloat4(twiddleRe + j), tIm = LoadFloat4(twiddleIm + j);
+      StoreFloat4(aRe + j, xRe + yRe);
+      StoreFloat4(aIm + j, xIm + yIm);
+      const Float4 dRe = xRe - yRe, dIm = xIm - yIm;
+      StoreFloat4(bRe + j, dRe * tRe - dIm * tIm);
+      StoreFloat4(bIm + j, dRe * tIm + dIm * tRe);
     }
+  }
 }
 
 // The same eight at a time (spans of 16 or more) where the processor has the lanes; no fused
 // operations, so the results are the same to the bit.
 __attribute__((target("avx2"))) void WideButterflies(float* re, float* im, int n, int span)
 {
-    const int half = span / 2;
-    const float* twiddleRe = kTables.twiddleRe + half - 2;
-    const float* twiddleIm = kTables.twiddleIm + half - 2;
-    for (int group = 0; group < n; group += span) {
-        float* aRe = re + group;
-        float* aIm = im + group;
-        float* bRe = aRe + half;
-        float* bIm = aIm + half;
-        for (int j = 0; j < half; j += 8) {
-            const __m256 xRe = _mm256_loadu_ps(aRe + j), xIm = _mm256_loadu_ps(aIm + j);
-            const __m256 yRe = _mm256_loadu_ps(bRe + j), yIm = _mm256_loadu_ps(bIm + j);
-            const __m256 tRe = _mm256_loadu_ps(twiddleRe + j), tIm = _mm256_loadu_ps(twiddleIm + j);
-            _mm256_storeu_ps(aRe + j, _mm256_add_ps(xRe, yRe));
-            _mm256_storeu_ps(aIm + j, _mm256_add_ps(xIm, yIm));
-            const __m256 dRe = _mm256_sub_ps(xRe, yRe), dIm = _mm256_sub_ps(xIm, yIm);
-            _mm256_storeu_ps(bRe + j, _mm256_sub_ps(_mm256_mul_ps(dRe, tRe), _mm256_mul_ps(dIm, tIm)));
-            _mm256_storeu_ps(bIm + j, _mm256_add_ps(_mm256_mul_ps(dRe, tIm), _mm256_mul_ps(dIm, tRe)));
-        }
+  const int half = span / 2;
+  const float* twiddleRe = kTables.twiddleRe + half - 2;
+  const float* twiddleIm = kTables.twiddleIm + half - 2;
+  for (int group = 0; group < n; group += span) {
+    float* aRe = re + group;
+    float* aIm = im + group;
+    float* bRe = aRe + half;
+    float* bIm = aIm + half;
+    for (int j = 0; j < half; j += 8) {
+      const __m256 xRe = _mm256_loadu_ps(aRe + j), xIm = _mm256_loadu_ps(aIm + j);
+      const __m256 yRe = _mm256_loadu_ps(bRe + j), yIm = _mm256_loadu_ps(bIm + j);
+      const __m256 tRe = _mm256_loadu_ps(twiddleRe + j), tIm = _mm256_loadu_ps(twiddleIm + j);
+      _mm256_storeu_ps(aRe + j, _mm256_add_ps(xRe, yRe));
+      _mm256_storeu_ps(aIm + j, _mm256_add_ps(xIm, yIm));
+      const __m256 dRe = _mm256_sub_ps(xRe, yRe), dIm = _mm256_sub_ps(xIm, yIm);
+      _mm256_storeu_ps(bRe + j, _mm256_sub_ps(_mm256_mul_ps(dRe, tRe), _mm256_mul_ps(dIm, tIm)));
+      _mm256_storeu_ps(bIm + j, _mm256_add_ps(_mm256_mul_ps(dRe, tIm), _mm256_mul_ps(dIm, tRe)));
     }
+  }
 }
 
 const bool kWideLanes = __builtin_cpu_supports("avx2");
@@ -112,70 +112,69 @@ const bool kWideLanes = __builtin_cpu_supports("avx2");
 // The last stage: every pair (k, k + 1), k even, becomes (a + b, a - b).
 void LastButterflies(float* re, float* im, int n)
 {
-    for (int k = 0; k < n; k += 2) {
-        const float aRe = re[k], aIm = im[k];
-        re[k] = aRe + re[k + 1];
-        im[k] = aIm + im[k + 1];
-        re[k + 1] = aRe - re[k + 1];
-        im[k + 1] = aIm - im[k + 1];
-    }
+  for (int k = 0; k < n; k += 2) {
+    const float aRe = re[k], aIm = im[k];
+    re[k] = aRe + re[k + 1];
+    im[k] = aIm + im[k + 1];
+    re[k + 1] = aRe - re[k + 1];
+    im[k + 1] = aIm - im[k + 1];
+  }
 }
 
 // The stages of span 4 and 2 in one pass over each group of four, with the same operations.
 void LastTwoStages(float* re, float* im, int n)
 {
-    const float wRe = kTables.twiddleRe[1], wIm = kTables.twiddleIm[1]; // w_1 of span 4
-    for (int k = 0; k < n; k += 4) {
-        const float x0Re = re[k], x1Re = re[k + 1], x2Re = re[k + 2], x3Re = re[k + 3];
-        const float x0Im = im[k], x1Im = im[k + 1], x2Im = im[k + 2], x3Im = im[k + 3];
-        const float a0Re = x0Re + x2Re, a0Im = x0Im + x2Im;
-        const float a1Re = x1Re + x3Re, a1Im = x1Im + x3Im;
-        // w_0 = 1 + 0i, applied as the general product so that rounding stays the same.
-        const float d0Re = x0Re - x2Re, d0Im = x0Im - x2Im;
-        const float b0Re = d0Re * 1.0f - d0Im * 0.0f, b0Im = d0Re * 0.0f + d0Im * 1.0f;
-        const float d1Re = x1Re - x3Re, d1Im = x1Im - x3Im;
-        const float b1Re = d1Re * wRe - d1Im * wIm, b1Im = d1Re * wIm + d1Im * wRe;
-        re[k] = a0Re + a1Re;
-        im[k] = a0Im + a1Im;
-        re[k + 1] = a0Re - a1Re;
-        im[k + 1] = a0Im - a1Im;
-        re[k + 2] = b0Re + b1Re;
-        im[k + 2] = b0Im + b1Im;
-        re[k + 3] = b0Re - b1Re;
-        im[k + 3] = b0Im - b1Im;
-    }
+  const float wRe = kTables.twiddleRe[1], wIm = kTables.twiddleIm[1];  // w_1 of span 4
+  for (int k = 0; k < n; k += 4) {
+    const float x0Re = re[k], x1Re = re[k + 1], x2Re = re[k + 2], x3Re = re[k + 3];
+    const float x0Im = im[k], x1Im = im[k + 1], x2Im = im[k + 2], x3Im = im[k + 3];
+    const float a0Re = x0Re + x2Re, a0Im = x0Im + x2Im;
+    const float a1Re = x1Re + x3Re, a1Im = x1Im + x3Im;
+    // w_0 = 1 + 0i, applied as the general product so that rounding stays the same.
+    const float d0Re = x0Re - x2Re, d0Im = x0Im - x2Im;
+    const float b0Re = d0Re * 1.0f - d0Im * 0.0f, b0Im = d0Re * 0.0f + d0Im * 1.0f;
+    const float d1Re = x1Re - x3Re, d1Im = x1Im - x3Im;
+    const float b1Re = d1Re * wRe - d1Im * wIm, b1Im = d1Re * wIm + d1Im * wRe;
+    re[k] = a0Re + a1Re;
+    im[k] = a0Im + a1Im;
+    re[k + 1] = a0Re - a1Re;
+    im[k + 1] = a0Im - a1Im;
+    re[k + 2] = b0Re + b1Re;
+    im[k + 2] = b0Im + b1Im;
+    re[k + 3] = b0Re - b1Re;
+    im[k + 3] = b0Im - b1Im;
+  }
 }
 
 void BitReverse(float* re, float* im, int n)
 {
-    const unsigned short* reversed = kTables.reversed + n - 2;
-    for (int i = 0; i < n; ++i) {
-        const int j = reversed[i];
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
+  const unsigned short* reversed = kTables.reversed + n - 2;
+  for (int i = 0; i < n; ++i) {
+    const int j = reversed[i];
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
     }
+  }
 }
 
-
-} // namespace
+}  // namespace
 
 int FFT(float* re, float* im, int n)
 {
-    if (n < 2 || n > 1024 || (n & (n - 1)) != 0) return -1;
-    for (int span = n; span >= 8; span /= 2) {
-        if (kWideLanes && span >= 16) {
-            WideButterflies(re, im, n, span);
-        } else {
-            Butterflies(re, im, n, span);
-        }
-    }
-    if (n >= 4) {
-        LastTwoStages(re, im, n);
+  if (n < 2 || n > 1024 || (n & (n - 1)) != 0) return -1;
+  for (int span = n; span >= 8; span /= 2) {
+    if (kWideLanes && span >= 16) {
+      WideButterflies(re, im, n, span);
     } else {
-        LastButterflies(re, im, n);
+      Butterflies(re, im, n, span);
     }
-    BitReverse(re, im, n);
-    return 0;
+  }
+  if (n >= 4) {
+    LastTwoStages(re, im, n);
+  } else {
+    LastButterflies(re, im, n);
+  }
+  BitReverse(re, im, n);
+  return 0;
 }

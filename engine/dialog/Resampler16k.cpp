@@ -11,11 +11,11 @@ namespace {
 
 struct RateRow
 {
-    int inRate;
-    unsigned up;
-    unsigned down;
-    unsigned taps;
-    double cutoff; // normalised to half the filter's rate (L x input rate)
+  int inRate;
+  unsigned up;
+  unsigned down;
+  unsigned taps;
+  double cutoff;  // normalised to half the filter's rate (L x input rate)
 };
 
 constexpr RateRow kRates[] = {
@@ -26,122 +26,122 @@ constexpr RateRow kRates[] = {
 
 const RateRow* FindRate(int inRate, int outRate)
 {
-    if (outRate != 16000) return nullptr;
-    for (const RateRow& row : kRates)
-        if (row.inRate == inRate) return &row;
-    return nullptr;
+  if (outRate != 16000) return nullptr;
+  for (const RateRow& row : kRates)
+    if (row.inRate == inRate) return &row;
+  return nullptr;
 }
 
 // Modified Bessel function of the first kind, order 0, by its power series.
 double BesselI0(double x)
 {
-    const double quarterSquare = 0.25 * x * x;
-    double term = 1.0;
-    double sum = 1.0;
-    for (int k = 1; k < 200 && term > 1e-17 * sum; ++k) {
-        term *= quarterSquare / (static_cast<double>(k) * k);
-        sum += term;
-    }
-    return sum;
+  const double quarterSquare = 0.25 * x * x;
+  double term = 1.0;
+  double sum = 1.0;
+  for (int k = 1; k < 200 && term > 1e-17 * sum; ++k) {
+    term *= quarterSquare / (static_cast<double>(k) * k);
+    sum += term;
+  }
+  return sum;
 }
 
 void BuildPrototype(const RateRow& row, float* table)
 {
-    constexpr double kBeta = 8.6;
-    const double centre = (row.taps - 1) / 2.0;
-    const double norm = 1.0 / BesselI0(kBeta);
-    for (unsigned i = 0; i < row.taps; ++i) {
-        const double offset = i - centre;
-        const double t = row.cutoff * offset;
-        const double sinc = t == 0.0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t);
-        const double ratio = offset / centre;
-        const double window = BesselI0(kBeta * std::sqrt(1.0 - ratio * ratio)) * norm;
-        table[i] = static_cast<float>(0.99 * row.up * row.cutoff * sinc * window);
-    }
+  constexpr double kBeta = 8.6;
+  const double centre = (row.taps - 1) / 2.0;
+  const double norm = 1.0 / BesselI0(kBeta);
+  for (unsigned i = 0; i < row.taps; ++i) {
+    const double offset = i - centre;
+    const double t = row.cutoff * offset;
+    const double sinc = t == 0.0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t);
+    const double ratio = offset / centre;
+    const double window = BesselI0(kBeta * std::sqrt(1.0 - ratio * ratio)) * norm;
+    table[i] = static_cast<float>(0.99 * row.up * row.cutoff * sinc * window);
+  }
 }
 
 template <int Index>
 const float* PrototypeTable()
 {
-    static float table[kRates[Index].taps];
-    static const bool built = (BuildPrototype(kRates[Index], table), true);
-    (void)built;
-    return table;
+  static float table[kRates[Index].taps];
+  static const bool built = (BuildPrototype(kRates[Index], table), true);
+  (void)built;
+  return table;
 }
 
 // Sum of a[i] x b[i] over n values, n a multiple of 32; four running sums hide the latency.
 float DotSse(const float* a, const float* b, unsigned n)
 {
-    Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
-    Float4 s1 = s0, s2 = s0, s3 = s0;
-    for (unsigned i = 0; i < n; i += 16) {
-        s0 += LoadFloat4(a + i) * LoadFloat4(b + i);
-        s1 += LoadFloat4(a + i + 4) * LoadFloat4(b + i + 4);
-        s2 += LoadFloat4(a + i + 8) * LoadFloat4(b + i + 8);
-        s3 += LoadFloat4(a + i + 12) * LoadFloat4(b + i + 12);
-    }
-    const Float4 sum = (s0 + s1) + (s2 + s3);
-    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
+  Float4 s1 = s0, s2 = s0, s3 = s0;
+  for (unsigned i = 0; i < n; i += 16) {
+    s0 += LoadFloat4(a + i) * LoadFloat4(b + i);
+    s1 += LoadFloat4(a + i + 4) * LoadFloat4(b + i + 4);
+    s2 += LoadFloat4(a + i + 8) * LoadFloat4(b + i + 8);
+    s3 += LoadFloat4(a + i + 12) * LoadFloat4(b + i + 12);
+  }
+  const Float4 sum = (s0 + s1) + (s2 + s3);
+  return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
 // Horizontal sum of the eight lanes.
 __attribute__((target("avx2,fma"))) float SumLanes(__m256 v)
 {
-    const __m128 half = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    const __m128 pair = _mm_add_ps(half, _mm_movehl_ps(half, half));
-    return _mm_cvtss_f32(_mm_add_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
+  const __m128 half = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+  const __m128 pair = _mm_add_ps(half, _mm_movehl_ps(half, half));
+  return _mm_cvtss_f32(_mm_add_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
 }
 
 // The same with eight lanes and fused multiply-adds where the processor has them; the sums are
 // formed in another order, which changes the result by rounding only.
 __attribute__((target("avx2,fma"))) float DotAvx(const float* a, const float* b, unsigned n)
 {
-    __m256 s0 = _mm256_setzero_ps();
-    __m256 s1 = s0, s2 = s0, s3 = s0;
-    for (unsigned i = 0; i < n; i += 32) {
-        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
-        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
-        s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
-        s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
-    }
-    return SumLanes(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+  __m256 s0 = _mm256_setzero_ps();
+  __m256 s1 = s0, s2 = s0, s3 = s0;
+  for (unsigned i = 0; i < n; i += 32) {
+    s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+    s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
+    s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
+    s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
+  }
+  return SumLanes(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
 }
 
 // Four sums of c[i] x w_k[i] at once, sharing the loads of c; n a multiple of 32.
 void QuadDotSse(const float* c, const float* const w[4], unsigned n, float* out)
 {
-    Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
-    Float4 s1 = s0, s2 = s0, s3 = s0;
-    for (unsigned i = 0; i < n; i += 4) {
-        const Float4 coefficient = LoadFloat4(c + i);
-        s0 += coefficient * LoadFloat4(w[0] + i);
-        s1 += coefficient * LoadFloat4(w[1] + i);
-        s2 += coefficient * LoadFloat4(w[2] + i);
-        s3 += coefficient * LoadFloat4(w[3] + i);
-    }
-    out[0] = (s0[0] + s0[1]) + (s0[2] + s0[3]);
-    out[1] = (s1[0] + s1[1]) + (s1[2] + s1[3]);
-    out[2] = (s2[0] + s2[1]) + (s2[2] + s2[3]);
-    out[3] = (s3[0] + s3[1]) + (s3[2] + s3[3]);
+  Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
+  Float4 s1 = s0, s2 = s0, s3 = s0;
+  for (unsigned i = 0; i < n; i += 4) {
+    const Float4 coefficient = LoadFloat4(c + i);
+    s0 += coefficient * LoadFloat4(w[0] + i);
+    s1 += coefficient * LoadFloat4(w[1] + i);
+    s2 += coefficient * LoadFloat4(w[2] + i);
+    s3 += coefficient * LoadFloat4(w[3] + i);
+  }
+  out[0] = (s0[0] + s0[1]) + (s0[2] + s0[3]);
+  out[1] = (s1[0] + s1[1]) + (s1[2] + s1[3]);
+  out[2] = (s2[0] + s2[1]) + (s2[2] + s2[3]);
+  out[3] = (s3[0] + s3[1]) + (s3[2] + s3[3]);
 }
 
 __attribute__((target("avx2,fma"))) void QuadDotAvx(const float* c, const float* const w[4], unsigned n, float* out)
 {
-    __m256 s0 = _mm256_setzero_ps();
-    __m256 s1 = s0, s2 = s0, s3 = s0;
-    for (unsigned i = 0; i < n; i += 8) {
-        const __m256 coefficient = _mm256_loadu_ps(c + i);
-        s0 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[0] + i), s0);
-        s1 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[1] + i), s1);
-        s2 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[2] + i), s2);
-        s3 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[3] + i), s3);
-    }
-    // Fold the eight lanes of the four sums into one vector of four outputs.
-    const __m256 pairs01 = _mm256_hadd_ps(s0, s1);
-    const __m256 pairs23 = _mm256_hadd_ps(s2, s3);
-    const __m256 quads = _mm256_hadd_ps(pairs01, pairs23);
-    const __m128 sums = _mm_add_ps(_mm256_castps256_ps128(quads), _mm256_extractf128_ps(quads, 1));
-    _mm_storeu_ps(out, sums);
+  __m256 s0 = _mm256_setzero_ps();
+  __m256 s1 = s0, s2 = s0, s3 = s0;
+  for (unsigned i = 0; i < n; i += 8) {
+    const __m256 coefficient = _mm256_loadu_ps(c + i);
+    s0 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[0] + i), s0);
+    s1 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[1] + i), s1);
+    s2 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[2] + i), s2);
+    s3 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[3] + i), s3);
+  }
+  // Fold the eight lanes of the four sums into one vector of four outputs.
+  const __m256 pairs01 = _mm256_hadd_ps(s0, s1);
+  const __m256 pairs23 = _mm256_hadd_ps(s2, s3);
+  const __m256 quads = _mm256_hadd_ps(pairs01, pairs23);
+  const __m128 sums = _mm_add_ps(_mm256_castps256_ps128(quads), _mm256_extractf128_ps(quads, 1));
+  _mm_storeu_ps(out, sums);
 }
 
 using DotFunction = float (*)(const float*, const float*, unsigned);
@@ -149,13 +149,13 @@ using QuadDotFunction = void (*)(const float*, const float* const[4], unsigned, 
 
 bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
 }
 
 constexpr unsigned PadTo32(unsigned n)
 {
-    return (n + 31u) & ~31u;
+  return (n + 31u) & ~31u;
 }
 
 // Every padded phase must fit in the history it is applied to (256 samples at every rate).
@@ -164,24 +164,24 @@ static_assert(PadTo32(193) <= 256 && PadTo32(129) <= 256 && PadTo32((28225 + 159
 
 unsigned HistorySize(const RateRow& row)
 {
-    const unsigned needed = (row.taps + row.up - 1) / row.up;
-    unsigned size = 1;
-    while (size < needed) size *= 2;
-    return size;
+  const unsigned needed = (row.taps + row.up - 1) / row.up;
+  unsigned size = 1;
+  while (size < needed) size *= 2;
+  return size;
 }
 
-} // namespace
+}  // namespace
 
 // The prototype split into its L + 1 phases (0 .. L): phase p holds coefficients p, p + L, ...
 // in reverse order, zero-padded in front to a multiple of 32, so that one pass over the newest
 // history samples in time order applies them.
 struct Resampler16kPhases
 {
-    const float* coefficients;
-    const unsigned* offset; // of each phase in coefficients
-    const unsigned* length; // padded length of each phase
-    float (*dot)(const float*, const float*, unsigned);
-    void (*quadDot)(const float*, const float* const[4], unsigned, float*);
+  const float* coefficients;
+  const unsigned* offset;  // of each phase in coefficients
+  const unsigned* length;  // padded length of each phase
+  float (*dot)(const float*, const float*, unsigned);
+  void (*quadDot)(const float*, const float* const[4], unsigned, float*);
 };
 
 namespace {
@@ -190,132 +190,131 @@ namespace {
 template <int Index>
 struct PhaseStorage
 {
-    static constexpr RateRow kRow = kRates[Index];
-    static constexpr unsigned kPhases = kRow.up + 1;
-    static constexpr unsigned kStride = PadTo32((kRow.taps + kRow.up - 1) / kRow.up);
+  static constexpr RateRow kRow = kRates[Index];
+  static constexpr unsigned kPhases = kRow.up + 1;
+  static constexpr unsigned kStride = PadTo32((kRow.taps + kRow.up - 1) / kRow.up);
 
-    float coefficients[kPhases * kStride] = {};
-    unsigned offset[kPhases] = {};
-    unsigned length[kPhases] = {};
+  float coefficients[kPhases * kStride] = {};
+  unsigned offset[kPhases] = {};
+  unsigned length[kPhases] = {};
 
-    explicit PhaseStorage(const float* prototype)
-    {
-        for (unsigned p = 0; p < kPhases; ++p) {
-            const unsigned count = p < kRow.taps ? (kRow.taps - p + kRow.up - 1) / kRow.up : 0;
-            offset[p] = p * kStride;
-            length[p] = PadTo32(count);
-            float* last = coefficients + offset[p] + length[p] - 1;
-            for (unsigned k = 0; k < count; ++k) last[-static_cast<int>(k)] = prototype[p + k * kRow.up];
-        }
+  explicit PhaseStorage(const float* prototype)
+  {
+    for (unsigned p = 0; p < kPhases; ++p) {
+      const unsigned count = p < kRow.taps ? (kRow.taps - p + kRow.up - 1) / kRow.up : 0;
+      offset[p] = p * kStride;
+      length[p] = PadTo32(count);
+      float* last = coefficients + offset[p] + length[p] - 1;
+      for (unsigned k = 0; k < count; ++k) last[-static_cast<int>(k)] = prototype[p + k * kRow.up];
     }
+  }
 };
 
 template <int Index>
 const Resampler16kPhases* PhaseTable()
 {
-    static const PhaseStorage<Index> storage(PrototypeTable<Index>());
-    static const Resampler16kPhases phases = {storage.coefficients, storage.offset, storage.length,
-                                              HasAvx2() ? DotAvx : DotSse,
-                                              HasAvx2() ? QuadDotAvx : QuadDotSse};
-    return &phases;
+  static const PhaseStorage<Index> storage(PrototypeTable<Index>());
+  static const Resampler16kPhases phases = {storage.coefficients, storage.offset, storage.length,
+                                            HasAvx2() ? DotAvx : DotSse, HasAvx2() ? QuadDotAvx : QuadDotSse};
+  return &phases;
 }
 
-} // namespace
+}  // namespace
 
 const float* Resampler16k::Coefficients(int inRate, int* taps)
 {
-    const RateRow* row = FindRate(inRate, 16000);
-    if (row == nullptr) return nullptr;
-    if (taps != nullptr) *taps = static_cast<int>(row->taps);
-    if (inRate == 32000) return PrototypeTable<0>();
-    if (inRate == 44100) return PrototypeTable<1>();
-    return PrototypeTable<2>();
+  const RateRow* row = FindRate(inRate, 16000);
+  if (row == nullptr) return nullptr;
+  if (taps != nullptr) *taps = static_cast<int>(row->taps);
+  if (inRate == 32000) return PrototypeTable<0>();
+  if (inRate == 44100) return PrototypeTable<1>();
+  return PrototypeTable<2>();
 }
 
 namespace {
 
 unsigned BufferFloats(const RateRow& row, unsigned inFrame)
 {
-    return (HistorySize(row) + inFrame + 1 + 3) & ~3u;
+  return (HistorySize(row) + inFrame + 1 + 3) & ~3u;
 }
 
 unsigned InputFrame(const RateRow& row, unsigned outFrame)
 {
-    return outFrame * row.down / row.up + (row.down % row.up != 0 ? 1 : 0);
+  return outFrame * row.down / row.up + (row.down % row.up != 0 ? 1 : 0);
 }
 
-} // namespace
+}  // namespace
 
 int Resampler16k::GetMemSize(int inRate, int outRate, int outFrame, int* inFrame)
 {
-    const RateRow* row = FindRate(inRate, outRate);
-    if (row == nullptr || outFrame <= 0) return 0;
-    const unsigned frame = InputFrame(*row, static_cast<unsigned>(outFrame));
-    if (inFrame != nullptr) *inFrame = static_cast<int>(frame);
-    return kHeaderBytes + 4 * static_cast<int>(BufferFloats(*row, frame));
+  const RateRow* row = FindRate(inRate, outRate);
+  if (row == nullptr || outFrame <= 0) return 0;
+  const unsigned frame = InputFrame(*row, static_cast<unsigned>(outFrame));
+  if (inFrame != nullptr) *inFrame = static_cast<int>(frame);
+  return kHeaderBytes + 4 * static_cast<int>(BufferFloats(*row, frame));
 }
 
 int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int outRate)
 {
-    const int bytes = GetMemSize(inRate, outRate, outFrame, nullptr);
-    if (bytes == 0 || size < bytes) return -1;
-    Resampler16k* state = CreateInCallerMemory<Resampler16k>(memory, size);
-    if (state == nullptr) return -1;
-    const RateRow& row = *FindRate(inRate, outRate);
-    state->mUp = row.up;
-    state->mDown = row.down;
-    state->mOutFrame = static_cast<unsigned>(outFrame);
-    state->mInFrame = InputFrame(row, state->mOutFrame);
-    state->mTaps = row.taps;
-    state->mHistSize = HistorySize(row);
-    state->mCapacity = BufferFloats(row, state->mInFrame);
-    state->mHistPos = state->mHistSize - 1;
-    state->mCoefficients = Coefficients(inRate, nullptr);
-    state->mPhases = inRate == 32000 ? PhaseTable<0>() : inRate == 44100 ? PhaseTable<1>() : PhaseTable<2>();
-    std::memset(state->History(), 0, sizeof(float) * state->mCapacity);
-    return 0;
+  const int bytes = GetMemSize(inRate, outRate, outFrame, nullptr);
+  if (bytes == 0 || size < bytes) return -1;
+  Resampler16k* state = CreateInCallerMemory<Resampler16k>(memory, size);
+  if (state == nullptr) return -1;
+  const RateRow& row = *FindRate(inRate, outRate);
+  state->mUp = row.up;
+  state->mDown = row.down;
+  state->mOutFrame = static_cast<unsigned>(outFrame);
+  state->mInFrame = InputFrame(row, state->mOutFrame);
+  state->mTaps = row.taps;
+  state->mHistSize = HistorySize(row);
+  state->mCapacity = BufferFloats(row, state->mInFrame);
+  state->mHistPos = state->mHistSize - 1;
+  state->mCoefficients = Coefficients(inRate, nullptr);
+  state->mPhases = inRate == 32000 ? PhaseTable<0>() : inRate == 44100 ? PhaseTable<1>() : PhaseTable<2>();
+  std::memset(state->History(), 0, sizeof(float) * state->mCapacity);
+  return 0;
 }
 
 int Resampler16k::Process(int n, const float* in, float* out)
 {
-    if (n != GetInputFrameSize()) return -1;
-    float* buffer = History();
-    const Resampler16kPhases& phases = *mPhases;
+  if (n != GetInputFrameSize()) return -1;
+  float* buffer = History();
+  const Resampler16kPhases& phases = *mPhases;
 
-    // The kept inputs end at mHistSize - 1; the pending input and this call's follow them.
-    unsigned filled = mHistSize;
-    if (mPendingFlag != 0) buffer[filled++] = mPendingSample;
-    std::memcpy(buffer + filled, in, sizeof(float) * static_cast<unsigned>(n));
-    filled += static_cast<unsigned>(n);
-    unsigned newest = mHistSize - 1;
-    if (mStarted == 0) {
-        newest = mHistSize; // the very first input is taken before the first output
-        mStarted = 1;
+  // The kept inputs end at mHistSize - 1; the pending input and this call's follow them.
+  unsigned filled = mHistSize;
+  if (mPendingFlag != 0) buffer[filled++] = mPendingSample;
+  std::memcpy(buffer + filled, in, sizeof(float) * static_cast<unsigned>(n));
+  filled += static_cast<unsigned>(n);
+  unsigned newest = mHistSize - 1;
+  if (mStarted == 0) {
+    newest = mHistSize;  // the very first input is taken before the first output
+    mStarted = 1;
+  }
+
+  unsigned j = 0;
+  while (j < mOutFrame) {
+    // Coefficient mPhase + kL weighs the input k steps before the newest.
+    const unsigned length = phases.length[mPhase];
+    const float* coefficients = phases.coefficients + phases.offset[mPhase];
+    if (mUp == 1 && mPhase == 1 && j + 4 <= mOutFrame && newest + 4 * mDown < filled) {
+      // Without upsampling every output after the first uses phase 1 and takes M inputs:
+      // four outputs share one pass over it.
+      const float* windows[4];
+      for (unsigned k = 0; k < 4; ++k) windows[k] = buffer + newest + k * mDown + 1 - length;
+      phases.quadDot(coefficients, windows, length, out + j);
+      newest += 4 * mDown;
+      j += 4;
+      continue;
     }
+    out[j++] = phases.dot(coefficients, buffer + newest + 1 - length, length);
+    Advance(buffer, newest, filled);
+  }
 
-    unsigned j = 0;
-    while (j < mOutFrame) {
-        // Coefficient mPhase + kL weighs the input k steps before the newest.
-        const unsigned length = phases.length[mPhase];
-        const float* coefficients = phases.coefficients + phases.offset[mPhase];
-        if (mUp == 1 && mPhase == 1 && j + 4 <= mOutFrame && newest + 4 * mDown < filled) {
-            // Without upsampling every output after the first uses phase 1 and takes M inputs:
-            // four outputs share one pass over it.
-            const float* windows[4];
-            for (unsigned k = 0; k < 4; ++k) windows[k] = buffer + newest + k * mDown + 1 - length;
-            phases.quadDot(coefficients, windows, length, out + j);
-            newest += 4 * mDown;
-            j += 4;
-            continue;
-        }
-        out[j++] = phases.dot(coefficients, buffer + newest + 1 - length, length);
-        Advance(buffer, newest, filled);
-    }
-
-    // An input not taken waits for the next call; the newest mHistSize inputs move to the front.
-    mPendingFlag = newest + 1 < filled ? 1 : 0;
-    if (mPendingFlag != 0) mPendingSample = buffer[newest + 1];
-    std::memmove(buffer, buffer + newest + 1 - mHistSize, sizeof(float) * mHistSize);
-    mHistPos = mHistSize - 1;
-    return 0;
+  // An input not taken waits for the next call; the newest mHistSize inputs move to the front.
+  mPendingFlag = newest + 1 < filled ? 1 : 0;
+  if (mPendingFlag != 0) mPendingSample = buffer[newest + 1];
+  std::memmove(buffer, buffer + newest + 1 - mHistSize, sizeof(float) * mHistSize);
+  mHistPos = mHistSize - 1;
+  return 0;
 }

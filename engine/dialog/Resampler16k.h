@@ -8,51 +8,51 @@
 // and inputs are copied once per call rather than stored one by one.
 struct Resampler16k
 {
-    static constexpr int kHeaderBytes = 64;
+  static constexpr int kHeaderBytes = 64;
 
-    unsigned mUp;           // L
-    unsigned mDown;         // M
-    unsigned mOutFrame;     // outputs per call
-    unsigned mInFrame;      // inputs per call without a pending sample
-    unsigned mTaps;         // N
-    unsigned mHistSize;     // inputs kept from call to call, a power of two
-    unsigned mCapacity;     // floats in the buffer: the kept inputs, one call's inputs and a spare
-    unsigned mPhase;        // filter phase carried between calls
-    unsigned mHistPos;      // buffer index of the newest input taken
-    unsigned mPendingFlag;  // one input is pending
-    const float* mCoefficients;
-    float mPendingSample;
-    unsigned mStarted;      // the first input has been taken
-    const struct Resampler16kPhases* mPhases; // the prototype split by phase, for the filter passes
+  unsigned mUp;           // L
+  unsigned mDown;         // M
+  unsigned mOutFrame;     // outputs per call
+  unsigned mInFrame;      // inputs per call without a pending sample
+  unsigned mTaps;         // N
+  unsigned mHistSize;     // inputs kept from call to call, a power of two
+  unsigned mCapacity;     // floats in the buffer: the kept inputs, one call's inputs and a spare
+  unsigned mPhase;        // filter phase carried between calls
+  unsigned mHistPos;      // buffer index of the newest input taken
+  unsigned mPendingFlag;  // one input is pending
+  const float* mCoefficients;
+  float mPendingSample;
+  unsigned mStarted;                         // the first input has been taken
+  const struct Resampler16kPhases* mPhases;  // the prototype split by phase, for the filter passes
 
-    // Bytes for the rate pair (0 when unsupported): the fields and the buffer; sets *inFrame to
-    // the inputs per call.
-    static int GetMemSize(int inRate, int outRate, int outFrame, int* inFrame);
-    // 0, or -1 for an unsupported rate pair, a bad frame size or too little memory.
-    static int Init(void* memory, int size, int outFrame, int inRate, int outRate);
-    // The prototype table of an input rate (null when unsupported); built once per process.
-    static const float* Coefficients(int inRate, int* taps);
+  // Bytes for the rate pair (0 when unsupported): the fields and the buffer; sets *inFrame to
+  // the inputs per call.
+  static int GetMemSize(int inRate, int outRate, int outFrame, int* inFrame);
+  // 0, or -1 for an unsupported rate pair, a bad frame size or too little memory.
+  static int Init(void* memory, int size, int outFrame, int inRate, int outRate);
+  // The prototype table of an input rate (null when unsupported); built once per process.
+  static const float* Coefficients(int inRate, int* taps);
 
-    int GetInputFrameSize() const { return static_cast<int>(mInFrame - mPendingFlag); }
-    // n must equal GetInputFrameSize(); writes mOutFrame samples. -1 (nothing done) otherwise.
-    int Process(int n, const float* in, float* out);
+  int GetInputFrameSize() const { return static_cast<int>(mInFrame - mPendingFlag); }
+  // n must equal GetInputFrameSize(); writes mOutFrame samples. -1 (nothing done) otherwise.
+  int Process(int n, const float* in, float* out);
 
 private:
-    // Takes the next input: the newest index moves on. Past the inputs there are (the frame
-    // sizes never let it come to that) a zero is taken, and the index stays in the buffer.
-    void Take(float* buffer, unsigned& newest, unsigned filled) const
-    {
-        if (newest + 1 < mCapacity) ++newest;
-        if (newest >= filled) buffer[newest] = 0.0f;
-    }
+  // Takes the next input: the newest index moves on. Past the inputs there are (the frame
+  // sizes never let it come to that) a zero is taken, and the index stays in the buffer.
+  void Take(float* buffer, unsigned& newest, unsigned filled) const
+  {
+    if (newest + 1 < mCapacity) ++newest;
+    if (newest >= filled) buffer[newest] = 0.0f;
+  }
 
-    // Moves the phase on by one output, taking the inputs that brings.
-    void Advance(float* buffer, unsigned& newest, unsigned filled)
-    {
-        for (mPhase += mDown; mPhase > mUp; mPhase -= mUp) Take(buffer, newest, filled);
-    }
+  // Moves the phase on by one output, taking the inputs that brings.
+  void Advance(float* buffer, unsigned& newest, unsigned filled)
+  {
+    for (mPhase += mDown; mPhase > mUp; mPhase -= mUp) Take(buffer, newest, filled);
+  }
 
-    float* History() { return reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(this) + kHeaderBytes); }
+  float* History() { return reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(this) + kHeaderBytes); }
 };
 
 static_assert(sizeof(Resampler16k) <= Resampler16k::kHeaderBytes, "resampler fields fit before the history");

@@ -7,39 +7,39 @@
 
 int RingBuffer::GetMemSize(int n)
 {
-    return kHeaderBytes + 4 * n;
+  return kHeaderBytes + 4 * n;
 }
 
 int RingBuffer::Init(void* memory, int size, int n)
 {
-    if (n <= 0 || size < GetMemSize(n)) return -1;
-    RingBuffer* ring = CreateInCallerMemory<RingBuffer>(memory, size);
-    if (ring == nullptr) return -1;
-    ring->mCapacity = static_cast<unsigned>(n);
-    std::memset(ring->Data(), 0, sizeof(float) * static_cast<unsigned>(n));
-    return 0;
+  if (n <= 0 || size < GetMemSize(n)) return -1;
+  RingBuffer* ring = CreateInCallerMemory<RingBuffer>(memory, size);
+  if (ring == nullptr) return -1;
+  ring->mCapacity = static_cast<unsigned>(n);
+  std::memset(ring->Data(), 0, sizeof(float) * static_cast<unsigned>(n));
+  return 0;
 }
 
 void RingBuffer::Write(const float* source, int n)
 {
-    const unsigned count = static_cast<unsigned>(n);
-    const unsigned first = std::min(count, mCapacity - mWritePos);
-    std::memcpy(Data() + mWritePos, source, sizeof(float) * first);
-    std::memcpy(Data(), source + first, sizeof(float) * (count - first));
-    mWritePos = (mWritePos + count) % mCapacity;
+  const unsigned count = static_cast<unsigned>(n);
+  const unsigned first = std::min(count, mCapacity - mWritePos);
+  std::memcpy(Data() + mWritePos, source, sizeof(float) * first);
+  std::memcpy(Data(), source + first, sizeof(float) * (count - first));
+  mWritePos = (mWritePos + count) % mCapacity;
 }
 
 void RingBuffer::Read(float* destination, int n)
 {
-    const unsigned count = static_cast<unsigned>(n);
-    const unsigned first = std::min(count, mCapacity - mReadPos);
-    std::memcpy(destination, Data() + mReadPos, sizeof(float) * first);
-    std::memcpy(destination + first, Data(), sizeof(float) * (count - first));
-    mReadPos = (mReadPos + count) % mCapacity;
+  const unsigned count = static_cast<unsigned>(n);
+  const unsigned first = std::min(count, mCapacity - mReadPos);
+  std::memcpy(destination, Data() + mReadPos, sizeof(float) * first);
+  std::memcpy(destination + first, Data(), sizeof(float) * (count - first));
+  mReadPos = (mReadPos + count) % mCapacity;
 }
 
 int RingBuffer::GetCount() const
 {
-    const int count = static_cast<int>(mWritePos) - static_cast<int>(mReadPos);
-    return count < 0 ? count + static_cast<int>(mCapacity) : count;
+  const int count = static_cast<int>(mWritePos) - static_cast<int>(mReadPos);
+  return count < 0 ? count + static_cast<int>(mCapacity) : count;
 }

@@ -4,22 +4,22 @@
 // keeps the count below the capacity and reads only what is there.
 struct RingBuffer
 {
-    static constexpr int kHeaderBytes = 16;
+  static constexpr int kHeaderBytes = 16;
 
-    unsigned mCapacity;
-    unsigned mWritePos;
-    unsigned mReadPos;
+  unsigned mCapacity;
+  unsigned mWritePos;
+  unsigned mReadPos;
 
-    static int GetMemSize(int n);
-    // Capacity n, data zeroed, both positions 0; -1 when the memory is missing or too small.
-    static int Init(void* memory, int size, int n);
+  static int GetMemSize(int n);
+  // Capacity n, data zeroed, both positions 0; -1 when the memory is missing or too small.
+  static int Init(void* memory, int size, int n);
 
-    void Write(const float* source, int n);
-    void Read(float* destination, int n);
-    int GetCount() const;
+  void Write(const float* source, int n);
+  void Read(float* destination, int n);
+  int GetCount() const;
 
 private:
-    float* Data() { return reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(this) + kHeaderBytes); }
+  float* Data() { return reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(this) + kHeaderBytes); }
 };
 
 static_assert(sizeof(RingBuffer) <= RingBuffer::kHeaderBytes, "ring fields fit before the data");

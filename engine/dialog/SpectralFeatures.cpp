@@ -13,133 +13,131 @@ namespace {
 template <int N>
 const float* HammingTable()
 {
-    static float table[N];
-    static const bool built = [] {
-        for (int i = 0; i < N; ++i)
-            table[i] = static_cast<float>(0.54 - 0.46 * std::cos(2.0 * M_PI * (i + 0.5) / N));
-        return true;
-    }();
-    (void)built;
-    return table;
+  static float table[N];
+  static const bool built = [] {
+    for (int i = 0; i < N; ++i) table[i] = static_cast<float>(0.54 - 0.46 * std::cos(2.0 * M_PI * (i + 0.5) / N));
+    return true;
+  }();
+  (void)built;
+  return table;
 }
 
 float Mean(const float* values, int n)
 {
-    return Sum(values, n) * (1.0f / static_cast<float>(n));
+  return Sum(values, n) * (1.0f / static_cast<float>(n));
 }
 
-} // namespace
+}  // namespace
 
 // ---- SpectralSlopeFeature ----
 
 int SpectralSlopeFeature::Init(void* memory, int size)
 {
-    auto* state = CreateInCallerMemory<SpectralSlopeFeature>(memory, size);
-    if (state == nullptr) return -1;
-    std::fill(state->mPeaks, state->mPeaks + kPeaks, 32768.0f);
-    HammingTable<kSubFrame>();
-    return 0;
+  auto* state = CreateInCallerMemory<SpectralSlopeFeature>(memory, size);
+  if (state == nullptr) return -1;
+  std::fill(state->mPeaks, state->mPeaks + kPeaks, 32768.0f);
+  HammingTable<kSubFrame>();
+  return 0;
 }
 
 int SpectralSlopeFeature::Process(void* memory, const float* x, int n)
 {
-    if (n != kSubFrame) return -1;
-    auto* state = InCallerMemory<SpectralSlopeFeature>(memory);
-    float slope = 0.0f;
+  if (n != kSubFrame) return -1;
+  auto* state = InCallerMemory<SpectralSlopeFeature>(memory);
+  float slope = 0.0f;
 
-    Float4 magnitudes = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < kSubFrame; i += 4) magnitudes += Magnitude(LoadFloat4(x + i));
-    // Quiet sub-frames (mean magnitude below 10 in 16-bit units) count as flat.
-    if (HorizontalSum(magnitudes) >= 5120.0f) {
-        const float mean = Sum(x, kSubFrame) * (1.0f / kSubFrame);
-        state->mPeaks[state->mPeakPos] = LargestMagnitude(x, kSubFrame, 1.0f);
-        state->mPeakPos = (state->mPeakPos + 1) % kPeaks;
-        const float norm = std::max(1.0f, *std::max_element(state->mPeaks, state->mPeaks + kPeaks));
+  Float4 magnitudes = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < kSubFrame; i += 4) magnitudes += Magnitude(LoadFloat4(x + i));
+  // Quiet sub-frames (mean magnitude below 10 in 16-bit units) count as flat.
+  if (HorizontalSum(magnitudes) >= 5120.0f) {
+    const float mean = Sum(x, kSubFrame) * (1.0f / kSubFrame);
+    state->mPeaks[state->mPeakPos] = LargestMagnitude(x, kSubFrame, 1.0f);
+    state->mPeakPos = (state->mPeakPos + 1) % kPeaks;
+    const float norm = std::max(1.0f, *std::max_element(state->mPeaks, state->mPeaks + kPeaks));
 
-        const float* window = HammingTable<kSubFrame>();
-        for (int i = 0; i < kSubFrame; i += 4)
-            StoreFloat4(state->mRe + i, LoadFloat4(window + i) * (LoadFloat4(x + i) - mean) / norm);
-        std::fill(state->mIm, state->mIm + kSubFrame, 0.0f);
-        FFT(state->mRe, state->mIm, kSubFrame);
+    const float* window = HammingTable<kSubFrame>();
+    for (int i = 0; i < kSubFrame; i += 4)
+      StoreFloat4(state->mRe + i, LoadFloat4(window + i) * (LoadFloat4(x + i) - mean) / norm);
+    std::fill(state->mIm, state->mIm + kSubFrame, 0.0f);
+    FFT(state->mRe, state->mIm, kSubFrame);
 
-        float sumY = 0.0f;
-        float sumKY = 0.0f;
-        for (int k = 0; k < kSubFrame / 2; ++k) {
-            const float power = state->mRe[k] * state->mRe[k] + state->mIm[k] * state->mIm[k];
-            const float y = power > 0.0f ? 10.0f * std::log10(power) : -120.0f;
-            sumY += y;
-            sumKY += static_cast<float>(k) * y;
-        }
-        // Least-squares slope over k = 0..255: sum k = 32640, 256 sum k^2 - (sum k)^2 = 357908480.
-        slope = (256.0f * sumKY - sumY * 32640.0f) / 357908480.0f;
+    float sumY = 0.0f;
+    float sumKY = 0.0f;
+    for (int k = 0; k < kSubFrame / 2; ++k) {
+      const float power = state->mRe[k] * state->mRe[k] + state->mIm[k] * state->mIm[k];
+      const float y = power > 0.0f ? 10.0f * std::log10(power) : -120.0f;
+      sumY += y;
+      sumKY += static_cast<float>(k) * y;
     }
-    state->mSlopes[state->mPos] = slope;
-    state->mPos = (state->mPos + 1) % kRing;
-    return 0;
+    // Least-squares slope over k = 0..255: sum k = 32640, 256 sum k^2 - (sum k)^2 = 357908480.
+    slope = (256.0f * sumKY - sumY * 32640.0f) / 357908480.0f;
+  }
+  state->mSlopes[state->mPos] = slope;
+  state->mPos = (state->mPos + 1) % kRing;
+  return 0;
 }
 
 float SpectralSlopeFeature::GetValue(void* memory)
 {
-    const auto* state = InCallerMemory<SpectralSlopeFeature>(memory);
-    const float mean = Mean(state->mSlopes, kRing);
-    float cubes = 0.0f;
-    for (float slope : state->mSlopes) {
-        const float d = slope - mean;
-        cubes += d * d * d;
-    }
-    const float thirdMoment = cubes * (1.0f / kRing);
-    if (thirdMoment == 0.0f) return 0.0f;
-    return static_cast<float>(std::log(std::fabs(static_cast<double>(thirdMoment))));
+  const auto* state = InCallerMemory<SpectralSlopeFeature>(memory);
+  const float mean = Mean(state->mSlopes, kRing);
+  float cubes = 0.0f;
+  for (float slope : state->mSlopes) {
+    const float d = slope - mean;
+    cubes += d * d * d;
+  }
+  const float thirdMoment = cubes * (1.0f / kRing);
+  if (thirdMoment == 0.0f) return 0.0f;
+  return static_cast<float>(std::log(std::fabs(static_cast<double>(thirdMoment))));
 }
 
 // ---- SpectralFluxFeature ----
 
 int SpectralFluxFeature::Init(void* memory, int size)
 {
-    if (CreateInCallerMemory<SpectralFluxFeature>(memory, size) == nullptr) return -1;
-    HammingTable<kSubFrame>();
-    return 0;
+  if (CreateInCallerMemory<SpectralFluxFeature>(memory, size) == nullptr) return -1;
+  HammingTable<kSubFrame>();
+  return 0;
 }
 
 int SpectralFluxFeature::Process(void* memory, const float* x, int n)
 {
-    if (n != kSubFrame) return -1;
-    auto* state = InCallerMemory<SpectralFluxFeature>(memory);
+  if (n != kSubFrame) return -1;
+  auto* state = InCallerMemory<SpectralFluxFeature>(memory);
 
-    const float peak = LargestMagnitude(x, kSubFrame, 1.0f);
-    const float* window = HammingTable<kSubFrame>();
-    for (int i = 0; i < kSubFrame; i += 4)
-        StoreFloat4(state->mRe + i, LoadFloat4(x + i) / peak * LoadFloat4(window + i));
-    std::fill(state->mIm, state->mIm + kSubFrame, 0.0f);
-    FFT(state->mRe, state->mIm, kSubFrame);
+  const float peak = LargestMagnitude(x, kSubFrame, 1.0f);
+  const float* window = HammingTable<kSubFrame>();
+  for (int i = 0; i < kSubFrame; i += 4) StoreFloat4(state->mRe + i, LoadFloat4(x + i) / peak * LoadFloat4(window + i));
+  std::fill(state->mIm, state->mIm + kSubFrame, 0.0f);
+  FFT(state->mRe, state->mIm, kSubFrame);
 
-    // The magnitudes overwrite the real parts of the lower half.
-    float* magnitude = state->mRe;
-    float energy = 0.0f;
-    for (int k = 0; k < kBins; ++k) {
-        const float power = state->mRe[k] * state->mRe[k] + state->mIm[k] * state->mIm[k];
-        magnitude[k] = power > 0.0f ? std::sqrt(power) : 0.0f;
-        energy += magnitude[k] * magnitude[k] + state->mPrevious[k] * state->mPrevious[k];
-    }
-    energy *= 1.0f / kSubFrame;
-    const float norm = energy > 0.0f ? std::sqrt(energy) : 1.0f;
+  // The magnitudes overwrite the real parts of the lower half.
+  float* magnitude = state->mRe;
+  float energy = 0.0f;
+  for (int k = 0; k < kBins; ++k) {
+    const float power = state->mRe[k] * state->mRe[k] + state->mIm[k] * state->mIm[k];
+    magnitude[k] = power > 0.0f ? std::sqrt(power) : 0.0f;
+    energy += magnitude[k] * magnitude[k] + state->mPrevious[k] * state->mPrevious[k];
+  }
+  energy *= 1.0f / kSubFrame;
+  const float norm = energy > 0.0f ? std::sqrt(energy) : 1.0f;
 
-    float flux = 0.0f;
-    for (int k = 7; k < 500; ++k) {
-        const float d = (magnitude[k] - state->mPrevious[k]) / norm;
-        flux += d * d;
-    }
-    std::copy(magnitude, magnitude + kBins, state->mPrevious);
+  float flux = 0.0f;
+  for (int k = 7; k < 500; ++k) {
+    const float d = (magnitude[k] - state->mPrevious[k]) / norm;
+    flux += d * d;
+  }
+  std::copy(magnitude, magnitude + kBins, state->mPrevious);
 
-    state->mFluxes[state->mPos] = flux;
-    state->mPos = (state->mPos + 1) % kRing;
-    return 0;
+  state->mFluxes[state->mPos] = flux;
+  state->mPos = (state->mPos + 1) % kRing;
+  return 0;
 }
 
 float SpectralFluxFeature::GetValue(void* memory)
 {
-    const auto* state = InCallerMemory<SpectralFluxFeature>(memory);
-    const float mean = Mean(state->mFluxes, kRing);
-    if (!(mean > 0.0f)) return 0.0f;
-    return static_cast<float>(std::log(static_cast<double>(mean)));
+  const auto* state = InCallerMemory<SpectralFluxFeature>(memory);
+  const float mean = Mean(state->mFluxes, kRing);
+  if (!(mean > 0.0f)) return 0.0f;
+  return static_cast<float>(std::log(static_cast<double>(mean)));
 }

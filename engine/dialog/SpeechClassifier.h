@@ -7,25 +7,25 @@
 // 4 zero-crossing median ratio, 5 envelope periodicity, 6 energy periodicity.
 struct SpeechStump
 {
-    int mSlot;
-    float mThreshold;
-    float mPolarity;
-    float mWeight;
+  int mSlot;
+  float mThreshold;
+  float mPolarity;
+  float mWeight;
 };
 
 extern const SpeechStump SpeechClassifierStumps[20];
 
 struct SpeechClassifier : CallerMemoryPart<SpeechClassifier>
 {
-    static constexpr int kVotes = 4;
+  static constexpr int kVotes = 4;
 
-    float mVotes[kVotes];
-    int mPos;
+  float mVotes[kVotes];
+  int mPos;
 
-    // The weighted vote of one feature vector, without touching any state.
-    static float Vote(const float features[7]);
-    // Stores the vote; 1 (speech) when the last four votes add up to 0 or more, else 0.
-    static int Classify(void* memory, const float features[7]);
+  // The weighted vote of one feature vector, without touching any state.
+  static float Vote(const float features[7]);
+  // Stores the vote; 1 (speech) when the last four votes add up to 0 or more, else 0.
+  static int Classify(void* memory, const float features[7]);
 };
 
 static_assert(sizeof(SpeechClassifier) == 20, "layout of the classifier state");

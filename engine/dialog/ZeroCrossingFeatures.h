@@ -8,30 +8,30 @@
 // Median over mean of the counts over the last 2.048 s.
 struct ZeroCrossingMedianFeature : CallerMemoryPart<ZeroCrossingMedianFeature>
 {
-    static constexpr int kSubFrame = 256;
-    static constexpr int kRing = 128;
+  static constexpr int kSubFrame = 256;
+  static constexpr int kRing = 128;
 
-    float mCounts[kRing];
-    int mPos;
-    int mNegative; // sign state: 1 after a sample below 0, 0 after one above 0
-    float mSorted[kRing];
+  float mCounts[kRing];
+  int mPos;
+  int mNegative;  // sign state: 1 after a sample below 0, 0 after one above 0
+  float mSorted[kRing];
 
-    static int Process(void* memory, const float* x, int n);
-    static float GetValue(void* memory);
+  static int Process(void* memory, const float* x, int n);
+  static float GetValue(void* memory);
 };
 
 // Skewness of the counts over the last 2.048 s.
 struct ZeroCrossingSkewFeature : CallerMemoryPart<ZeroCrossingSkewFeature>
 {
-    static constexpr int kSubFrame = 256;
-    static constexpr int kRing = 128;
+  static constexpr int kSubFrame = 256;
+  static constexpr int kRing = 128;
 
-    float mCounts[kRing];
-    int mPos;
-    int mNegative;
+  float mCounts[kRing];
+  int mPos;
+  int mNegative;
 
-    static int Process(void* memory, const float* x, int n);
-    static float GetValue(void* memory);
+  static int Process(void* memory, const float* x, int n);
+  static float GetValue(void* memory);
 };
 
 static_assert(sizeof(ZeroCrossingMedianFeature) == 1032, "layout of the median state");

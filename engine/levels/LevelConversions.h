@@ -7,21 +7,20 @@
 // dBFS of an amplitude; -144.0 at and below 6.309e-8 (the sign is ignored).
 inline double AmplitudeToDb(double amplitude)
 {
-    const double magnitude = std::fabs(amplitude);
-    if (!(magnitude > 6.309e-8)) return -144.0;
-    return std::log(magnitude) * 8.685889638065037;
+  const double magnitude = std::fabs(amplitude);
+  if (!(magnitude > 6.309e-8)) return -144.0;
+  return std::log(magnitude) * 8.685889638065037;
 }
 
 // LUFS of a mean square of K-weighted samples; -144.0 at and below 4.667e-15.
 inline double PowerToLoudness(double power)
 {
-    if (!(std::fabs(power) > 4.667e-15)) return -144.0;
-    return std::log(power) * 4.342944819 - 0.691;
+  if (!(std::fabs(power) > 4.667e-15)) return -144.0;
+  return std::log(power) * 4.342944819 - 0.691;
 }
 
 // The rounding of every displayed or exported level.
 inline double RoundToTenth(double value)
 {
-    return std::floor(value * 10.0 + 0.5) / 10.0;
+  return std::floor(value * 10.0 + 0.5) / 10.0;
 }
-

@@ -4,38 +4,38 @@
 // second from the rise, then decays towards the target by a decade every 0.3 s.
 struct OverIndicator
 {
-    enum State { kIdle = 0, kHold = 1, kRelease = 4 };
+  enum State { kIdle = 0, kHold = 1, kRelease = 4 };
 
-    double mAttackFactor = 0.0;
-    double mReleaseFactor = 0.0;
-    int mHoldSamples = 0;
-    int mHoldCount = 0;
-    double mValue = 0.0;
-    int mState = kIdle;
+  double mAttackFactor = 0.0;
+  double mReleaseFactor = 0.0;
+  int mHoldSamples = 0;
+  int mHoldCount = 0;
+  double mValue = 0.0;
+  int mState = kIdle;
 
-    void Init(double sampleRate);
-    void Reset();
+  void Init(double sampleRate);
+  void Reset();
 
-    void Process(double envelope)
-    {
-        const double target = envelope > 1.0 ? 1.0 : 0.0;
-        if (target > mValue) {
-            mValue = (mValue - target) * mAttackFactor + target;
-            mHoldCount = 0;
-            mState = kHold;
-            return;
-        }
-        if (mState == kHold) {
-            const int counted = mHoldCount++;
-            if (counted < mHoldSamples) return;
-            mState = kRelease;
-        }
-        if (mState == kRelease) {
-            mValue = (mValue - target) * mReleaseFactor + target;
-            if (mValue < kFlushLevel) mValue = 0.0;
-        }
+  void Process(double envelope)
+  {
+    const double target = envelope > 1.0 ? 1.0 : 0.0;
+    if (target > mValue) {
+      mValue = (mValue - target) * mAttackFactor + target;
+      mHoldCount = 0;
+      mState = kHold;
+      return;
     }
+    if (mState == kHold) {
+      const int counted = mHoldCount++;
+      if (counted < mHoldSamples) return;
+      mState = kRelease;
+    }
+    if (mState == kRelease) {
+      mValue = (mValue - target) * mReleaseFactor + target;
+      if (mValue < kFlushLevel) mValue = 0.0;
+    }
+  }
 
 private:
-    static constexpr double kFlushLevel = 1e-30; // far under every floor, above the subnormals
+  static constexpr double kFlushLevel = 1e-30;  // far under every floor, above the subnormals
 };

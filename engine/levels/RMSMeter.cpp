@@ -12,85 +12,85 @@ const double RMSMeter::kLeqMFourChannels[kChannels] = {1.0, 1.0, 1.0, 0.5, 1.0, 
 
 void RMSMeter::Init(double minWindowMs, double maxWindowMs, double sampleRate)
 {
-    mSampleRate = sampleRate;
-    mMinWindowMs = minWindowMs;
-    mMaxWindowMs = maxWindowMs;
-    mCapacity = static_cast<int>(maxWindowMs * 0.001 * sampleRate);
-    // Zeroed once here; Reset never needs to clear it again.
-    mBuffer.reset(mCapacity > 0 ? new (std::nothrow) double[mCapacity]() : nullptr);
-    if (!mBuffer) mCapacity = 0;
-    SetWindow(minWindowMs, static_cast<int>(minWindowMs * 0.001 * sampleRate));
-    for (TruePeakOversampler& oversampler : mTruePeak) oversampler.Init(sampleRate);
-    mPeakOffsetDb = 0.0;
-    mLevelOffsetDb = 0.0;
-    for (int k = 0; k < kChannels; ++k) {
-        mPeak[k].Init(sampleRate);
-        mOver[k].Init(sampleRate);
-    }
-    Reset();
+  mSampleRate = sampleRate;
+  mMinWindowMs = minWindowMs;
+  mMaxWindowMs = maxWindowMs;
+  mCapacity = static_cast<int>(maxWindowMs * 0.001 * sampleRate);
+  // Zeroed once here; Reset never needs to clear it again.
+  mBuffer.reset(mCapacity > 0 ? new (std::nothrow) double[mCapacity]() : nullptr);
+  if (!mBuffer) mCapacity = 0;
+  SetWindow(minWindowMs, static_cast<int>(minWindowMs * 0.001 * sampleRate));
+  for (TruePeakOversampler& oversampler : mTruePeak) oversampler.Init(sampleRate);
+  mPeakOffsetDb = 0.0;
+  mLevelOffsetDb = 0.0;
+  for (int k = 0; k < kChannels; ++k) {
+    mPeak[k].Init(sampleRate);
+    mOver[k].Init(sampleRate);
+  }
+  Reset();
 }
 
 // A window that does not fit the ring (only when the allocation failed) is not run.
 void RMSMeter::SetWindow(double ms, int length)
 {
-    mWindowMs = ms;
-    mWindowLength = length <= mCapacity ? length : 0;
-    mOverlap = 0.75;
+  mWindowMs = ms;
+  mWindowLength = length <= mCapacity ? length : 0;
+  mOverlap = 0.75;
 }
 
 void RMSMeter::Reset()
 {
-    mWritePos = 0;
-    mFilled = 0;
-    mHopCount = 0;
-    mWindowSum = 0.0;
-    mMeanSquare = 0.0;
-    mMeanSquareMax = 0.0;
-    mIntegratedSum = 0.0;
-    mIntegratedCount = 0;
-    mIntegratedMeanSquare = 0.0;
-    mSamplePeakMax = 0.0;
-    for (int k = 0; k < kChannels; ++k) {
-        mTruePeak[k].Reset();
-        mPeak[k].Reset();
-        mOver[k].Reset();
-    }
+  mWritePos = 0;
+  mFilled = 0;
+  mHopCount = 0;
+  mWindowSum = 0.0;
+  mMeanSquare = 0.0;
+  mMeanSquareMax = 0.0;
+  mIntegratedSum = 0.0;
+  mIntegratedCount = 0;
+  mIntegratedMeanSquare = 0.0;
+  mSamplePeakMax = 0.0;
+  for (int k = 0; k < kChannels; ++k) {
+    mTruePeak[k].Reset();
+    mPeak[k].Reset();
+    mOver[k].Reset();
+  }
 }
 
 void RMSMeter::SetWindowLength(double ms)
 {
-    if (ms == mWindowMs || !(ms >= mMinWindowMs && ms <= mMaxWindowMs)) return;
-    SetWindow(ms, static_cast<int>(ms * 0.001 * mSampleRate));
-    Reset();
+  if (ms == mWindowMs || !(ms >= mMinWindowMs && ms <= mMaxWindowMs)) return;
+  SetWindow(ms, static_cast<int>(ms * 0.001 * mSampleRate));
+  Reset();
 }
 
 void RMSMeter::SetMeterMode(int mode)
 {
-    mMeterMode = mode;
-    mLevelOffsetDb = 0.0;
-    mPeakOffsetDb = 0.0;
-    if (mode != kAES17) return;
-    mLevelOffsetDb = 3.0103;
-    if (mWindowMs != 600.0 && 600.0 >= mMinWindowMs && 600.0 <= mMaxWindowMs) {
-        SetWindow(600.0, static_cast<int>(0.6 * mSampleRate));
-        Reset();
-    }
+  mMeterMode = mode;
+  mLevelOffsetDb = 0.0;
+  mPeakOffsetDb = 0.0;
+  if (mode != kAES17) return;
+  mLevelOffsetDb = 3.0103;
+  if (mWindowMs != 600.0 && 600.0 >= mMinWindowMs && 600.0 <= mMaxWindowMs) {
+    SetWindow(600.0, static_cast<int>(0.6 * mSampleRate));
+    Reset();
+  }
 }
 
 double RMSMeter::GetCrest() const
 {
-    const double rms = std::sqrt(mIntegratedMeanSquare);
-    if (!(RoundToTenth(AmplitudeToDb(rms)) + mLevelOffsetDb > -144.0)) return 0.0;
-    const double peakDb = AmplitudeToDb(mSamplePeakMax) + mPeakOffsetDb;
-    const double rmsDb = AmplitudeToDb(rms) + mLevelOffsetDb;
-    const double crest = RoundToTenth(peakDb - rmsDb);
-    return crest > 0.0 ? crest : 0.0;
+  const double rms = std::sqrt(mIntegratedMeanSquare);
+  if (!(RoundToTenth(AmplitudeToDb(rms)) + mLevelOffsetDb > -144.0)) return 0.0;
+  const double peakDb = AmplitudeToDb(mSamplePeakMax) + mPeakOffsetDb;
+  const double rmsDb = AmplitudeToDb(rms) + mLevelOffsetDb;
+  const double crest = RoundToTenth(peakDb - rmsDb);
+  return crest > 0.0 ? crest : 0.0;
 }
 
 double RMSMeter::GetTruePeakMax() const
 {
-    double largest = 0.0;
-    for (const TruePeakOversampler& oversampler : mTruePeak)
-        if (oversampler.mMax > largest) largest = oversampler.mMax;
-    return largest;
+  double largest = 0.0;
+  for (const TruePeakOversampler& oversampler : mTruePeak)
+    if (oversampler.mMax > largest) largest = oversampler.mMax;
+  return largest;
 }

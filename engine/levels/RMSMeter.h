@@ -14,159 +14,158 @@
 // and the offsets of its calculation mode; readers convert.
 struct RMSMeter
 {
-    static constexpr int kChannels = 6;
+  static constexpr int kChannels = 6;
 
-    enum ChannelConfig { kStereo = 0, kLeft = 1, kRight = 2, kFourChannels = 3, kSixChannels = 4 };
-    enum MeterMode { kSum = 0, kAES17 = 1, kAverage = 2 };
-    enum ChannelWeights { kUnweighted = 0, kBS1770Weights = 1, kLeqMWeights = 2 };
+  enum ChannelConfig { kStereo = 0, kLeft = 1, kRight = 2, kFourChannels = 3, kSixChannels = 4 };
+  enum MeterMode { kSum = 0, kAES17 = 1, kAverage = 2 };
+  enum ChannelWeights { kUnweighted = 0, kBS1770Weights = 1, kLeqMWeights = 2 };
 
-    double mSampleRate = 0.0;
-    std::unique_ptr<double[]> mBuffer; // ring of the last per-sample powers
-    int mCapacity = 0;
-    int mWritePos = 0;
-    int mFilled = 0;                   // 1 once the window has been written round since reset
-    int mHopCount = 0;
-    double mWindowSum = 0.0;
-    double mMeanSquare = 0.0;          // "ML"
-    double mMeanSquareMax = 0.0;       // "ML Max"
-    double mIntegratedSum = 0.0;
-    std::int64_t mIntegratedCount = 0; // 64 bits: no overflow in any session length
-    double mIntegratedMeanSquare = 0.0; // "IL"
-    double mSamplePeakMax = 0.0;       // "Peak Max"
-    double mMinWindowMs = 10.0;
-    double mMaxWindowMs = 10000.0;
-    double mWindowMs = 10.0;
-    int mWindowLength = 0;
-    double mOverlap = 0.75;
-    double mLevelOffsetDb = 0.0;       // added by readers to every RMS level
-    double mPeakOffsetDb = 0.0;        // added by readers to every peak level
-    int mMeterMode = kSum;
-    TruePeakOversampler mTruePeak[kChannels];
-    PeakEnvelope mPeak[kChannels];
-    OverIndicator mOver[kChannels];
+  double mSampleRate = 0.0;
+  std::unique_ptr<double[]> mBuffer;  // ring of the last per-sample powers
+  int mCapacity = 0;
+  int mWritePos = 0;
+  int mFilled = 0;  // 1 once the window has been written round since reset
+  int mHopCount = 0;
+  double mWindowSum = 0.0;
+  double mMeanSquare = 0.0;     // "ML"
+  double mMeanSquareMax = 0.0;  // "ML Max"
+  double mIntegratedSum = 0.0;
+  std::int64_t mIntegratedCount = 0;   // 64 bits: no overflow in any session length
+  double mIntegratedMeanSquare = 0.0;  // "IL"
+  double mSamplePeakMax = 0.0;         // "Peak Max"
+  double mMinWindowMs = 10.0;
+  double mMaxWindowMs = 10000.0;
+  double mWindowMs = 10.0;
+  int mWindowLength = 0;
+  double mOverlap = 0.75;
+  double mLevelOffsetDb = 0.0;  // added by readers to every RMS level
+  double mPeakOffsetDb = 0.0;   // added by readers to every peak level
+  int mMeterMode = kSum;
+  TruePeakOversampler mTruePeak[kChannels];
+  PeakEnvelope mPeak[kChannels];
+  OverIndicator mOver[kChannels];
 
-    void Init(double minWindowMs, double maxWindowMs, double sampleRate);
-    void Reset();
-    void SetWindowLength(double ms);
-    void SetMeterMode(int mode);
+  void Init(double minWindowMs, double maxWindowMs, double sampleRate);
+  void Reset();
+  void SetWindowLength(double ms);
+  void SetMeterMode(int mode);
 
-    // Bars, peak markers and over lamps of the routed channels: every sample.
-    void ProcessPeak(int c, double x0, double x1, double x2, double x3, double x4, double x5)
-    {
-        const double x[kChannels] = {x0, x1, x2, x3, x4, x5};
-        ForRouted(c, [&](auto first, auto end) {
-            for (int k = first; k < end; ++k) mOver[k].Process(mPeak[k].Process(std::fabs(x[k])));
-        });
-    }
+  // Bars, peak markers and over lamps of the routed channels: every sample.
+  void ProcessPeak(int c, double x0, double x1, double x2, double x3, double x4, double x5)
+  {
+    const double x[kChannels] = {x0, x1, x2, x3, x4, x5};
+    ForRouted(c, [&](auto first, auto end) {
+      for (int k = first; k < end; ++k) mOver[k].Process(mPeak[k].Process(std::fabs(x[k])));
+    });
+  }
 
-    // True peaks (when truePeakOn is not 0) and the sample peak maximum of the routed channels.
-    void ProcessTruePeak(int c, double x0, double x1, double x2, double x3, double x4, double x5,
-                         double truePeakOn)
-    {
-        const double x[kChannels] = {x0, x1, x2, x3, x4, x5};
-        ForRouted(c, [&](auto first, auto end) {
-            if (truePeakOn != 0.0) {
-                for (int k = first; k < end; ++k) mTruePeak[k].Process(x[k]);
-            }
-            double largest = 0.0;
-            for (int k = first; k < end; ++k) {
-                const double magnitude = std::fabs(x[k]);
-                if (magnitude > largest) largest = magnitude;
-            }
-            if (largest > mSamplePeakMax) mSamplePeakMax = largest;
-        });
-    }
+  // True peaks (when truePeakOn is not 0) and the sample peak maximum of the routed channels.
+  void ProcessTruePeak(int c, double x0, double x1, double x2, double x3, double x4, double x5, double truePeakOn)
+  {
+    const double x[kChannels] = {x0, x1, x2, x3, x4, x5};
+    ForRouted(c, [&](auto first, auto end) {
+      if (truePeakOn != 0.0) {
+        for (int k = first; k < end; ++k) mTruePeak[k].Process(x[k]);
+      }
+      double largest = 0.0;
+      for (int k = first; k < end; ++k) {
+        const double magnitude = std::fabs(x[k]);
+        if (magnitude > largest) largest = magnitude;
+      }
+      if (largest > mSamplePeakMax) mSamplePeakMax = largest;
+    });
+  }
 
-    // Window and integration of the weighted power of the routed channels, from the outputs of
-    // the six weighting filters; w selects the channel weights.
-    void ProcessRMS(int c, int w, double y0, double y1, double y2, double y3, double y4, double y5)
-    {
-        const double y[kChannels] = {y0, y1, y2, y3, y4, y5};
-        const double* weight = Weights(c, w);
-        double p = 0.0;
-        int n = 0;
-        ForRouted(c, [&](auto first, auto end) {
-            for (int k = first; k < end; ++k) p += weight[k] * (y[k] * y[k]);
-            n = end - first;
-        });
-        if ((mMeterMode == kAES17 || mMeterMode == kAverage) && n > 0) p /= n;
+  // Window and integration of the weighted power of the routed channels, from the outputs of
+  // the six weighting filters; w selects the channel weights.
+  void ProcessRMS(int c, int w, double y0, double y1, double y2, double y3, double y4, double y5)
+  {
+    const double y[kChannels] = {y0, y1, y2, y3, y4, y5};
+    const double* weight = Weights(c, w);
+    double p = 0.0;
+    int n = 0;
+    ForRouted(c, [&](auto first, auto end) {
+      for (int k = first; k < end; ++k) p += weight[k] * (y[k] * y[k]);
+      n = end - first;
+    });
+    if ((mMeterMode == kAES17 || mMeterMode == kAverage) && n > 0) p /= n;
 
-        mIntegratedSum += p;
-        ++mIntegratedCount;
-        if (mWindowLength > 0) AddToWindow(p);
-        mIntegratedMeanSquare = mIntegratedSum / static_cast<double>(mIntegratedCount);
-    }
+    mIntegratedSum += p;
+    ++mIntegratedCount;
+    if (mWindowLength > 0) AddToWindow(p);
+    mIntegratedMeanSquare = mIntegratedSum / static_cast<double>(mIntegratedCount);
+  }
 
-    // Crest factor in dB: peak maximum minus integrated level, rounded; 0 when not positive or
-    // while the integrated level is at the floor.
-    double GetCrest() const;
+  // Crest factor in dB: peak maximum minus integrated level, rounded; 0 when not positive or
+  // while the integrated level is at the floor.
+  double GetCrest() const;
 
-    // "TP Max": the largest true peak of the six channels.
-    double GetTruePeakMax() const;
+  // "TP Max": the largest true peak of the six channels.
+  double GetTruePeakMax() const;
 
 private:
-    template <int N>
-    using Position = std::integral_constant<int, N>;
+  template <int N>
+  using Position = std::integral_constant<int, N>;
 
-    // Calls body(first, end) with the routed positions [first, end) of configuration c as
-    // compile-time constants, so that the loops over them unroll; nothing for unknown codes.
-    template <class Body>
-    static void ForRouted(int c, Body body)
-    {
-        switch (c) {
-        case kStereo: body(Position<0>(), Position<2>()); break;
-        case kLeft: body(Position<0>(), Position<1>()); break;
-        case kRight: body(Position<1>(), Position<2>()); break;
-        case kFourChannels: body(Position<0>(), Position<4>()); break;
-        case kSixChannels: body(Position<0>(), Position<6>()); break;
-        default: break;
-        }
+  // Calls body(first, end) with the routed positions [first, end) of configuration c as
+  // compile-time constants, so that the loops over them unroll; nothing for unknown codes.
+  template <class Body>
+  static void ForRouted(int c, Body body)
+  {
+    switch (c) {
+    case kStereo: body(Position<0>(), Position<2>()); break;
+    case kLeft: body(Position<0>(), Position<1>()); break;
+    case kRight: body(Position<1>(), Position<2>()); break;
+    case kFourChannels: body(Position<0>(), Position<4>()); break;
+    case kSixChannels: body(Position<0>(), Position<6>()); break;
+    default: break;
     }
+  }
 
-    static const double* Weights(int c, int w)
-    {
-        if (c == kSixChannels && w == kBS1770Weights) return kBS1770SixChannels;
-        if (c == kSixChannels && w == kLeqMWeights) return kLeqMSixChannels;
-        if (c == kFourChannels && w == kLeqMWeights) return kLeqMFourChannels;
-        return kNoWeights;
+  static const double* Weights(int c, int w)
+  {
+    if (c == kSixChannels && w == kBS1770Weights) return kBS1770SixChannels;
+    if (c == kSixChannels && w == kLeqMWeights) return kLeqMSixChannels;
+    if (c == kFourChannels && w == kLeqMWeights) return kLeqMFourChannels;
+    return kNoWeights;
+  }
+  static const double kNoWeights[kChannels];
+  static const double kBS1770SixChannels[kChannels];
+  static const double kLeqMSixChannels[kChannels];
+  static const double kLeqMFourChannels[kChannels];
+
+  void AddToWindow(double p)
+  {
+    mWindowSum += p;
+    // While filling, the slot about to be written was not written since the reset, so the
+    // value leaving the window is 0; the ring needs no clearing on reset.
+    const double leaving = mFilled ? mBuffer[mWritePos] : 0.0;
+    mBuffer[mWritePos] = p;
+    ++mWritePos;
+    ++mHopCount;
+    if (mWritePos >= mWindowLength) {
+      mWritePos = 0;
+      if (!mFilled) {
+        TakeMeanSquare();
+        mFilled = 1;
+      }
+    } else if (!mFilled) {
+      TakeMeanSquare();  // the partial sum over the full length
+      return;
     }
-    static const double kNoWeights[kChannels];
-    static const double kBS1770SixChannels[kChannels];
-    static const double kLeqMSixChannels[kChannels];
-    static const double kLeqMFourChannels[kChannels];
-
-    void AddToWindow(double p)
-    {
-        mWindowSum += p;
-        // While filling, the slot about to be written was not written since the reset, so the
-        // value leaving the window is 0; the ring needs no clearing on reset.
-        const double leaving = mFilled ? mBuffer[mWritePos] : 0.0;
-        mBuffer[mWritePos] = p;
-        ++mWritePos;
-        ++mHopCount;
-        if (mWritePos >= mWindowLength) {
-            mWritePos = 0;
-            if (!mFilled) {
-                TakeMeanSquare();
-                mFilled = 1;
-            }
-        } else if (!mFilled) {
-            TakeMeanSquare(); // the partial sum over the full length
-            return;
-        }
-        const double slid = mWindowSum - leaving;
-        mWindowSum = slid > 0.0 ? slid : 0.0;
-        if (mHopCount > (1.0 - mOverlap) * mWindowLength) {
-            mHopCount = 0;
-            TakeMeanSquare();
-        }
+    const double slid = mWindowSum - leaving;
+    mWindowSum = slid > 0.0 ? slid : 0.0;
+    if (mHopCount > (1.0 - mOverlap) * mWindowLength) {
+      mHopCount = 0;
+      TakeMeanSquare();
     }
+  }
 
-    void TakeMeanSquare()
-    {
-        mMeanSquare = mWindowSum / mWindowLength;
-        if (mMeanSquare > mMeanSquareMax) mMeanSquareMax = mMeanSquare;
-    }
+  void TakeMeanSquare()
+  {
+    mMeanSquare = mWindowSum / mWindowLength;
+    if (mMeanSquare > mMeanSquareMax) mMeanSquareMax = mMeanSquare;
+  }
 
-    void SetWindow(double ms, int length);
+  void SetWindow(double ms, int length);
 };

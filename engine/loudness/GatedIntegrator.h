@@ -19,46 +19,46 @@
 // another order.
 struct GatedIntegrator
 {
-    static constexpr double kNoValue = -141.0;
+  static constexpr double kNoValue = -141.0;
 
-    double mSum = 0.0;                  // sum of the stored block powers
-    double mUngatedLoudness = kNoValue; // loudness of the mean of the stored block powers
-    std::unique_ptr<double[]> mRing;    // stored block powers (linear mean squares)
-    int mCapacity = 0;                  // ring size; 0 until Init succeeds
-    int mWritePos = 0;                  // ring index of the next store
-    int mWrapped = 0;                   // set once the ring has been filled
-    double mLoudness = kNoValue;        // the integrated loudness; -141.0 while there is none
-    double mAbsoluteGate = -70.0;       // LUFS
-    double mRelativeGate = -10.0;       // LU
+  double mSum = 0.0;                   // sum of the stored block powers
+  double mUngatedLoudness = kNoValue;  // loudness of the mean of the stored block powers
+  std::unique_ptr<double[]> mRing;     // stored block powers (linear mean squares)
+  int mCapacity = 0;                   // ring size; 0 until Init succeeds
+  int mWritePos = 0;                   // ring index of the next store
+  int mWrapped = 0;                    // set once the ring has been filled
+  double mLoudness = kNoValue;         // the integrated loudness; -141.0 while there is none
+  double mAbsoluteGate = -70.0;        // LUFS
+  double mRelativeGate = -10.0;        // LU
 
-    // Allocates the ring and the tree and resets. Returns false, leaving an integrator that
-    // ignores every block, when the memory cannot be had.
-    bool Init(int capacity, double absoluteGate, double relativeGate);
-    void Reset();
+  // Allocates the ring and the tree and resets. Returns false, leaving an integrator that
+  // ignores every block, when the memory cannot be had.
+  bool Init(int capacity, double absoluteGate, double relativeGate);
+  void Reset();
 
-    // One block power in; blocks below the absolute gate leave everything as it was.
-    void Push(double blockPower);
+  // One block power in; blocks below the absolute gate leave everything as it was.
+  void Push(double blockPower);
 
 private:
-    static constexpr int kNone = -1;
+  static constexpr int kNone = -1;
 
-    struct Node
-    {
-        int left;
-        int right;
-        int count;         // nodes in this subtree
-        uint32_t priority; // heap order of the treap, fixed per slot
-        double sum;        // powers in this subtree
-    };
+  struct Node
+  {
+    int left;
+    int right;
+    int count;          // nodes in this subtree
+    uint32_t priority;  // heap order of the treap, fixed per slot
+    double sum;         // powers in this subtree
+  };
 
-    std::unique_ptr<Node[]> mNodes; // node i belongs to ring slot i, keyed by mRing[i]
-    int mRoot = kNone;
+  std::unique_ptr<Node[]> mNodes;  // node i belongs to ring slot i, keyed by mRing[i]
+  int mRoot = kNone;
 
-    bool Precedes(int a, int b) const;
-    void Update(int node);
-    void Split(int tree, int pivot, int& below, int& above);
-    int Merge(int below, int above);
-    int Insert(int tree, int slot);
-    int Erase(int tree, int slot);
-    void SumAtOrAbove(double threshold, double& sum, int& count) const;
+  bool Precedes(int a, int b) const;
+  void Update(int node);
+  void Split(int tree, int pivot, int& below, int& above);
+  int Merge(int below, int above);
+  int Insert(int tree, int slot);
+  int Erase(int tree, int slot);
+  void SumAtOrAbove(double threshold, double& sum, int& count) const;
 };

@@ -15,37 +15,36 @@
 // relative threshold to its other side; nothing else changes.
 struct LoudnessRange
 {
-    static constexpr double kNoValue = -144.0;
-    static constexpr int kBinCount = 1001; // 0.1 LU bins from the absolute gate upwards
+  static constexpr double kNoValue = -144.0;
+  static constexpr int kBinCount = 1001;  // 0.1 LU bins from the absolute gate upwards
 
-    std::unique_ptr<int[]> mBinRing;        // histogram bin of each stored block
-    std::unique_ptr<uint32_t[]> mHistogram; // stored blocks per bin
-    int mWritePos = 0;                      // ring index of the next store
-    int mCapacity = 0;                      // ring size; 0 until Init succeeds
-    int mBinCount = kBinCount;
-    uint8_t mWrapped = 0;                   // set once the ring has been filled
-    double mAbsoluteGate = -70.0;           // LUFS
-    double mRelativeGate = -20.0;           // LU; -144.0 for none
-    double mLowPercent = 10.0;
-    double mHighPercent = 95.0;
-    double mRange = kNoValue;               // LU, a multiple of 0.1; -144.0 until first computed
-    double mPowerSum = 0.0;                 // sum of the bin powers of the stored blocks
-    double mUngatedLoudness = kNoValue;     // loudness of the mean bin power of the stored blocks
+  std::unique_ptr<int[]> mBinRing;         // histogram bin of each stored block
+  std::unique_ptr<uint32_t[]> mHistogram;  // stored blocks per bin
+  int mWritePos = 0;                       // ring index of the next store
+  int mCapacity = 0;                       // ring size; 0 until Init succeeds
+  int mBinCount = kBinCount;
+  uint8_t mWrapped = 0;          // set once the ring has been filled
+  double mAbsoluteGate = -70.0;  // LUFS
+  double mRelativeGate = -20.0;  // LU; -144.0 for none
+  double mLowPercent = 10.0;
+  double mHighPercent = 95.0;
+  double mRange = kNoValue;            // LU, a multiple of 0.1; -144.0 until first computed
+  double mPowerSum = 0.0;              // sum of the bin powers of the stored blocks
+  double mUngatedLoudness = kNoValue;  // loudness of the mean bin power of the stored blocks
 
-    // Allocates the ring and the histogram and resets. Returns false, leaving a range that
-    // ignores every block, when the memory cannot be had.
-    bool Init(int capacity, double absoluteGate, double relativeGate, double lowPercent,
-              double highPercent);
-    void Reset();
+  // Allocates the ring and the histogram and resets. Returns false, leaving a range that
+  // ignores every block, when the memory cannot be had.
+  bool Init(int capacity, double absoluteGate, double relativeGate, double lowPercent, double highPercent);
+  void Reset();
 
-    // One block power in; blocks below the absolute gate leave everything as it was.
-    void Push(double blockPower);
+  // One block power in; blocks below the absolute gate leave everything as it was.
+  void Push(double blockPower);
 
 private:
-    std::unique_ptr<double[]> mBinLoudness; // loudness each bin stands for
-    std::unique_ptr<double[]> mBinPower;    // power of that loudness
-    double mTurnSum = 0.0;                  // bin powers stored since the ring last turned
+  std::unique_ptr<double[]> mBinLoudness;  // loudness each bin stands for
+  std::unique_ptr<double[]> mBinPower;     // power of that loudness
+  double mTurnSum = 0.0;                   // bin powers stored since the ring last turned
 
-    int BinOf(double loudness) const;
-    int BinAtRank(int firstBin, int rank) const;
+  int BinOf(double loudness) const;
+  int BinAtRank(int firstBin, int rank) const;
 };

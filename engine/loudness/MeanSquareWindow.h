@@ -11,84 +11,80 @@
 // number of turns the window reads exactly as a fresh one fed with its current contents.
 struct MeanSquareWindow
 {
-    std::unique_ptr<double[]> mBuffer; // ring of the last pushed powers
-    int mLength = 0;                   // window length in samples; 0 until Init succeeds
-    int mWritePos = 0;                 // ring index of the next push
-    double mSum = 0.0;                 // running sum of the values in the ring; never below 0
-    double mMeanSquare = 0.0;          // value emitted at the last hop
-    double mMax = 0.0;                 // largest emitted value since reset
-    int mFilled = 0;                   // set once the ring has been written round once
-    int mNewValue = 0;                 // 1 after a push that emitted a value
-    int mHasValue = 0;                 // set by the first emitted value
-    int mHopCount = 0;                 // pushes since the last emitted value
-    int mHopLength = 0;                // pushes from one emitted value to the next
-    double mTurnSum = 0.0;             // sum of the values pushed since the ring last turned
+  std::unique_ptr<double[]> mBuffer;  // ring of the last pushed powers
+  int mLength = 0;                    // window length in samples; 0 until Init succeeds
+  int mWritePos = 0;                  // ring index of the next push
+  double mSum = 0.0;                  // running sum of the values in the ring; never below 0
+  double mMeanSquare = 0.0;           // value emitted at the last hop
+  double mMax = 0.0;                  // largest emitted value since reset
+  int mFilled = 0;                    // set once the ring has been written round once
+  int mNewValue = 0;                  // 1 after a push that emitted a value
+  int mHasValue = 0;                  // set by the first emitted value
+  int mHopCount = 0;                  // pushes since the last emitted value
+  int mHopLength = 0;                 // pushes from one emitted value to the next
+  double mTurnSum = 0.0;              // sum of the values pushed since the ring last turned
 
-    // Channel layout codes of the loudness meters.
-    enum Layout { kMono = 0, kStereo = 1, kQuad = 2, kQuadLfe = 3, kFivePointOne = 4 };
+  // Channel layout codes of the loudness meters.
+  enum Layout { kMono = 0, kStereo = 1, kQuad = 2, kQuadLfe = 3, kFivePointOne = 4 };
 
-    // Allocates the ring (lengths below 1 count as 1) and resets. Returns false, leaving a
-    // window that ignores every push, when the memory cannot be had.
-    bool Init(int length, int hopLength);
-    void Reset();
+  // Allocates the ring (lengths below 1 count as 1) and resets. Returns false, leaving a
+  // window that ignores every push, when the memory cannot be had.
+  bool Init(int length, int hopLength);
+  void Reset();
 
-    void Push(double power)
-    {
-        if (mLength == 0) return;
-        const double leaving = mBuffer[mWritePos];
-        mBuffer[mWritePos] = power;
-        mTurnSum += power;
-        if (++mWritePos == mLength) {
-            mWritePos = 0;
-            mFilled = 1;
-            mSum = mTurnSum; // the ring now holds exactly this turn's values
-            mTurnSum = 0.0;
-        } else {
-            mSum += power;
-            if (mFilled) {
-                mSum -= leaving;
-                if (mSum < 0.0) mSum = 0.0;
-            }
-        }
-
-        mNewValue = 0;
-        if (++mHopCount < mHopLength) return;
-        mHopCount = 0;
-        mNewValue = 1;
-        mHasValue = 1;
-        const double meanSquare = mSum / mLength;
-        mMeanSquare = meanSquare;
-        if (!mFilled || meanSquare > mMax) mMax = meanSquare;
+  void Push(double power)
+  {
+    if (mLength == 0) return;
+    const double leaving = mBuffer[mWritePos];
+    mBuffer[mWritePos] = power;
+    mTurnSum += power;
+    if (++mWritePos == mLength) {
+      mWritePos = 0;
+      mFilled = 1;
+      mSum = mTurnSum;  // the ring now holds exactly this turn's values
+      mTurnSum = 0.0;
+    } else {
+      mSum += power;
+      if (mFilled) {
+        mSum -= leaving;
+        if (mSum < 0.0) mSum = 0.0;
+      }
     }
 
-    void PushChannels(int layout, double ch0, double ch1, double ch2, double ch3, double ch4,
-                      double ch5)
-    {
-        Push(WeightedPower(layout, ch0, ch1, ch2, ch3, ch4, ch5));
-    }
+    mNewValue = 0;
+    if (++mHopCount < mHopLength) return;
+    mHopCount = 0;
+    mNewValue = 1;
+    mHasValue = 1;
+    const double meanSquare = mSum / mLength;
+    mMeanSquare = meanSquare;
+    if (!mFilled || meanSquare > mMax) mMax = meanSquare;
+  }
 
-    static double WeightedPower(int layout, double ch0, double ch1, double ch2, double ch3,
-                                double ch4, double ch5)
-    {
-        const double samples[6] = {ch0, ch1, ch2, ch3, ch4, ch5};
-        return WeightedPower(layout, samples, 6);
-    }
+  void PushChannels(int layout, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
+  {
+    Push(WeightedPower(layout, ch0, ch1, ch2, ch3, ch4, ch5));
+  }
 
-    // Channel-weighted power of one sample of each of the first count channels (at most six)
-    // for a layout code; channels the layout does not route are expected to be silent, so
-    // leaving them out changes nothing. Unknown codes weigh every channel 1.
-    static double WeightedPower(int layout, const double* samples, int count)
-    {
-        // Orders: "1.0" C; "2.0" L R; "4.0" L R Ls Rs; "4.1" L R Ls Rs LFE; "5.1" L R C LFE Ls Rs.
-        static constexpr double kWeights[5][6] = {
-            {1.0, 1.0, 1.0, 1.0, 1.0, 1.0}, {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},
-            {1.0, 1.0, 1.41, 1.41, 1.0, 1.0}, {1.0, 1.0, 1.41, 1.41, 0.0, 1.0},
-            {1.0, 1.0, 1.0, 0.0, 1.41, 1.41},
-        };
-        const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
-        double power = 0.0;
-        for (int k = 0; k < count; ++k) power += weights[k] * (samples[k] * samples[k]);
-        return power;
-    }
+  static double WeightedPower(int layout, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
+  {
+    const double samples[6] = {ch0, ch1, ch2, ch3, ch4, ch5};
+    return WeightedPower(layout, samples, 6);
+  }
+
+  // Channel-weighted power of one sample of each of the first count channels (at most six)
+  // for a layout code; channels the layout does not route are expected to be silent, so
+  // leaving them out changes nothing. Unknown codes weigh every channel 1.
+  static double WeightedPower(int layout, const double* samples, int count)
+  {
+    // Orders: "1.0" C; "2.0" L R; "4.0" L R Ls Rs; "4.1" L R Ls Rs LFE; "5.1" L R C LFE Ls Rs.
+    static constexpr double kWeights[5][6] = {
+        {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},   {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},   {1.0, 1.0, 1.41, 1.41, 1.0, 1.0},
+        {1.0, 1.0, 1.41, 1.41, 0.0, 1.0}, {1.0, 1.0, 1.0, 0.0, 1.41, 1.41},
+    };
+    const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
+    double power = 0.0;
+    for (int k = 0; k < count; ++k) power += weights[k] * (samples[k] * samples[k]);
+    return power;
+  }
 };
-

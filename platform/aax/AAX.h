@@ -5,10 +5,10 @@
 #include <cstdint>
 
 typedef int32_t AAX_Result;
-typedef uint32_t AAX_CTypeID;        // four-character code, first character in the most significant byte
-typedef const char* AAX_CParamID;    // host parameter identifier text
-typedef uint32_t AAX_EStemFormat;    // channel layout; the low 16 bits hold the channel count
-typedef uint32_t AAX_CFieldIndex;    // index of a pointer-sized field of the render context
+typedef uint32_t AAX_CTypeID;      // four-character code, first character in the most significant byte
+typedef const char* AAX_CParamID;  // host parameter identifier text
+typedef uint32_t AAX_EStemFormat;  // channel layout; the low 16 bits hold the channel count
+typedef uint32_t AAX_CFieldIndex;  // index of a pointer-sized field of the render context
 
 // Builds a four-character code from its text, e.g. AAX_FourCC("QVX7").
 constexpr AAX_CTypeID AAX_FourCC(const char (&text)[5])
@@ -28,10 +28,10 @@ enum : AAX_Result {
   AAX_ERROR_INVALID_CHUNK_INDEX = -20006,
   AAX_ERROR_INVALID_CHUNK_ID = -20007,
   AAX_ERROR_UNIMPLEMENTED = -20011,
-  AAX_ERROR_NOT_HANDLED = -20012,        // a host hook declined the request (mouse-down offer)
-  AAX_ERROR_OBJECTS_ALIVE = -20013,      // the module still has live objects and cannot unload
-  AAX_ERROR_DUPLICATE = -20014,          // an object with this identifier exists already
-  AAX_ERROR_NOT_INITIALIZED = -20015,    // called before the object was initialised
+  AAX_ERROR_NOT_HANDLED = -20012,      // a host hook declined the request (mouse-down offer)
+  AAX_ERROR_OBJECTS_ALIVE = -20013,    // the module still has live objects and cannot unload
+  AAX_ERROR_DUPLICATE = -20014,        // an object with this identifier exists already
+  AAX_ERROR_NOT_INITIALIZED = -20015,  // called before the object was initialised
 };
 
 // The bypass parameter every effect exposes to the host.
@@ -43,21 +43,26 @@ constexpr AAX_CTypeID kAAXNotification_ExitingOfflineMode = AAX_FourCC("AXox");
 
 // Stem format helpers.
 constexpr AAX_EStemFormat kAAX_StemFormat_None = 0xFF9C0000u;
-constexpr int AAX_StemChannelCount(AAX_EStemFormat format) { return int(format & 0xFFFFu); }
+constexpr int AAX_StemChannelCount(AAX_EStemFormat format)
+{
+  return int(format & 0xFFFFu);
+}
 
 // Ticks per quarter note of the transport's tick positions.
 constexpr int64_t kAAX_TicksPerQuarter = 960000;
 
 // Horizontal and vertical size of a view, in points.
-struct AAX_Point {
+struct AAX_Point
+{
   float vert = 0.0f;
   float horz = 0.0f;
 };
 
 // Plug-in state chunk record: a 56-byte header followed by the data. The host allocates
 // kAAX_ChunkHeaderSize + data bytes and addresses the record through this type.
-struct AAX_SPlugInChunk {
-  int32_t fSize;          // byte count of fData (the host sets its capacity before GetChunk)
+struct AAX_SPlugInChunk
+{
+  int32_t fSize;  // byte count of fData (the host sets its capacity before GetChunk)
   int32_t fVersion;
   AAX_CTypeID fManID;
   AAX_CTypeID fProductID;
@@ -71,7 +76,8 @@ constexpr size_t kAAX_ChunkHeaderSize = 56;
 static_assert(offsetof(AAX_SPlugInChunk, fData) == kAAX_ChunkHeaderSize, "chunk data starts at byte 56");
 
 // One MIDI event of a node buffer: time stamp, length, and the data bytes at bytes 8 to 10.
-struct AAX_CMidiPacket {
+struct AAX_CMidiPacket
+{
   uint32_t mTimestamp;
   uint32_t mLength;
   uint8_t mData[4];
@@ -79,7 +85,8 @@ struct AAX_CMidiPacket {
 };
 static_assert(sizeof(AAX_CMidiPacket) == 16, "MIDI packets are 16 bytes");
 
-struct AAX_CMidiStream {
-  uint32_t mBufferSize;          // number of packets
+struct AAX_CMidiStream
+{
+  uint32_t mBufferSize;  // number of packets
   AAX_CMidiPacket* mBuffer;
 };

@@ -1,8 +1,14 @@
 #include "platform/aax/AAX_CEffectGUI.h"
 
-AAX_CEffectGUI::AAX_CEffectGUI() { AAX_CountObject(+1); }
+AAX_CEffectGUI::AAX_CEffectGUI()
+{
+  AAX_CountObject(+1);
+}
 
-AAX_CEffectGUI::~AAX_CEffectGUI() { AAX_CountObject(-1); }
+AAX_CEffectGUI::~AAX_CEffectGUI()
+{
+  AAX_CountObject(-1);
+}
 
 void* AAX_CEffectGUI::QueryInterface(AAX_CTypeID interfaceID)
 {

@@ -8,7 +8,8 @@
 class AAX_IEffectParameters;
 
 // What the host calls.
-class AAX_IEffectGUI : public IACFUnknown {
+class AAX_IEffectGUI : public IACFUnknown
+{
 public:
   // Hands over the instance's parameters object; the GUI object creates its view contents.
   virtual AAX_Result Initialize(AAX_IEffectParameters* effectParameters) = 0;
@@ -20,7 +21,8 @@ public:
   virtual AAX_Result ParameterUpdated(AAX_CParamID id) = 0;
 };
 
-class AAX_CEffectGUI : public AAX_IEffectGUI {
+class AAX_CEffectGUI : public AAX_IEffectGUI
+{
 public:
   AAX_CEffectGUI();
   ~AAX_CEffectGUI() override;

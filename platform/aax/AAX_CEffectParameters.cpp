@@ -4,9 +4,15 @@
 
 #include "platform/aax/AAX_HostInterfaces.h"
 
-AAX_CEffectParameters::AAX_CEffectParameters() { AAX_CountObject(+1); }
+AAX_CEffectParameters::AAX_CEffectParameters()
+{
+  AAX_CountObject(+1);
+}
 
-AAX_CEffectParameters::~AAX_CEffectParameters() { AAX_CountObject(-1); }
+AAX_CEffectParameters::~AAX_CEffectParameters()
+{
+  AAX_CountObject(-1);
+}
 
 void* AAX_CEffectParameters::QueryInterface(AAX_CTypeID interfaceID)
 {
@@ -109,7 +115,7 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID id, std::
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID id, double normalizedValue,
-                                                             std::string* text) const
+                                                              std::string* text) const
 {
   return ReadParameter(id, text, [normalizedValue](const AAX_IParameter& p, std::string* out) {
     p.GetNormalizedValueString(normalizedValue, out);
@@ -118,7 +124,7 @@ AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID id, d
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueFromString(AAX_CParamID id, double* normalizedValue,
-                                                             const std::string& text) const
+                                                              const std::string& text) const
 {
   return ReadParameter(id, normalizedValue, [&text](const AAX_IParameter& p, double* out) {
     return p.GetNormalizedValueFromString(text, out) ? AAX_SUCCESS : AAX_ERROR_INVALID_ARGUMENT;

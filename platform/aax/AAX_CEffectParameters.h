@@ -8,7 +8,8 @@
 #include "platform/aax/AAX_CParameterManager.h"
 #include "platform/aax/AAX_IEffectParameters.h"
 
-class AAX_CEffectParameters : public AAX_IEffectParameters {
+class AAX_CEffectParameters : public AAX_IEffectParameters
+{
 public:
   AAX_CEffectParameters();
   ~AAX_CEffectParameters() override;
@@ -29,8 +30,7 @@ public:
   AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const override;
   AAX_Result GetParameterNormalizedValue(AAX_CParamID id, double* value) const override;
   AAX_Result GetParameterValueString(AAX_CParamID id, std::string* text) const override;
-  AAX_Result GetParameterStringFromValue(AAX_CParamID id, double normalizedValue,
-                                         std::string* text) const override;
+  AAX_Result GetParameterStringFromValue(AAX_CParamID id, double normalizedValue, std::string* text) const override;
   AAX_Result GetParameterValueFromString(AAX_CParamID id, double* normalizedValue,
                                          const std::string& text) const override;
 

@@ -7,7 +7,8 @@
 
 #include "platform/aax/AAX.h"
 
-class AAX_CPacketDispatcher {
+class AAX_CPacketDispatcher
+{
 public:
   AAX_Result SetDirty(AAX_CParamID id, bool dirty);
   bool IsDirty(AAX_CParamID id) const;

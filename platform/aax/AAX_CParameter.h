@@ -12,17 +12,19 @@
 #include "platform/aax/AAX_ITaperDelegate.h"
 
 template <typename T>
-class AAX_CParameter : public AAX_IParameter {
-  static_assert(std::is_same<T, bool>::value || std::is_same<T, int32_t>::value ||
-                std::is_same<T, int>::value || std::is_same<T, double>::value,
+class AAX_CParameter : public AAX_IParameter
+{
+  static_assert(std::is_same<T, bool>::value || std::is_same<T, int32_t>::value || std::is_same<T, int>::value ||
+                    std::is_same<T, double>::value,
                 "host parameters hold bool, int32_t or double");
 
 public:
   // The delegates are copied (Clone), so temporaries may be passed.
   AAX_CParameter(AAX_CParamID id, const char* name, T defaultValue, const AAX_ITaperDelegate<T>& taper,
                  const AAX_IDisplayDelegate<T>& display, bool automatable)
-    : mID(id ? id : ""), mName(name ? name : ""), mTaper(taper.Clone()), mDisplay(display.Clone()),
-      mAutomatable(automatable), mDefault(mTaper->ConstrainRealValue(defaultValue)), mValue(mDefault) {}
+      : mID(id ? id : ""), mName(name ? name : ""), mTaper(taper.Clone()), mDisplay(display.Clone()),
+        mAutomatable(automatable), mDefault(mTaper->ConstrainRealValue(defaultValue)), mValue(mDefault)
+  {}
 
   AAX_CParamID Identifier() const override { return mID.c_str(); }
   const std::string& Name() const override { return mName; }

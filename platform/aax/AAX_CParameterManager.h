@@ -6,7 +6,8 @@
 
 #include "platform/aax/AAX_IParameter.h"
 
-class AAX_CParameterManager {
+class AAX_CParameterManager
+{
 public:
   // Takes ownership. A null parameter or an identifier already present is refused (and deleted).
   AAX_Result AddParameter(AAX_IParameter* parameter);

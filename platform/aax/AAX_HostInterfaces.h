@@ -5,7 +5,8 @@
 #include "platform/aax/AAX.h"
 
 // Instance-wide facts the host controls.
-class AAX_IController {
+class AAX_IController
+{
 public:
   virtual ~AAX_IController() {}
   virtual AAX_Result GetSampleRate(float* sampleRate) const = 0;
@@ -15,7 +16,8 @@ public:
 };
 
 // The host's transport, valid during a render call.
-class AAX_ITransport {
+class AAX_ITransport
+{
 public:
   virtual ~AAX_ITransport() {}
   virtual AAX_Result GetCurrentTempo(double* bpm) const = 0;
@@ -27,7 +29,8 @@ public:
 };
 
 // A MIDI node of the render context: its event buffer and, for the transport node, the transport.
-class AAX_IMIDINode {
+class AAX_IMIDINode
+{
 public:
   virtual ~AAX_IMIDINode() {}
   virtual AAX_CMidiStream* GetNodeBuffer() = 0;
@@ -35,7 +38,8 @@ public:
 };
 
 // Receives the plug-in's own parameter gestures and value changes (automation writes).
-class AAX_IAutomationDelegate {
+class AAX_IAutomationDelegate
+{
 public:
   virtual ~AAX_IAutomationDelegate() {}
   virtual AAX_Result TouchParameter(AAX_CParamID id) = 0;

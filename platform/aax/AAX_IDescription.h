@@ -32,13 +32,14 @@ enum AAX_EProperty : uint32_t {
   kAAXProperty_PlugInID_AudioSuite = 14,
   kAAXProperty_InputStemFormat = 51,
   kAAXProperty_OutputStemFormat = 52,
-  kAAXProperty_AlgorithmLocation = 56,   // 0: the host's own processor
-  kAAXProperty_CanBypass = 60,           // 1: the host may bypass the component
+  kAAXProperty_AlgorithmLocation = 56,  // 0: the host's own processor
+  kAAXProperty_CanBypass = 60,          // 1: the host may bypass the component
   kAAXProperty_SupportsSideChain = 116,
-  kAAXProperty_Reserved151 = 151,        // carried for the host, no meaning in this layer
+  kAAXProperty_Reserved151 = 151,  // carried for the host, no meaning in this layer
 };
 
-class AAX_IPropertyMap {
+class AAX_IPropertyMap
+{
 public:
   virtual ~AAX_IPropertyMap() {}
   virtual AAX_Result AddProperty(uint32_t property, int32_t value) = 0;
@@ -46,7 +47,8 @@ public:
 };
 
 // One algorithm component: the fields of its render context and its render callback.
-class AAX_IComponentDescriptor {
+class AAX_IComponentDescriptor
+{
 public:
   virtual ~AAX_IComponentDescriptor() {}
   virtual AAX_Result AddAudioIn(AAX_CFieldIndex field) = 0;
@@ -55,8 +57,7 @@ public:
   virtual AAX_Result AddSideChainIn(AAX_CFieldIndex field) = 0;
   virtual AAX_Result AddAuxOutputStem(AAX_EStemFormat format, const char* name) = 0;
   virtual AAX_Result AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* meterIDs, uint32_t count) = 0;
-  virtual AAX_Result AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name,
-                                 uint32_t mask) = 0;
+  virtual AAX_Result AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name, uint32_t mask) = 0;
   // A block of size bytes that the host allocates per instance and fills through ResetFieldData.
   virtual AAX_Result AddPrivateData(AAX_CFieldIndex field, int32_t size, uint32_t options) = 0;
   // The map belongs to the descriptor.
@@ -64,7 +65,8 @@ public:
   virtual AAX_Result AddProcessProc_Native(AAX_CProcessProc proc, AAX_IPropertyMap* properties) = 0;
 };
 
-class AAX_IEffectDescriptor {
+class AAX_IEffectDescriptor
+{
 public:
   virtual ~AAX_IEffectDescriptor() {}
   // The component belongs to the effect descriptor; AddComponent adds it to the effect.
@@ -75,7 +77,8 @@ public:
   virtual AAX_Result AddProcPtr(AAX_CreateObjectProc proc, AAX_EProcPtrID procID) = 0;
 };
 
-class AAX_ICollection {
+class AAX_ICollection
+{
 public:
   virtual ~AAX_ICollection() {}
   // The descriptor belongs to the collection; AddEffect publishes it under the effect identifier.

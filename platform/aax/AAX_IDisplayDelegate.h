@@ -9,7 +9,8 @@
 #include <type_traits>
 
 template <typename T>
-class AAX_IDisplayDelegate {
+class AAX_IDisplayDelegate
+{
 public:
   virtual ~AAX_IDisplayDelegate() {}
   virtual AAX_IDisplayDelegate* Clone() const = 0;
@@ -44,10 +45,11 @@ inline std::string Trim(const std::string& text)
 
 // One text for false and one for true.
 template <typename T>
-class AAX_CBinaryDisplayDelegate : public AAX_IDisplayDelegate<T> {
+class AAX_CBinaryDisplayDelegate : public AAX_IDisplayDelegate<T>
+{
 public:
-  AAX_CBinaryDisplayDelegate(const char* falseText, const char* trueText)
-    : mFalseText(falseText), mTrueText(trueText) {}
+  AAX_CBinaryDisplayDelegate(const char* falseText, const char* trueText) : mFalseText(falseText), mTrueText(trueText)
+  {}
 
   AAX_CBinaryDisplayDelegate* Clone() const override { return new AAX_CBinaryDisplayDelegate(*this); }
 
@@ -60,8 +62,14 @@ public:
   bool StringToValue(const std::string& text, T* value) const override
   {
     const std::string trimmed = aax_display::Trim(text);
-    if (trimmed == mTrueText) { *value = T(true); return true; }
-    if (trimmed == mFalseText) { *value = T(false); return true; }
+    if (trimmed == mTrueText) {
+      *value = T(true);
+      return true;
+    }
+    if (trimmed == mFalseText) {
+      *value = T(false);
+      return true;
+    }
     return false;
   }
 
@@ -71,7 +79,8 @@ private:
 
 // A text for each listed value; values without a text display as their number.
 template <typename T>
-class AAX_CStringDisplayDelegate : public AAX_IDisplayDelegate<T> {
+class AAX_CStringDisplayDelegate : public AAX_IDisplayDelegate<T>
+{
 public:
   explicit AAX_CStringDisplayDelegate(const std::map<T, std::string>& texts) : mTexts(texts) {}
 
@@ -106,7 +115,8 @@ private:
 
 // The number with Precision decimals, followed by SpaceAfter blanks.
 template <typename T, unsigned Precision = 2, unsigned SpaceAfter = 0>
-class AAX_CNumberDisplayDelegate : public AAX_IDisplayDelegate<T> {
+class AAX_CNumberDisplayDelegate : public AAX_IDisplayDelegate<T>
+{
 public:
   AAX_CNumberDisplayDelegate* Clone() const override { return new AAX_CNumberDisplayDelegate(*this); }
 
@@ -135,18 +145,18 @@ public:
 // Appends a blank and a unit text to what the wrapped delegate shows; accepts the number with or
 // without the unit.
 template <typename T>
-class AAX_CUnitDisplayDelegateDecorator : public AAX_IDisplayDelegate<T> {
+class AAX_CUnitDisplayDelegateDecorator : public AAX_IDisplayDelegate<T>
+{
 public:
   AAX_CUnitDisplayDelegateDecorator(const AAX_IDisplayDelegate<T>& inner, const char* unit)
-    : mInner(inner.Clone()), mUnit(unit ? unit : "") {}
+      : mInner(inner.Clone()), mUnit(unit ? unit : "")
+  {}
   AAX_CUnitDisplayDelegateDecorator(const AAX_CUnitDisplayDelegateDecorator& other)
-    : AAX_IDisplayDelegate<T>(), mInner(other.mInner->Clone()), mUnit(other.mUnit) {}
+      : AAX_IDisplayDelegate<T>(), mInner(other.mInner->Clone()), mUnit(other.mUnit)
+  {}
   AAX_CUnitDisplayDelegateDecorator& operator=(const AAX_CUnitDisplayDelegateDecorator&) = delete;
 
-  AAX_CUnitDisplayDelegateDecorator* Clone() const override
-  {
-    return new AAX_CUnitDisplayDelegateDecorator(*this);
-  }
+  AAX_CUnitDisplayDelegateDecorator* Clone() const override { return new AAX_CUnitDisplayDelegateDecorator(*this); }
 
   bool ValueToString(T value, std::string* text) const override
   {

@@ -8,7 +8,8 @@
 class AAX_IController;
 class AAX_IAutomationDelegate;
 
-class AAX_IEffectParameters : public IACFUnknown {
+class AAX_IEffectParameters : public IACFUnknown
+{
 public:
   // Hands the object the host's controller and automation delegate (either may be null) and runs
   // the effect's initialisation. Called once, before the first render call.
@@ -25,8 +26,7 @@ public:
   virtual AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const = 0;
   virtual AAX_Result GetParameterNormalizedValue(AAX_CParamID id, double* value) const = 0;
   virtual AAX_Result GetParameterValueString(AAX_CParamID id, std::string* text) const = 0;
-  virtual AAX_Result GetParameterStringFromValue(AAX_CParamID id, double normalizedValue,
-                                                 std::string* text) const = 0;
+  virtual AAX_Result GetParameterStringFromValue(AAX_CParamID id, double normalizedValue, std::string* text) const = 0;
   virtual AAX_Result GetParameterValueFromString(AAX_CParamID id, double* normalizedValue,
                                                  const std::string& text) const = 0;
 

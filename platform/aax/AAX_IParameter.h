@@ -10,7 +10,8 @@ enum AAX_EParameterType : int32_t {
   AAX_eParameterType_Continuous = 1,
 };
 
-class AAX_IParameter {
+class AAX_IParameter
+{
 public:
   virtual ~AAX_IParameter() {}
 

@@ -5,7 +5,8 @@
 #include <cmath>
 
 template <typename T>
-class AAX_ITaperDelegate {
+class AAX_ITaperDelegate
+{
 public:
   virtual ~AAX_ITaperDelegate() {}
   virtual AAX_ITaperDelegate* Clone() const = 0;
@@ -19,7 +20,8 @@ public:
 // Straight line from minimum to maximum. Real values are rounded to a multiple of 1 / RealPrecision
 // (integral types round to the nearest whole number).
 template <typename T, int RealPrecision = 1>
-class AAX_CLinearTaperDelegate : public AAX_ITaperDelegate<T> {
+class AAX_CLinearTaperDelegate : public AAX_ITaperDelegate<T>
+{
 public:
   AAX_CLinearTaperDelegate(T minValue = 0, T maxValue = 1) : mMin(minValue), mMax(maxValue) {}
 
@@ -58,7 +60,8 @@ private:
 
 // Two states: normalised values from 0.5 up are true.
 template <typename T>
-class AAX_CBinaryTaperDelegate : public AAX_ITaperDelegate<T> {
+class AAX_CBinaryTaperDelegate : public AAX_ITaperDelegate<T>
+{
 public:
   AAX_CBinaryTaperDelegate* Clone() const override { return new AAX_CBinaryTaperDelegate(*this); }
   T GetMaximumValue() const override { return T(true); }

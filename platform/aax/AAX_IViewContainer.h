@@ -11,7 +11,8 @@ enum : uint32_t {
   kAAX_ModifierRightButton = 8 | 16,
 };
 
-class AAX_IViewContainer {
+class AAX_IViewContainer
+{
 public:
   virtual ~AAX_IViewContainer() {}
   // Kind of the native view (0 none; the window-system layer gives the meaning of the others).

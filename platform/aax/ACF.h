@@ -6,7 +6,8 @@
 
 // Base of host and module objects: asks an object for one of its interfaces by a four-character
 // code; null when it has none. Deleting through this base destroys the whole object.
-class IACFUnknown {
+class IACFUnknown
+{
 public:
   virtual ~IACFUnknown() {}
   virtual void* QueryInterface(AAX_CTypeID interfaceID) = 0;

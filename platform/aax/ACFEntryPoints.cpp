@@ -34,9 +34,15 @@ ACF_EXPORT AAX_Result ACFCanUnloadNow(IACFUnknown*)
   return AAX_LiveObjectCount() == 0 ? AAX_SUCCESS : AAX_ERROR_OBJECTS_ALIVE;
 }
 
-ACF_EXPORT AAX_Result ACFStartup(IACFUnknown*) { return AAX_SUCCESS; }
+ACF_EXPORT AAX_Result ACFStartup(IACFUnknown*)
+{
+  return AAX_SUCCESS;
+}
 
-ACF_EXPORT AAX_Result ACFShutdown(IACFUnknown*) { return AAX_SUCCESS; }
+ACF_EXPORT AAX_Result ACFShutdown(IACFUnknown*)
+{
+  return AAX_SUCCESS;
+}
 
 ACF_EXPORT AAX_Result ACFGetSDKVersion(uint64_t* version)
 {

@@ -6,6 +6,12 @@ namespace {
 std::atomic<int> gLiveObjects{0};
 }
 
-int AAX_LiveObjectCount() { return gLiveObjects.load(); }
+int AAX_LiveObjectCount()
+{
+  return gLiveObjects.load();
+}
 
-void AAX_CountObject(int delta) { gLiveObjects.fetch_add(delta); }
+void AAX_CountObject(int delta)
+{
+  gLiveObjects.fetch_add(delta);
+}

@@ -13,17 +13,27 @@ typedef uint32_t LICE_pixel;
 
 inline LICE_pixel LICE_RGBA(int r, int g, int b, int a)
 {
-  return (LICE_pixel)(b & 255) << 24 | (LICE_pixel)(g & 255) << 16 | (LICE_pixel)(r & 255) << 8 |
-         (LICE_pixel)(a & 255);
+  return (LICE_pixel)(b & 255) << 24 | (LICE_pixel)(g & 255) << 16 | (LICE_pixel)(r & 255) << 8 | (LICE_pixel)(a & 255);
 }
-inline int LICE_GETA(LICE_pixel p) { return (int)(p & 255); }
-inline int LICE_GETR(LICE_pixel p) { return (int)((p >> 8) & 255); }
-inline int LICE_GETG(LICE_pixel p) { return (int)((p >> 16) & 255); }
-inline int LICE_GETB(LICE_pixel p) { return (int)(p >> 24); }
+inline int LICE_GETA(LICE_pixel p)
+{
+  return (int)(p & 255);
+}
+inline int LICE_GETR(LICE_pixel p)
+{
+  return (int)((p >> 8) & 255);
+}
+inline int LICE_GETG(LICE_pixel p)
+{
+  return (int)((p >> 16) & 255);
+}
+inline int LICE_GETB(LICE_pixel p)
+{
+  return (int)(p >> 24);
+}
 
 // Combine modes of LICE_Blit and LICE_FillRect.
-enum
-{
+enum {
   LICE_BLIT_MODE_COPY = 0,
   LICE_BLIT_MODE_ADD = 1,
   LICE_BLIT_MODE_DODGE = 2,
@@ -75,7 +85,8 @@ class LICE_WrapperBitmap : public LICE_IBitmap
 {
 public:
   LICE_WrapperBitmap(LICE_pixel* bits, int w, int h, int span, bool flipped)
-    : mBits(bits), mWidth(w), mHeight(h), mSpan(span), mFlipped(flipped) {}
+      : mBits(bits), mWidth(w), mHeight(h), mSpan(span), mFlipped(flipped)
+  {}
 
   LICE_pixel* getBits() override { return mBits; }
   int getWidth() override { return mWidth; }
@@ -99,18 +110,16 @@ inline LICE_pixel* LICE_PixelAt(LICE_IBitmap* bitmap, int x, int y)
 
 // Copies a w x h block of src at (srcX, srcY) into dest at (dstX, dstY), combined by mode with the
 // constant alpha (0..1). The block is clipped to both bitmaps; a size of 0 or less does nothing.
-void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstX, int dstY, int srcX, int srcY,
-               int w, int h, float alpha, int mode);
+void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstX, int dstY, int srcX, int srcY, int w, int h, float alpha,
+               int mode);
 
 // Fills a w x h block of dest at (x, y) with a colour, combined like LICE_Blit.
-void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float alpha,
-                   int mode);
+void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float alpha, int mode);
 
 // ---- Fonts ----
 
 // Text flags of LICE_IFont::DrawText.
-enum
-{
+enum {
   LICE_DT_CALCRECT = 0x1,          // measure only: the rect receives the text's extent
   LICE_DT_VCENTER = 0x2,           // vertically centred
   LICE_DT_CENTER = 0x4,            // horizontally centred
@@ -121,19 +130,13 @@ enum
 };
 
 // Flags of LICE_CachedFont::SetFromHFont.
-enum
-{
+enum {
   LICE_FONT_FLAG_OWNS_HFONT = 0x200,   // the cached font deletes the system font
   LICE_FONT_FLAG_FORCE_NATIVE = 0x400  // render with the system rasteriser (always the case here)
 };
 
 // Quality values of LICE_CreateFont.
-enum
-{
-  LICE_FONT_QUALITY_DEFAULT = 0,
-  LICE_FONT_QUALITY_NONANTIALIASED = 3,
-  LICE_FONT_QUALITY_ANTIALIASED = 4
-};
+enum { LICE_FONT_QUALITY_DEFAULT = 0, LICE_FONT_QUALITY_NONANTIALIASED = 3, LICE_FONT_QUALITY_ANTIALIASED = 4 };
 
 struct LICE_RECT
 {
@@ -147,9 +150,9 @@ typedef LICE_SystemFont* LICE_HFONT;
 // Creates a system font. height is the em size in pixels; orientation and escapement are in tenths
 // of a degree; weight 700 and above is bold. The face falls back to what fontconfig matches for the
 // family name. Returns null when no font could be loaded.
-LICE_HFONT LICE_CreateFont(int height, int width, int escapement, int orientation, int weight,
-                           bool italic, bool underline, bool strikeOut, int charset, int precision,
-                           int pitch, int quality, const char* face);
+LICE_HFONT LICE_CreateFont(int height, int width, int escapement, int orientation, int weight, bool italic,
+                           bool underline, bool strikeOut, int charset, int precision, int pitch, int quality,
+                           const char* face);
 void LICE_DeleteFont(LICE_HFONT font);
 // The file that fontconfig matched for the font (for diagnostics and tests).
 const char* LICE_GetFontFile(LICE_HFONT font);
@@ -162,8 +165,7 @@ public:
   virtual LICE_pixel GetTextColor() = 0;
   // Draws (or with LICE_DT_CALCRECT measures) text of len bytes of UTF-8 (-1: up to the zero) in
   // rect with the flags; returns the text's height.
-  virtual int DrawText(LICE_IBitmap* bitmap, const char* text, int len, LICE_RECT* rect,
-                       int flags) = 0;
+  virtual int DrawText(LICE_IBitmap* bitmap, const char* text, int len, LICE_RECT* rect, int flags) = 0;
   virtual int GetLineHeight() = 0;
 };
 

@@ -19,8 +19,7 @@ bool LICE_MemBitmap::resize(int w, int h)
   if (w <= 0 || h <= 0) w = h = 0;
   if (w == mWidth && h == mHeight) return true;
   LICE_pixel* bits = nullptr;
-  if (w > 0)
-  {
+  if (w > 0) {
     bits = (LICE_pixel*)std::calloc((size_t)w * (size_t)h, sizeof(LICE_pixel));
     if (!bits) return false;
   }
@@ -78,22 +77,17 @@ inline LICE_pixel Combine(LICE_pixel d, LICE_pixel s, int weight)
   const int w = kUseAlpha ? WithSourceAlpha(weight, LICE_GETA(s)) : weight;
   if (w <= 0) return d;
   int r, g, b, a;
-  if (kMode == LICE_BLIT_MODE_ADD)
-  {
+  if (kMode == LICE_BLIT_MODE_ADD) {
     r = AddClamped(LICE_GETR(d), LICE_GETR(s), w);
     g = AddClamped(LICE_GETG(d), LICE_GETG(s), w);
     b = AddClamped(LICE_GETB(d), LICE_GETB(s), w);
     a = kUseAlpha ? OverAlpha(LICE_GETA(d), w) : AddClamped(LICE_GETA(d), LICE_GETA(s), w);
-  }
-  else if (kMode == LICE_BLIT_MODE_DODGE)
-  {
+  } else if (kMode == LICE_BLIT_MODE_DODGE) {
     r = Mix(LICE_GETR(d), Dodge(LICE_GETR(d), LICE_GETR(s)), w);
     g = Mix(LICE_GETG(d), Dodge(LICE_GETG(d), LICE_GETG(s)), w);
     b = Mix(LICE_GETB(d), Dodge(LICE_GETB(d), LICE_GETB(s)), w);
     a = kUseAlpha ? OverAlpha(LICE_GETA(d), w) : Mix(LICE_GETA(d), Dodge(LICE_GETA(d), LICE_GETA(s)), w);
-  }
-  else
-  {
+  } else {
     if (w >= 256) return s;  // whole weight: with source alpha that means an opaque source
     r = Mix(LICE_GETR(d), LICE_GETR(s), w);
     g = Mix(LICE_GETG(d), LICE_GETG(s), w);
@@ -122,15 +116,15 @@ struct BlockSource
 template <int kMode, bool kUseAlpha>
 void CombineRows(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSource& block, int weight)
 {
-  for (int j = 0; j < h; ++j)
-  {
+  for (int j = 0; j < h; ++j) {
     LICE_pixel* out = LICE_PixelAt(dest, x, y + j);
     const LICE_pixel color = block.color;
     const RowSource source{block.bitmap ? LICE_PixelAt(block.bitmap, block.x, block.y + j) : nullptr, color};
-    if (kMode == LICE_BLIT_MODE_COPY && !kUseAlpha && weight >= 256)
-    {
-      if (source.row) std::memmove(out, source.row, sizeof(LICE_pixel) * (size_t)w);
-      else for (int i = 0; i < w; ++i) out[i] = color;
+    if (kMode == LICE_BLIT_MODE_COPY && !kUseAlpha && weight >= 256) {
+      if (source.row)
+        std::memmove(out, source.row, sizeof(LICE_pixel) * (size_t)w);
+      else
+        for (int i = 0; i < w; ++i) out[i] = color;
       continue;
     }
     for (int i = 0; i < w; ++i) out[i] = Combine<kMode, kUseAlpha>(out[i], source[i], weight);
@@ -141,8 +135,10 @@ template <int kMode>
 void CombineRowsMode(bool useAlpha, LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSource& block,
                      int weight)
 {
-  if (useAlpha) CombineRows<kMode, true>(dest, x, y, w, h, block, weight);
-  else CombineRows<kMode, false>(dest, x, y, w, h, block, weight);
+  if (useAlpha)
+    CombineRows<kMode, true>(dest, x, y, w, h, block, weight);
+  else
+    CombineRows<kMode, false>(dest, x, y, w, h, block, weight);
 }
 
 void CombineBlock(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSource& block, float alpha, int mode)
@@ -155,19 +151,17 @@ void CombineBlock(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSou
   if (!block.bitmap && useAlpha && weight >= 256 && LICE_GETA(block.color) == 255 &&
       (mode & LICE_BLIT_MODE_MASK) == LICE_BLIT_MODE_COPY)
     useAlpha = false;
-  switch (mode & LICE_BLIT_MODE_MASK)
-  {
-    case LICE_BLIT_MODE_ADD: CombineRowsMode<LICE_BLIT_MODE_ADD>(useAlpha, dest, x, y, w, h, block, weight); break;
-    case LICE_BLIT_MODE_DODGE: CombineRowsMode<LICE_BLIT_MODE_DODGE>(useAlpha, dest, x, y, w, h, block, weight); break;
-    default: CombineRowsMode<LICE_BLIT_MODE_COPY>(useAlpha, dest, x, y, w, h, block, weight); break;
+  switch (mode & LICE_BLIT_MODE_MASK) {
+  case LICE_BLIT_MODE_ADD: CombineRowsMode<LICE_BLIT_MODE_ADD>(useAlpha, dest, x, y, w, h, block, weight); break;
+  case LICE_BLIT_MODE_DODGE: CombineRowsMode<LICE_BLIT_MODE_DODGE>(useAlpha, dest, x, y, w, h, block, weight); break;
+  default: CombineRowsMode<LICE_BLIT_MODE_COPY>(useAlpha, dest, x, y, w, h, block, weight); break;
   }
 }
 
 // Shrinks a block so it lies inside [0, limit) on one axis, moving the paired origin along.
 void ClipAxis(int& origin, int& paired, int& size, int limit)
 {
-  if (origin < 0)
-  {
+  if (origin < 0) {
     paired -= origin;
     size += origin;
     origin = 0;
@@ -182,8 +176,8 @@ bool Usable(LICE_IBitmap* bitmap)
 
 }  // namespace
 
-void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstX, int dstY, int srcX, int srcY, int w, int h,
-               float alpha, int mode)
+void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstX, int dstY, int srcX, int srcY, int w, int h, float alpha,
+               int mode)
 {
   if (!Usable(dest) || !Usable(src) || w <= 0 || h <= 0) return;
   ClipAxis(srcX, dstX, w, src->getWidth());
@@ -192,8 +186,7 @@ void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstX, int dstY, int sr
   ClipAxis(dstY, srcY, h, dest->getHeight());
   if (w <= 0 || h <= 0) return;
 
-  if (src != dest)
-  {
+  if (src != dest) {
     CombineBlock(dest, dstX, dstY, w, h, BlockSource{src, srcX, srcY, 0}, alpha, mode);
     return;
   }

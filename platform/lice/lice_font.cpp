@@ -37,8 +37,7 @@ FT_Library Library()
 {
   static FT_Library library = nullptr;
   static bool tried = false;
-  if (!tried)
-  {
+  if (!tried) {
     tried = true;
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
   }
@@ -62,8 +61,7 @@ bool MatchFont(const char* family, bool bold, bool italic, std::string& file, in
   if (!match) return false;
   FcChar8* path = nullptr;
   bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-  if (found)
-  {
+  if (found) {
     file = (const char*)path;
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     int weight = FC_WEIGHT_REGULAR;
@@ -75,22 +73,30 @@ bool MatchFont(const char* family, bool bold, bool italic, std::string& file, in
 }
 
 // Ceiling and floor of 26.6 fixed-point values in whole pixels.
-int CeilPixels(FT_Pos v) { return (int)((v + 63) >> 6); }
+int CeilPixels(FT_Pos v)
+{
+  return (int)((v + 63) >> 6);
+}
 
 int DecodeUtf8(const unsigned char*& p, const unsigned char* end)
 {
   const unsigned c = *p++;
   int extra = 0;
   uint32_t cp = c;
-  if (c >= 0xF0 && c < 0xF8) { extra = 3; cp = c & 0x07; }
-  else if (c >= 0xE0) { extra = 2; cp = c & 0x0F; }
-  else if (c >= 0xC0) { extra = 1; cp = c & 0x1F; }
-  else return (int)c;  // ASCII, or a stray byte taken as Latin-1
+  if (c >= 0xF0 && c < 0xF8) {
+    extra = 3;
+    cp = c & 0x07;
+  } else if (c >= 0xE0) {
+    extra = 2;
+    cp = c & 0x0F;
+  } else if (c >= 0xC0) {
+    extra = 1;
+    cp = c & 0x1F;
+  } else
+    return (int)c;  // ASCII, or a stray byte taken as Latin-1
   const unsigned char* start = p;
-  for (int i = 0; i < extra; ++i)
-  {
-    if (p >= end || (*p & 0xC0) != 0x80)
-    {
+  for (int i = 0; i < extra; ++i) {
+    if (p >= end || (*p & 0xC0) != 0x80) {
       p = start;
       return (int)c;
     }
@@ -119,8 +125,7 @@ LICE_HFONT LICE_CreateFont(int height, int width, int escapement, int orientatio
   if (!MatchFont(face, weight >= 600, italic, file, index, embolden)) return nullptr;
   FT_Face ftFace = nullptr;
   if (FT_New_Face(library, file.c_str(), index, &ftFace) != 0) return nullptr;
-  if (FT_Set_Pixel_Sizes(ftFace, (FT_UInt)width, (FT_UInt)height) != 0)
-  {
+  if (FT_Set_Pixel_Sizes(ftFace, (FT_UInt)width, (FT_UInt)height) != 0) {
     FT_Done_Face(ftFace);
     return nullptr;
   }
@@ -178,8 +183,7 @@ void LICE_CachedFont::ReleaseFont()
 
 void LICE_CachedFont::SetFromHFont(LICE_HFONT font, int flags)
 {
-  if (font == mFont)
-  {
+  if (font == mFont) {
     mFlags = flags;
     return;
   }
@@ -203,8 +207,7 @@ const LICE_CachedFont::Glyph* LICE_CachedFont::GetGlyph(uint32_t codepoint)
   const FT_Int32 load = FT_LOAD_DEFAULT | (mFont->monochrome ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
   if (FT_Load_Char(face, codepoint, load) != 0) return &glyph;
   if (mFont->embolden) FT_GlyphSlot_Embolden(face->glyph);
-  if (FT_Render_Glyph(face->glyph, mFont->monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
-    return &glyph;
+  if (FT_Render_Glyph(face->glyph, mFont->monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return &glyph;
 
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
@@ -214,14 +217,14 @@ const LICE_CachedFont::Glyph* LICE_CachedFont::GetGlyph(uint32_t codepoint)
   glyph.height = (int)bitmap.rows;
   glyph.advance = (int)((slot->advance.x + 32) >> 6);
   glyph.coverage.resize((size_t)glyph.width * (size_t)glyph.height);
-  for (int y = 0; y < glyph.height; ++y)
-  {
+  for (int y = 0; y < glyph.height; ++y) {
     const unsigned char* row = bitmap.buffer + (long)y * bitmap.pitch;
-    for (int x = 0; x < glyph.width; ++x)
-    {
+    for (int x = 0; x < glyph.width; ++x) {
       unsigned char value = 0;
-      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) value = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-      else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) value = row[x];
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+        value = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+      else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+        value = row[x];
       glyph.coverage[(size_t)y * (size_t)glyph.width + (size_t)x] = value;
     }
   }
@@ -243,8 +246,7 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* bitmap, const char* text, int len, L
   if (len < 0) len = (int)std::char_traits<char>::length(text);
   const int width = MeasureWidth(text, len);
   const int height = GetLineHeight();
-  if (flags & LICE_DT_CALCRECT)
-  {
+  if (flags & LICE_DT_CALCRECT) {
     rect->right = rect->left + width;
     rect->bottom = rect->top + height;
     return height;
@@ -252,16 +254,19 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* bitmap, const char* text, int len, L
   if (!bitmap || !bitmap->getBits() || len == 0) return height;
 
   int x = rect->left;
-  if (flags & LICE_DT_CENTER) x = rect->left + (rect->right - rect->left - width) / 2;
-  else if (flags & LICE_DT_RIGHT) x = rect->right - width;
+  if (flags & LICE_DT_CENTER)
+    x = rect->left + (rect->right - rect->left - width) / 2;
+  else if (flags & LICE_DT_RIGHT)
+    x = rect->right - width;
   int y = rect->top;
-  if (flags & LICE_DT_VCENTER) y = rect->top + (rect->bottom - rect->top - height) / 2;
-  else if (flags & LICE_DT_BOTTOM) y = rect->bottom - height;
+  if (flags & LICE_DT_VCENTER)
+    y = rect->top + (rect->bottom - rect->top - height) / 2;
+  else if (flags & LICE_DT_BOTTOM)
+    y = rect->bottom - height;
 
   // Clip to the bitmap, and to the rectangle unless asked not to.
   int clipL = 0, clipT = 0, clipR = bitmap->getWidth(), clipB = bitmap->getHeight();
-  if (!(flags & LICE_DT_NOCLIP))
-  {
+  if (!(flags & LICE_DT_NOCLIP)) {
     if (rect->left > clipL) clipL = rect->left;
     if (rect->top > clipT) clipT = rect->top;
     if (rect->right < clipR) clipR = rect->right;
@@ -274,22 +279,19 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* bitmap, const char* text, int len, L
   const unsigned char* p = (const unsigned char*)text;
   const unsigned char* end = p + len;
   int pen = x;
-  while (p < end)
-  {
+  while (p < end) {
     const Glyph* glyph = GetGlyph((uint32_t)DecodeUtf8(p, end));
     const int gx = pen + glyph->left, gy = baseline - glyph->top;
     pen += glyph->advance;
-    for (int row = 0; row < glyph->height; ++row)
-    {
+    for (int row = 0; row < glyph->height; ++row) {
       const int py = gy + row;
       if (py < clipT || py >= clipB) continue;
       const unsigned char* coverage = glyph->coverage.data() + (size_t)row * (size_t)glyph->width;
       LICE_pixel* out = LICE_PixelAt(bitmap, 0, py);
-      for (int col = 0; col < glyph->width; ++col)
-      {
+      for (int col = 0; col < glyph->width; ++col) {
         const int px = gx + col;
         if (px < clipL || px >= clipR || !coverage[col]) continue;
-        const int c = coverage[col] * alpha;  // 0..65025
+        const int c = coverage[col] * alpha;      // 0..65025
         const int w = (c + (c >> 7) + 128) >> 8;  // 0..256
         const LICE_pixel d = out[px];
         const int r = (LICE_GETR(d) * (256 - w) + colorR * w) >> 8;

@@ -4,8 +4,7 @@
 
 static void nsvgDeletePaths(NSVGpath* path)
 {
-  while (path)
-  {
+  while (path) {
     NSVGpath* next = path->next;
     free(path->pts);
     free(path);
@@ -17,8 +16,7 @@ void nsvgDelete(NSVGimage* image)
 {
   if (!image) return;
   NSVGshape* shape = image->shapes;
-  while (shape)
-  {
+  while (shape) {
     NSVGshape* next = shape->next;
     nsvgDeletePaths(shape->paths);
     free(shape);

@@ -7,38 +7,20 @@
 extern "C" {
 #endif
 
-enum NSVGpaintType
-{
+enum NSVGpaintType {
   NSVG_PAINT_NONE = 0,
   NSVG_PAINT_COLOR = 1,
   NSVG_PAINT_LINEAR_GRADIENT = 2,
   NSVG_PAINT_RADIAL_GRADIENT = 3
 };
 
-enum NSVGlineJoin
-{
-  NSVG_JOIN_MITER = 0,
-  NSVG_JOIN_ROUND = 1,
-  NSVG_JOIN_BEVEL = 2
-};
+enum NSVGlineJoin { NSVG_JOIN_MITER = 0, NSVG_JOIN_ROUND = 1, NSVG_JOIN_BEVEL = 2 };
 
-enum NSVGlineCap
-{
-  NSVG_CAP_BUTT = 0,
-  NSVG_CAP_ROUND = 1,
-  NSVG_CAP_SQUARE = 2
-};
+enum NSVGlineCap { NSVG_CAP_BUTT = 0, NSVG_CAP_ROUND = 1, NSVG_CAP_SQUARE = 2 };
 
-enum NSVGfillRule
-{
-  NSVG_FILLRULE_NONZERO = 0,
-  NSVG_FILLRULE_EVENODD = 1
-};
+enum NSVGfillRule { NSVG_FILLRULE_NONZERO = 0, NSVG_FILLRULE_EVENODD = 1 };
 
-enum NSVGflags
-{
-  NSVG_FLAGS_VISIBLE = 0x01
-};
+enum NSVGflags { NSVG_FLAGS_VISIBLE = 0x01 };
 
 // A fill or stroke paint: its kind and, for a colour, the colour packed as
 // red in the low byte, then green, then blue (the top byte is not read).

@@ -28,8 +28,7 @@ public:
   void* Resize(int newSize, bool resizeDown = true)
   {
     if (newSize < 0) newSize = 0;
-    if (newSize > mCapacity || (resizeDown && newSize < mCapacity / 2 && mCapacity > mGranularity))
-    {
+    if (newSize > mCapacity || (resizeDown && newSize < mCapacity / 2 && mCapacity > mGranularity)) {
       long long rounded = ((long long)newSize + mGranularity - 1) / mGranularity * mGranularity;
       if (rounded <= 0) rounded = mGranularity;
       if (rounded > 0x7fffffffLL) return nullptr;

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
+namespace {
 int BoundedLength(const char* text, int maxLength)
 {
   if (!text) return 0;
@@ -15,7 +14,10 @@ int BoundedLength(const char* text, int maxLength)
 }
 }  // namespace
 
-WDL_String::~WDL_String() { std::free(mText); }
+WDL_String::~WDL_String()
+{
+  std::free(mText);
+}
 
 WDL_String& WDL_String::operator=(const WDL_String& other)
 {
@@ -40,8 +42,7 @@ bool WDL_String::Reserve(int length)
 bool WDL_String::Set(const char* text, int maxLength)
 {
   const int length = BoundedLength(text, maxLength);
-  if (text && mText && text >= mText && text <= mText + mLength)
-  {
+  if (text && mText && text >= mText && text <= mText + mLength) {
     // Setting from our own text: shift in place.
     std::memmove(mText, text, (size_t)length);
     mText[length] = 0;
@@ -71,8 +72,7 @@ bool WDL_String::Insert(const char* text, int position, int maxLength)
   if (!copy) return false;
   std::memcpy(copy, text, (size_t)length);
   const bool ok = (long long)mLength + length < 0x7fffffffLL && Reserve(mLength + length);
-  if (ok)
-  {
+  if (ok) {
     std::memmove(mText + position + length, mText + position, (size_t)(mLength - position + 1));
     std::memcpy(mText + position, copy, (size_t)length);
     mLength += length;
@@ -92,8 +92,7 @@ void WDL_String::DeleteSub(int position, int count)
 void WDL_String::SetLen(int length)
 {
   if (length < 0) length = 0;
-  if (length > mLength)
-  {
+  if (length > mLength) {
     if (!Reserve(length)) return;
     std::memset(mText + mLength, ' ', (size_t)(length - mLength));
   }

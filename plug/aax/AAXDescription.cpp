@@ -6,17 +6,17 @@
 #include "plug/aax/IPlugAAX.h"
 
 const AAX_EStemFormat kStemFormatByChannels[9] = {
-  kAAX_StemFormat_None, 0x1, 0x10002, 0x20003, 0x40004, 0x50005, 0x60006, 0x80007, 0xC0008,
+    kAAX_StemFormat_None, 0x1, 0x10002, 0x20003, 0x40004, 0x50005, 0x60006, 0x80007, 0xC0008,
 };
 
 const AAX_CTypeID kNativePlugInIDs[8] = {
-  AAX_FourCC("EFN1"), AAX_FourCC("EFN2"), AAX_FourCC("EFN3"), AAX_FourCC("EFN4"),
-  AAX_FourCC("EFN5"), AAX_FourCC("EFN6"), AAX_FourCC("EFN7"), AAX_FourCC("EFN8"),
+    AAX_FourCC("EFN1"), AAX_FourCC("EFN2"), AAX_FourCC("EFN3"), AAX_FourCC("EFN4"),
+    AAX_FourCC("EFN5"), AAX_FourCC("EFN6"), AAX_FourCC("EFN7"), AAX_FourCC("EFN8"),
 };
 
 const AAX_CTypeID kAudioSuitePlugInIDs[8] = {
-  AAX_FourCC("EFA1"), AAX_FourCC("EFA2"), AAX_FourCC("EFA3"), AAX_FourCC("EFA4"),
-  AAX_FourCC("EFA5"), AAX_FourCC("EFA6"), AAX_FourCC("EFA7"), AAX_FourCC("EFA8"),
+    AAX_FourCC("EFA1"), AAX_FourCC("EFA2"), AAX_FourCC("EFA3"), AAX_FourCC("EFA4"),
+    AAX_FourCC("EFA5"), AAX_FourCC("EFA6"), AAX_FourCC("EFA7"), AAX_FourCC("EFA8"),
 };
 
 AAX_EStemFormat StemFormatByChannels(int channels)
@@ -96,8 +96,8 @@ AAX_Result DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, const A
   return result;
 }
 
-AAX_Result DescribeEffect(AAX_ICollection* collection, const AAXPlugInfo& info,
-                          AAX_CreateObjectProc createParameters, AAX_CreateObjectProc createGUI)
+AAX_Result DescribeEffect(AAX_ICollection* collection, const AAXPlugInfo& info, AAX_CreateObjectProc createParameters,
+                          AAX_CreateObjectProc createGUI)
 {
   AAX_IEffectDescriptor* descriptor = collection ? collection->NewDescriptor() : nullptr;
   if (!descriptor) return AAX_ERROR_NULL_OBJECT;

@@ -11,14 +11,15 @@ class AAX_CIPlugParameters;
 class IPlugBase;
 
 // The product's identity, defined once by the product (kAAXPlugInfo) and read by the description.
-struct AAXPlugInfo {
-  const char* effectName;      // may hold several names separated by line breaks
-  const char* mfrName;         // likewise
-  const char* channelIOs;      // configurations "in-out" separated by blanks
-  const char* bundleID;        // reverse-DNS identifier of the installed bundle
+struct AAXPlugInfo
+{
+  const char* effectName;  // may hold several names separated by line breaks
+  const char* mfrName;     // likewise
+  const char* channelIOs;  // configurations "in-out" separated by blanks
+  const char* bundleID;    // reverse-DNS identifier of the installed bundle
   AAX_CTypeID mfrID;
-  AAX_CTypeID uniqueID;        // product code, also the state chunk's ID
-  uint32_t packageVersion;     // 0xMMMMmmbb
+  AAX_CTypeID uniqueID;     // product code, also the state chunk's ID
+  uint32_t packageVersion;  // 0xMMMMmmbb
   uint32_t category;
   bool doesMidi;
   int sideChainChannels;
@@ -29,7 +30,8 @@ extern const AAXPlugInfo kAAXPlugInfo;
 IPlugBase* CreatePlugInstance();
 
 // What one component of the description asks for; filled per channel configuration.
-struct AAXSetupInfo {
+struct AAXSetupInfo
+{
   bool mNeedsGlobalMIDI = false;
   const char* mGlobalMIDINodeName = "GlobalMIDI";
   uint32_t mGlobalMIDIEventMask = 0xFFFF;
@@ -78,7 +80,8 @@ enum EAAXContextField : AAX_CFieldIndex {
 };
 
 // The render context the host hands to the render callback, one pointer-sized field each.
-struct AAXAlgorithmContext {
+struct AAXAlgorithmContext
+{
   float** mInputs;
   float** mOutputs;
   int32_t* mBufferLength;
@@ -96,8 +99,8 @@ static_assert(sizeof(AAXAlgorithmContext) == 10 * sizeof(void*), "ten pointer-si
 
 // Describes the effect of info into the host's collection. Result codes are combined by OR; the
 // effect is added only when all steps succeeded.
-AAX_Result DescribeEffect(AAX_ICollection* collection, const AAXPlugInfo& info,
-                          AAX_CreateObjectProc createParameters, AAX_CreateObjectProc createGUI);
+AAX_Result DescribeEffect(AAX_ICollection* collection, const AAXPlugInfo& info, AAX_CreateObjectProc createParameters,
+                          AAX_CreateObjectProc createGUI);
 AAX_Result DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, const AAXSetupInfo& setup);
 
 // Native render callback: renders every context whose private data names an instance.

@@ -6,9 +6,15 @@
 #include "platform/aax/AAX_IViewContainer.h"
 #include "plug/aax/IPlugAAX.h"
 
-IACFUnknown* AAX_CEffectGUI_IPLUG::Create() { return new AAX_CEffectGUI_IPLUG(); }
+IACFUnknown* AAX_CEffectGUI_IPLUG::Create()
+{
+  return new AAX_CEffectGUI_IPLUG();
+}
 
-IPlugAAX* AAX_CEffectGUI_IPLUG::Plug() const { return dynamic_cast<IPlugAAX*>(GetEffectParameters()); }
+IPlugAAX* AAX_CEffectGUI_IPLUG::Plug() const
+{
+  return dynamic_cast<IPlugAAX*>(GetEffectParameters());
+}
 
 void AAX_CEffectGUI_IPLUG::CreateViewContents()
 {

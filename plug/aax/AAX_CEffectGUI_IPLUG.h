@@ -8,7 +8,8 @@
 
 class IPlugAAX;
 
-class AAX_CEffectGUI_IPLUG : public AAX_CEffectGUI, public IPlugViewHost {
+class AAX_CEffectGUI_IPLUG : public AAX_CEffectGUI, public IPlugViewHost
+{
 public:
   // Creation callback registered in the description; the host owns the object.
   static IACFUnknown* Create();

@@ -10,7 +10,8 @@ template <typename T>
 class AAX_CIPlugTaperDelegate;
 
 template <>
-class AAX_CIPlugTaperDelegate<double> : public AAX_ITaperDelegate<double> {
+class AAX_CIPlugTaperDelegate<double> : public AAX_ITaperDelegate<double>
+{
 public:
   explicit AAX_CIPlugTaperDelegate(IParam* param) : mParam(param) {}
 

@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "plug/aax/AAX_CIPlugTaperDelegate.h"
 #include "platform/aax/AAX_CParameter.h"
 #include "platform/aax/AAX_IViewContainer.h"
 #include "plug/IPlugGUI.h"
+#include "plug/aax/AAX_CIPlugTaperDelegate.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ AAX_Result AAX_CIPlugParameters::NotificationReceived(AAX_CTypeID type, const vo
 IPlugAAX::IPlugAAX(void*, int nParams, const char* channelIOStr, int nPresets, const char* effectName,
                    const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
                    int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans)
-  : IPlugBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion, uniqueID,
-              mfrID, latency, plugDoesMidi, plugDoesChunks, plugIsInst, kAPIAAX),
-    mSideChainChannels(plugScChans), mNumParams(nParams)
+    : IPlugBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion, uniqueID, mfrID,
+                latency, plugDoesMidi, plugDoesChunks, plugIsInst, kAPIAAX),
+      mSideChainChannels(plugScChans), mNumParams(nParams)
 {
   Trace("IPlugAAX", __LINE__, "%s%s", effectName ? effectName : "", channelIOStr ? channelIOStr : "");
   SetInputChannelConnections(0, NInChannels(), true);
@@ -80,7 +80,10 @@ IPlugAAX::IPlugAAX(void*, int nParams, const char* channelIOStr, int nPresets, c
   SetHost("ProTools", vendorVersion);
 }
 
-IPlugAAX::~IPlugAAX() { mParamIDs.Empty(true); }
+IPlugAAX::~IPlugAAX()
+{
+  mParamIDs.Empty(true);
+}
 
 // ---- Host parameters ----
 
@@ -103,30 +106,29 @@ AAX_IParameter* IPlugAAX::CreateHostParameter(int paramIdx, const char* id)
   const bool automatable = param->GetCanAutomate();
   AAX_IParameter* hostParam = nullptr;
   switch (param->Type()) {
-    case IParam::kTypeBool:
-    case IParam::kTypeEnum:
-      hostParam = new AAX_CParameter<int32_t>(
+  case IParam::kTypeBool:
+  case IParam::kTypeEnum:
+    hostParam = new AAX_CParameter<int32_t>(
         id, name, param->Int(),
         AAX_CLinearTaperDelegate<int32_t, 1>(TruncateToInt(param->GetMin()), TruncateToInt(param->GetMax())),
         AAX_CStringDisplayDelegate<int32_t>(DisplayTextMap(param)), automatable);
-      hostParam->SetNumberOfSteps(uint32_t(param->NDisplayTexts()));
-      hostParam->SetType(AAX_eParameterType_Discrete);
-      return hostParam;
-    case IParam::kTypeInt:
-      hostParam = new AAX_CParameter<int32_t>(
+    hostParam->SetNumberOfSteps(uint32_t(param->NDisplayTexts()));
+    hostParam->SetType(AAX_eParameterType_Discrete);
+    return hostParam;
+  case IParam::kTypeInt:
+    hostParam = new AAX_CParameter<int32_t>(
         id, name, param->Int(),
         AAX_CLinearTaperDelegate<int32_t, 1>(TruncateToInt(param->GetMin()), TruncateToInt(param->GetMax())),
         AAX_CUnitDisplayDelegateDecorator<int32_t>(AAX_CNumberDisplayDelegate<int32_t, 2u, 0u>(),
                                                    param->GetLabelForHost()),
         automatable);
-      break;
-    default:  // double; a record never initialised keeps the double defaults
-      hostParam = new AAX_CParameter<double>(
-        id, name, param->Value(), AAX_CIPlugTaperDelegate<double>(param),
-        AAX_CUnitDisplayDelegateDecorator<double>(AAX_CNumberDisplayDelegate<double, 2u, 0u>(),
-                                                  param->GetLabelForHost()),
-        automatable);
-      break;
+    break;
+  default:  // double; a record never initialised keeps the double defaults
+    hostParam = new AAX_CParameter<double>(id, name, param->Value(), AAX_CIPlugTaperDelegate<double>(param),
+                                           AAX_CUnitDisplayDelegateDecorator<double>(
+                                               AAX_CNumberDisplayDelegate<double, 2u, 0u>(), param->GetLabelForHost()),
+                                           automatable);
+    break;
   }
   hostParam->SetNumberOfSteps(128);
   hostParam->SetType(AAX_eParameterType_Continuous);

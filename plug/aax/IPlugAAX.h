@@ -4,27 +4,29 @@
 
 #include <atomic>
 
-#include "plug/aax/AAXDescription.h"
 #include "platform/aax/AAX_CEffectParameters.h"
 #include "platform/aax/AAX_IParameter.h"
-#include "plug/IPlugBase.h"
 #include "platform/wdl/WDL_PtrList.h"
 #include "platform/wdl/WDL_String.h"
+#include "plug/IPlugBase.h"
+#include "plug/aax/AAXDescription.h"
 
 // The effect-parameters object with the render entry the render callback calls.
-class AAX_CIPlugParameters : public AAX_CEffectParameters {
+class AAX_CIPlugParameters : public AAX_CEffectParameters
+{
 public:
   AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
   AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) override;
   virtual void RenderAudio(AAXAlgorithmContext* context) = 0;
 };
 
-class IPlugAAX : public IPlugBase, public AAX_CIPlugParameters {
+class IPlugAAX : public IPlugBase, public AAX_CIPlugParameters
+{
 public:
   // The first argument is ignored (kept for the framework's constructor shape).
   IPlugAAX(void* instance, int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-           const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
-           int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans);
+           const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID, int latency,
+           bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans);
   ~IPlugAAX() override;
 
   // ---- IPlugBase hooks ----
@@ -57,9 +59,9 @@ public:
   AAX_IParameter* GetBypassParam() const { return mBypassParam; }
   bool IsSideChainActive() const { return mSideChainActive; }
 
-  AAX_IParameter* mBypassParam = nullptr;   // owned by the parameter manager
-  AAX_ITransport* mTransport = nullptr;     // valid during a render call
-  WDL_PtrList<WDL_String> mParamIDs;        // owned
+  AAX_IParameter* mBypassParam = nullptr;  // owned by the parameter manager
+  AAX_ITransport* mTransport = nullptr;    // valid during a render call
+  WDL_PtrList<WDL_String> mParamIDs;       // owned
   bool mSideChainActive = false;
   int mSideChainChannels;
   int mNumParams;

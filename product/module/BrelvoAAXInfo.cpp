@@ -3,6 +3,14 @@
 #include "product/BrelvoIdentity.h"
 
 const AAXPlugInfo kAAXPlugInfo = {
-    kBrelvoName, kBrelvoVendor, kBrelvoChannelIO, kBrelvoBundleID, kBrelvoMfrID, kBrelvoUniqueID,
-    uint32_t(kBrelvoVersionCode), 0x200, false, 0,
+    kBrelvoName,
+    kBrelvoVendor,
+    kBrelvoChannelIO,
+    kBrelvoBundleID,
+    kBrelvoMfrID,
+    kBrelvoUniqueID,
+    uint32_t(kBrelvoVersionCode),
+    0x200,
+    false,
+    0,
 };

@@ -5,21 +5,33 @@
 #include <memory>
 #include <string>
 
-#include "plug/aax/AAXDescription.h"
-#include "plug/aax/AAX_CEffectGUI_IPLUG.h"
 #include "host/HostDescription.h"
 #include "host/HostInstance.h"
+#include "plug/aax/AAXDescription.h"
+#include "plug/aax/AAX_CEffectGUI_IPLUG.h"
 #include "tests/aax/TestPlug.h"
 
-inline IACFUnknown* CreateTestPlug() { return static_cast<AAX_CIPlugParameters*>(new TestPlug()); }
+inline IACFUnknown* CreateTestPlug()
+{
+  return static_cast<AAX_CIPlugParameters*>(new TestPlug());
+}
 
 inline AAXPlugInfo TestPlugInfo(const char* channelIOs = "1-1 2-2 4-4 5-5 6-6")
 {
-  return {"TestPlug", "TestMaker", channelIOs, "com.TestMaker.aax.TestPlug", AAX_CTypeID(TestPlug::kMfrID),
-          AAX_CTypeID(TestPlug::kUniqueID), 0x10203, 0x200, false, 0};
+  return {"TestPlug",
+          "TestMaker",
+          channelIOs,
+          "com.TestMaker.aax.TestPlug",
+          AAX_CTypeID(TestPlug::kMfrID),
+          AAX_CTypeID(TestPlug::kUniqueID),
+          0x10203,
+          0x200,
+          false,
+          0};
 }
 
-struct InProcessHost {
+struct InProcessHost
+{
   explicit InProcessHost(const char* channelIOs = "1-1 2-2 4-4 5-5 6-6")
   {
     mResult = DescribeEffect(&mCollection, TestPlugInfo(channelIOs), CreateTestPlug, AAX_CEffectGUI_IPLUG::Create);

@@ -47,14 +47,14 @@ TEST(AAXDescription, OneEffectWithFiveComponents)
 
     // Properties in the order they are added.
     const std::vector<std::pair<uint32_t, int32_t>> properties = {
-      {kAAXProperty_AlgorithmLocation, 0},
-      {kAAXProperty_InputStemFormat, int32_t(formats[k])},
-      {kAAXProperty_OutputStemFormat, int32_t(formats[k])},
-      {kAAXProperty_CanBypass, 1},
-      {kAAXProperty_ManufacturerID, int32_t(TestPlug::kMfrID)},
-      {kAAXProperty_ProductID, int32_t(TestPlug::kUniqueID)},
-      {kAAXProperty_PlugInID_Native, int32_t(kNativePlugInIDs[k])},
-      {kAAXProperty_PlugInID_AudioSuite, int32_t(kAudioSuitePlugInIDs[k])},
+        {kAAXProperty_AlgorithmLocation, 0},
+        {kAAXProperty_InputStemFormat, int32_t(formats[k])},
+        {kAAXProperty_OutputStemFormat, int32_t(formats[k])},
+        {kAAXProperty_CanBypass, 1},
+        {kAAXProperty_ManufacturerID, int32_t(TestPlug::kMfrID)},
+        {kAAXProperty_ProductID, int32_t(TestPlug::kUniqueID)},
+        {kAAXProperty_PlugInID_Native, int32_t(kNativePlugInIDs[k])},
+        {kAAXProperty_PlugInID_AudioSuite, int32_t(kAudioSuitePlugInIDs[k])},
     };
     EXPECT_EQ(component.mProperties->mProperties, properties);
 
@@ -81,14 +81,15 @@ TEST(AAXDescription, OneEffectWithFiveComponents)
 
 TEST(AAXDescription, TokensThatDoNotReadAsTwoNumbersTakeNoID)
 {
-  struct Case {
+  struct Case
+  {
     const char* channelIOs;
     std::vector<uint32_t> inputFormats;
   };
   const Case cases[] = {
-    {"1-1 x-2 2-2", {0x1, 0x10002}},
-    {"a-1 6-6", {0x60006}},
-    {"9-9 0-1", {0xFF9C0000, 0xFF9C0000}},  // 9 channels and 0 channels have no stem format
+      {"1-1 x-2 2-2", {0x1, 0x10002}},
+      {"a-1 6-6", {0x60006}},
+      {"9-9 0-1", {0xFF9C0000, 0xFF9C0000}},  // 9 channels and 0 channels have no stem format
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channelIOs);
@@ -108,9 +109,11 @@ TEST(AAXDescription, TokensThatDoNotReadAsTwoNumbersTakeNoID)
 }
 
 // A collection that gives no descriptor, or whose descriptors refuse names.
-class FailingCollection : public HostCollection {
+class FailingCollection : public HostCollection
+{
 public:
-  class RefusingEffect : public HostEffect {
+  class RefusingEffect : public HostEffect
+  {
   public:
     AAX_Result AddName(const char*) override { return AAX_ERROR_INVALID_ARGUMENT; }
   };

@@ -41,7 +41,8 @@ TEST(AAXParameter, TextEntry)
   AAX_CParameter<double> window = WindowParameter();
   AAX_CParameter<bool> bypass(kAAX_ParameterID_MasterBypass, "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
                               AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
-  struct Case {
+  struct Case
+  {
     const AAX_IParameter* parameter;
     const char* text;
     bool accepted;
@@ -49,10 +50,10 @@ TEST(AAXParameter, TextEntry)
   };
   const double n400 = (400.0 - 10.0) / 9990.0;
   const Case cases[] = {
-    {&window, "400", true, n400},      {&window, " 400 ms ", true, n400}, {&window, "400ms", true, n400},
-    {&window, "400 s", false, 0.0},    {&window, "5 ms x", false, 0.0},   {&window, "20000", false, 0.0},
-    {&window, "nan", false, 0.0},      {&window, "", false, 0.0},         {&bypass, "on", true, 1.0},
-    {&bypass, "bypass", true, 0.0},    {&bypass, "1", true, 1.0},         {&bypass, "maybe", false, 0.0},
+      {&window, "400", true, n400},   {&window, " 400 ms ", true, n400}, {&window, "400ms", true, n400},
+      {&window, "400 s", false, 0.0}, {&window, "5 ms x", false, 0.0},   {&window, "20000", false, 0.0},
+      {&window, "nan", false, 0.0},   {&window, "", false, 0.0},         {&bypass, "on", true, 1.0},
+      {&bypass, "bypass", true, 0.0}, {&bypass, "1", true, 1.0},         {&bypass, "maybe", false, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -8,7 +8,8 @@
 namespace {
 
 // A graphics object that draws nothing and records what the bridge asks of it.
-class BridgeGraphics : public RecordingGraphics {
+class BridgeGraphics : public RecordingGraphics
+{
 public:
   BridgeGraphics(IPlugBase* plug, int width, int height) : RecordingGraphics(plug)
   {
@@ -27,7 +28,8 @@ public:
   int mClosed = 0;
 };
 
-struct GUIBridgeTest : ::testing::Test {
+struct GUIBridgeTest : ::testing::Test
+{
   void SetUp() override
   {
     instance = host.Instance(2);
@@ -88,7 +90,8 @@ TEST_F(GUIBridgeTest, HostParameterChangesReachTheControls)
   EXPECT_EQ(graphics->mPushes[0].mValue, 0.5);
   EXPECT_TRUE(graphics->mPushes[0].mNormalized);
 
-  struct Case {
+  struct Case
+  {
     const char* id;
     bool moves;
   };

@@ -11,7 +11,8 @@
 
 namespace {
 
-struct AdapterTest : ::testing::Test {
+struct AdapterTest : ::testing::Test
+{
   void SetUp() override
   {
     instance = host.Instance(2);
@@ -55,19 +56,20 @@ TEST_F(AdapterTest, EffectInitRegistersBypassFirstThenOneParameterPerKind)
   const std::vector<HostParameterInfo> list = instance->ListParameters();
   ASSERT_EQ(list.size(), size_t(1 + TestPlug::kNumParams));
 
-  struct Expected {
+  struct Expected
+  {
     const char* id;
     const char* name;
     int32_t type, steps;
     const char* text;
   };
   const Expected expected[] = {
-    {"MasterBypassID", "Master Bypass", AAX_eParameterType_Discrete, 2, "bypass"},
-    {"1", "Gain", AAX_eParameterType_Continuous, 128, "0.00 dB"},
-    {"2", "Mode", AAX_eParameterType_Discrete, 5, "Alpha"},
-    {"3", "Window", AAX_eParameterType_Continuous, 128, "400.00 ms"},
-    {"4", "Count", AAX_eParameterType_Continuous, 128, "3"},
-    {"5", "OUT: Level", AAX_eParameterType_Continuous, 128, "-144.00 dB"},
+      {"MasterBypassID", "Master Bypass", AAX_eParameterType_Discrete, 2, "bypass"},
+      {"1", "Gain", AAX_eParameterType_Continuous, 128, "0.00 dB"},
+      {"2", "Mode", AAX_eParameterType_Discrete, 5, "Alpha"},
+      {"3", "Window", AAX_eParameterType_Continuous, 128, "400.00 ms"},
+      {"4", "Count", AAX_eParameterType_Continuous, 128, "3"},
+      {"5", "OUT: Level", AAX_eParameterType_Continuous, 128, "-144.00 dB"},
   };
   for (size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(expected[i].id);
@@ -103,19 +105,20 @@ TEST_F(AdapterTest, EffectInitTakesTheCurrentValueAsDefault)
 
 TEST_F(AdapterTest, HostParameterIDs)
 {
-  struct Case {
+  struct Case
+  {
     const char* id;
     AAX_Result result;
     bool reachesPlug;
     bool counts;
   };
   const Case cases[] = {
-    {"2", AAX_SUCCESS, true, true},
-    {"MasterBypassID", AAX_SUCCESS, false, true},
-    {"0", AAX_ERROR_INVALID_PARAMETER_ID, false, false},
-    {"6", AAX_ERROR_INVALID_PARAMETER_ID, false, false},
-    {"", AAX_ERROR_INVALID_PARAMETER_ID, false, false},
-    {"2x", AAX_ERROR_INVALID_PARAMETER_ID, false, false},
+      {"2", AAX_SUCCESS, true, true},
+      {"MasterBypassID", AAX_SUCCESS, false, true},
+      {"0", AAX_ERROR_INVALID_PARAMETER_ID, false, false},
+      {"6", AAX_ERROR_INVALID_PARAMETER_ID, false, false},
+      {"", AAX_ERROR_INVALID_PARAMETER_ID, false, false},
+      {"2x", AAX_ERROR_INVALID_PARAMETER_ID, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

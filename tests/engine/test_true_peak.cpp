@@ -12,130 +12,144 @@ namespace {
 
 TEST(TruePeakOversampler, FactorByTruncatedSampleRate)
 {
-    const struct { double rate; int factor; } cases[] = {
-        {32000.0, 4}, {44100.0, 4}, {48000.0, 4}, {48000.5, 4}, {48001.0, 2},
-        {88200.0, 2}, {96000.0, 2}, {96000.9, 2}, {96001.0, 1}, {192000.0, 1},
-    };
-    for (const auto& c : cases) {
-        TruePeakOversampler oversampler;
-        oversampler.Init(c.rate);
-        EXPECT_EQ(oversampler.mFactor, c.factor) << c.rate;
-        EXPECT_EQ(oversampler.mInputScale, static_cast<double>(c.factor)) << c.rate;
-    }
+  const struct
+  {
+    double rate;
+    int factor;
+  } cases[] = {
+      {32000.0, 4}, {44100.0, 4}, {48000.0, 4}, {48000.5, 4}, {48001.0, 2},
+      {88200.0, 2}, {96000.0, 2}, {96000.9, 2}, {96001.0, 1}, {192000.0, 1},
+  };
+  for (const auto& c : cases) {
+    TruePeakOversampler oversampler;
+    oversampler.Init(c.rate);
+    EXPECT_EQ(oversampler.mFactor, c.factor) << c.rate;
+    EXPECT_EQ(oversampler.mInputScale, static_cast<double>(c.factor)) << c.rate;
+  }
 }
 
 TEST(TruePeakOversampler, TablesAreSymmetricWithTheirGains)
 {
-    TruePeakOversampler oversampler;
-    oversampler.Init(48000.0);
-    EXPECT_EQ(oversampler.mGain, 0.2532146389713155);
-    EXPECT_EQ(oversampler.mCoefficients4x[23], 0.97216796875);
-    double even = 0.0, odd = 0.0;
-    for (int i = 0; i < 48; ++i) {
-        EXPECT_EQ(oversampler.mCoefficients4x[i], oversampler.mCoefficients4x[47 - i]) << i;
-        EXPECT_EQ(oversampler.mCoefficients2x[i], oversampler.mCoefficients2x[47 - i]) << i;
-        (i % 2 ? odd : even) += oversampler.mCoefficients2x[i];
-    }
-    EXPECT_NEAR(even, 1.9793004253589905, 1e-15);
-    EXPECT_NEAR(odd, 1.9793004253589905, 1e-15);
-    oversampler.Init(96000.0);
-    EXPECT_EQ(oversampler.mGain, 0.25261450641547445);
-    oversampler.Init(192000.0);
-    EXPECT_EQ(oversampler.mGain, 1.0);
+  TruePeakOversampler oversampler;
+  oversampler.Init(48000.0);
+  EXPECT_EQ(oversampler.mGain, 0.2532146389713155);
+  EXPECT_EQ(oversampler.mCoefficients4x[23], 0.97216796875);
+  double even = 0.0, odd = 0.0;
+  for (int i = 0; i < 48; ++i) {
+    EXPECT_EQ(oversampler.mCoefficients4x[i], oversampler.mCoefficients4x[47 - i]) << i;
+    EXPECT_EQ(oversampler.mCoefficients2x[i], oversampler.mCoefficients2x[47 - i]) << i;
+    (i % 2 ? odd : even) += oversampler.mCoefficients2x[i];
+  }
+  EXPECT_NEAR(even, 1.9793004253589905, 1e-15);
+  EXPECT_NEAR(odd, 1.9793004253589905, 1e-15);
+  oversampler.Init(96000.0);
+  EXPECT_EQ(oversampler.mGain, 0.25261450641547445);
+  oversampler.Init(192000.0);
+  EXPECT_EQ(oversampler.mGain, 1.0);
 }
 
 // Values after given samples (counted from 1) of a signal that starts from silence.
-struct Response {
-    const char* what;
-    double rate;
-    bool step;  // constant 1.0, else a single 1.0 followed by zeros
-    std::vector<std::pair<int, double>> values;
-    double max;
+struct Response
+{
+  const char* what;
+  double rate;
+  bool step;  // constant 1.0, else a single 1.0 followed by zeros
+  std::vector<std::pair<int, double>> values;
+  double max;
 };
 
 TEST(TruePeakOversampler, StepAndImpulseResponses)
 {
-    const double atOnce = 0.2532146389713155;
-    const double centre = 0.97216796875 * 4.0 * 0.2532146389713155;
-    const Response cases[] = {
-        {"4x step", 48000.0, true,
-         {{1, atOnce}, {5, atOnce}, {6, 0.9090009891196834}, {7, 1.1301928783382789},
-          {8, 0.9878832838773491}, {12, 1.01446587537092}, {40, 1.01446587537092}},
-         1.1301928783382789},
-        {"4x impulse", 48000.0, false, {{1, atOnce}, {2, 0.0330810546875 * 4.0 * atOnce}, {6, centre}, {7, centre}, {13, 0.0}},
-         centre},
-        {"2x step settles at 1", 96000.0, true, {{1, 0.25261450641547445}, {60, 1.0}}, -1.0},
-    };
-    for (const auto& c : cases) {
-        TruePeakOversampler oversampler;
-        oversampler.Init(c.rate);
-        int sample = 0;
-        for (const auto& [at, value] : c.values) {
-            for (; sample < at; ++sample) oversampler.Process(c.step || sample == 0 ? 1.0 : 0.0);
-            EXPECT_NEAR(oversampler.mValue, value, 1e-14) << c.what << ", sample " << at;
-        }
-        if (c.max >= 0.0) {
-            EXPECT_NEAR(oversampler.mMax, c.max, 1e-14) << c.what;
-        }
+  const double atOnce = 0.2532146389713155;
+  const double centre = 0.97216796875 * 4.0 * 0.2532146389713155;
+  const Response cases[] = {
+      {"4x step",
+       48000.0,
+       true,
+       {{1, atOnce},
+        {5, atOnce},
+        {6, 0.9090009891196834},
+        {7, 1.1301928783382789},
+        {8, 0.9878832838773491},
+        {12, 1.01446587537092},
+        {40, 1.01446587537092}},
+       1.1301928783382789},
+      {"4x impulse",
+       48000.0,
+       false,
+       {{1, atOnce}, {2, 0.0330810546875 * 4.0 * atOnce}, {6, centre}, {7, centre}, {13, 0.0}},
+       centre},
+      {"2x step settles at 1", 96000.0, true, {{1, 0.25261450641547445}, {60, 1.0}}, -1.0},
+  };
+  for (const auto& c : cases) {
+    TruePeakOversampler oversampler;
+    oversampler.Init(c.rate);
+    int sample = 0;
+    for (const auto& [at, value] : c.values) {
+      for (; sample < at; ++sample) oversampler.Process(c.step || sample == 0 ? 1.0 : 0.0);
+      EXPECT_NEAR(oversampler.mValue, value, 1e-14) << c.what << ", sample " << at;
     }
+    if (c.max >= 0.0) {
+      EXPECT_NEAR(oversampler.mMax, c.max, 1e-14) << c.what;
+    }
+  }
 }
 
 TEST(TruePeakOversampler, QuarterRateSineBetweenSamples)
 {
-    for (double rate : {44100.0, 48000.0}) {
-        TruePeakOversampler oversampler;
-        oversampler.Init(rate);
-        // Samples 0.7071, 0.7071, -0.7071, -0.7071: the sine's crest lies between them.
-        for (int n = 0; n < 4800; ++n)
-            oversampler.Process(std::sin(M_PI / 2.0 * n + M_PI / 4.0));
-        EXPECT_NEAR(oversampler.mMax, 1.0225, 0.0005) << rate;
-    }
+  for (double rate : {44100.0, 48000.0}) {
+    TruePeakOversampler oversampler;
+    oversampler.Init(rate);
+    // Samples 0.7071, 0.7071, -0.7071, -0.7071: the sine's crest lies between them.
+    for (int n = 0; n < 4800; ++n) oversampler.Process(std::sin(M_PI / 2.0 * n + M_PI / 4.0));
+    EXPECT_NEAR(oversampler.mMax, 1.0225, 0.0005) << rate;
+  }
 }
 
 TEST(TruePeakOversampler, WithoutOversamplingTakesTheMagnitude)
 {
-    TruePeakOversampler oversampler;
-    oversampler.Init(192000.0);
-    for (double x : {0.25, -0.75, 0.5}) {
-        oversampler.Process(x);
-        EXPECT_EQ(oversampler.mValue, std::fabs(x));
-    }
-    EXPECT_EQ(oversampler.mMax, 0.75);
+  TruePeakOversampler oversampler;
+  oversampler.Init(192000.0);
+  for (double x : {0.25, -0.75, 0.5}) {
+    oversampler.Process(x);
+    EXPECT_EQ(oversampler.mValue, std::fabs(x));
+  }
+  EXPECT_EQ(oversampler.mMax, 0.75);
 }
 
 TEST(TruePeakOversampler, ResetClearsHistoryAndResults)
 {
-    for (double rate : {48000.0, 96000.0}) {
-        TruePeakOversampler used, fresh;
-        used.Init(rate);
-        fresh.Init(rate);
-        for (int n = 0; n < 100; ++n) used.Process(n % 3 ? -0.9 : 0.8);
-        used.Reset();
-        EXPECT_EQ(used.mMax, 0.0);
-        EXPECT_EQ(used.mValue, 0.0);
-        for (int n = 0; n < 60; ++n) {
-            used.Process(n == 0 ? 1.0 : 0.0);
-            fresh.Process(n == 0 ? 1.0 : 0.0);
-            ASSERT_EQ(used.mValue, fresh.mValue) << rate << " sample " << n;
-        }
+  for (double rate : {48000.0, 96000.0}) {
+    TruePeakOversampler used, fresh;
+    used.Init(rate);
+    fresh.Init(rate);
+    for (int n = 0; n < 100; ++n) used.Process(n % 3 ? -0.9 : 0.8);
+    used.Reset();
+    EXPECT_EQ(used.mMax, 0.0);
+    EXPECT_EQ(used.mValue, 0.0);
+    for (int n = 0; n < 60; ++n) {
+      used.Process(n == 0 ? 1.0 : 0.0);
+      fresh.Process(n == 0 ? 1.0 : 0.0);
+      ASSERT_EQ(used.mValue, fresh.mValue) << rate << " sample " << n;
     }
+  }
 }
 
 TEST(TruePeakOversampler, CopyWorksOnItsOwnTables)
 {
-    for (double rate : {48000.0, 96000.0}) {
-        auto original = std::make_unique<TruePeakOversampler>();
-        original->Init(rate);
-        TruePeakOversampler copy = *original;
-        original.reset();
-        TruePeakOversampler fresh;
-        fresh.Init(rate);
-        for (int n = 0; n < 30; ++n) {
-            copy.Process(n == 0 ? 1.0 : 0.0);
-            fresh.Process(n == 0 ? 1.0 : 0.0);
-            ASSERT_EQ(copy.mValue, fresh.mValue) << rate << " sample " << n;
-        }
+  for (double rate : {48000.0, 96000.0}) {
+    auto original = std::make_unique<TruePeakOversampler>();
+    original->Init(rate);
+    TruePeakOversampler copy = *original;
+    original.reset();
+    TruePeakOversampler fresh;
+    fresh.Init(rate);
+    for (int n = 0; n < 30; ++n) {
+      copy.Process(n == 0 ? 1.0 : 0.0);
+      fresh.Process(n == 0 ? 1.0 : 0.0);
+      ASSERT_EQ(copy.mValue, fresh.mValue) << rate << " sample " << n;
     }
+  }
 }
 
 // The filter in its plain form: phase p is the sum of h[47 - p - kF] s_k in order of rising k
@@ -143,54 +157,54 @@ TEST(TruePeakOversampler, CopyWorksOnItsOwnTables)
 // gain. The vector filters must give the same values bit for bit.
 TEST(TruePeakOversampler, MatchesThePlainPolyphaseSumExactly)
 {
-    for (double rate : {44100.0, 96000.0}) {
-        TruePeakOversampler oversampler;
-        oversampler.Init(rate);
-        const int factor = oversampler.mFactor;
-        const double* table = factor == 4 ? oversampler.mCoefficients4x : oversampler.mCoefficients2x;
-        double gain = 0.0;
-        for (int i = 0; i < 48; ++i) gain += table[i];
-        gain = 1.0 / gain;
-        std::vector<double> scaled(48, 0.0); // newest first
+  for (double rate : {44100.0, 96000.0}) {
+    TruePeakOversampler oversampler;
+    oversampler.Init(rate);
+    const int factor = oversampler.mFactor;
+    const double* table = factor == 4 ? oversampler.mCoefficients4x : oversampler.mCoefficients2x;
+    double gain = 0.0;
+    for (int i = 0; i < 48; ++i) gain += table[i];
+    gain = 1.0 / gain;
+    std::vector<double> scaled(48, 0.0);  // newest first
 
-        unsigned seed = 5;
-        double largestValue = 0.0;
-        for (int n = 0; n < 5000; ++n) {
-            seed = seed * 1664525u + 1013904223u;
-            const double x = n % 1000 < 20 ? 0.0 : static_cast<double>(seed) / 2147483648.0 - 1.0;
-            scaled.insert(scaled.begin(), factor * x);
-            scaled.pop_back();
-            double m = std::fabs(x);
-            for (int p = 0; p < factor; ++p) {
-                double sum = 0.0;
-                for (int k = 0; p + k * factor <= 47; ++k) sum += table[47 - p - k * factor] * scaled[k];
-                m = std::max(m, std::fabs(sum));
-            }
-            oversampler.Process(x);
-            ASSERT_EQ(oversampler.mValue, m * gain) << rate << " sample " << n;
-            largestValue = std::max(largestValue, m * gain);
-        }
-        EXPECT_EQ(oversampler.mMax, largestValue) << rate;
+    unsigned seed = 5;
+    double largestValue = 0.0;
+    for (int n = 0; n < 5000; ++n) {
+      seed = seed * 1664525u + 1013904223u;
+      const double x = n % 1000 < 20 ? 0.0 : static_cast<double>(seed) / 2147483648.0 - 1.0;
+      scaled.insert(scaled.begin(), factor * x);
+      scaled.pop_back();
+      double m = std::fabs(x);
+      for (int p = 0; p < factor; ++p) {
+        double sum = 0.0;
+        for (int k = 0; p + k * factor <= 47; ++k) sum += table[47 - p - k * factor] * scaled[k];
+        m = std::max(m, std::fabs(sum));
+      }
+      oversampler.Process(x);
+      ASSERT_EQ(oversampler.mValue, m * gain) << rate << " sample " << n;
+      largestValue = std::max(largestValue, m * gain);
     }
+    EXPECT_EQ(oversampler.mMax, largestValue) << rate;
+  }
 }
 
 // The 4x filter runs on 4-lane vectors where the processor allows and on 2-lane vectors
 // elsewhere; both must give the same values bit for bit.
 TEST(TruePeakOversampler, FourAndTwoLaneFiltersAgreeExactly)
 {
-    TruePeakOversampler fourLanes, twoLanes;
-    fourLanes.Init(48000.0);
-    twoLanes.Init(48000.0);
-    twoLanes.mFourLanes = false;
-    unsigned seed = 3;
-    for (int n = 0; n < 20000; ++n) {
-        seed = seed * 1664525u + 1013904223u;
-        const double x = n % 5000 < 10 ? 0.0 : static_cast<double>(seed) / 2147483648.0 - 1.0;
-        fourLanes.Process(x);
-        twoLanes.Process(x);
-        ASSERT_EQ(fourLanes.mValue, twoLanes.mValue) << n;
-    }
-    EXPECT_EQ(fourLanes.mMax, twoLanes.mMax);
+  TruePeakOversampler fourLanes, twoLanes;
+  fourLanes.Init(48000.0);
+  twoLanes.Init(48000.0);
+  twoLanes.mFourLanes = false;
+  unsigned seed = 3;
+  for (int n = 0; n < 20000; ++n) {
+    seed = seed * 1664525u + 1013904223u;
+    const double x = n % 5000 < 10 ? 0.0 : static_cast<double>(seed) / 2147483648.0 - 1.0;
+    fourLanes.Process(x);
+    twoLanes.Process(x);
+    ASSERT_EQ(fourLanes.mValue, twoLanes.mValue) << n;
+  }
+  EXPECT_EQ(fourLanes.mMax, twoLanes.mMax);
 }
 
 }  // namespace

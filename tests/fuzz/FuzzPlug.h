@@ -22,8 +22,7 @@ public:
   // Every value must lie in its range and convert to a display text after any load.
   void CheckValues() const
   {
-    for (int i = 0; i < NParams(); ++i)
-    {
+    for (int i = 0; i < NParams(); ++i) {
       const IParam* param = GetParam(i);
       if (!(param->Value() >= param->GetMin() && param->Value() <= param->GetMax())) __builtin_trap();
       char text[64];

@@ -9,16 +9,14 @@
 
 #include "tests/fuzz/FuzzPlug.h"
 
-namespace
-{
+namespace {
 // The input file, in a scratch folder under $TMPDIR (the fuzz script removes it).
 char gFolder[512];
 char gFile[600];
 
 const char* Folder()
 {
-  if (!gFolder[0])
-  {
+  if (!gFolder[0]) {
     const char* tmp = std::getenv("TMPDIR");
     char pattern[512];
     std::snprintf(pattern, sizeof(pattern), "%s/brelvo-fuzz-XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
@@ -41,11 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   FuzzPlug plug(true);
   plug.CheckPresetXMLFile("Ostrane", "Brelvo", "4.3.13", folder, "input", ".qvp");
   WDL_String name, text;
-  plug.LoadPresetXMLFile("Ostrane", "Brelvo", "4.3.13", folder, "input", ".qvp", &name, size % 2 == 1, true,
-                         &text);
+  plug.LoadPresetXMLFile("Ostrane", "Brelvo", "4.3.13", folder, "input", ".qvp", &name, size % 2 == 1, true, &text);
   plug.CheckValues();
-  plug.ImportPresetXMLFile("Ostrane", "Brelvo", "4.3.13", plug.mPresets.Get(1), folder, "input", ".qvp",
-                           false);
+  plug.ImportPresetXMLFile("Ostrane", "Brelvo", "4.3.13", plug.mPresets.Get(1), folder, "input", ".qvp", false);
   plug.RestorePreset(1);
   plug.CheckValues();
   return 0;

@@ -10,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size > 1 << 20) return 0;
   ByteChunk chunk;
   chunk.PutBytes(data, (int)size);
-  for (bool xml : {true, false})
-  {
+  for (bool xml : {true, false}) {
     FuzzPlug plug(xml);
     const int end = plug.UnserializeStatePartial(&chunk, 0, size % 2 == 1);
     if (end > 0 && end < chunk.Size()) plug.UnserializeState(&chunk, end);  // a second frame

@@ -9,17 +9,17 @@
 
 #include "graphics/IControl.h"
 #include "graphics/IGraphics.h"
-#include "tests/support/NullWindowGraphics.h"
-#include "plug/IParam.h"
-#include "plug/IPlugBase.h"
 #include "graphics/IPopupMenu.h"
 #include "platform/lice/lice.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
+#include "tests/support/NullWindowGraphics.h"
 
 class TestPlug : public IPlugBase
 {
 public:
   explicit TestPlug(int nParams = 4)
-    : IPlugBase(nParams, "1-1", 1, "Test", "Test", "Test", 0x10000, 1, 1, 0, false, false, false, kAPIAAX)
+      : IPlugBase(nParams, "1-1", 1, "Test", "Test", "Test", 0x10000, 1, 1, 0, false, false, false, kAPIAAX)
   {
     for (int i = 0; i < nParams; ++i) GetParam(i)->InitDouble("Gain", 0.0, -10.0, 10.0, 0.1, "dB");
   }
@@ -73,8 +73,7 @@ public:
     ReleaseMouseCapture();
     shownMenuTexts.clear();
     shownMenuChecked.clear();
-    for (int i = 0; i < menu->GetNItems(); ++i)
-    {
+    for (int i = 0; i < menu->GetNItems(); ++i) {
       shownMenuTexts.push_back(menu->GetItemText(i));
       shownMenuChecked.push_back(menu->GetItem(i)->GetChecked());
     }
@@ -123,15 +122,13 @@ class FillControl : public IControl
 {
 public:
   FillControl(IPlugBase* plug, IRECT r, IColor color = IColor(255, 128, 128, 128), int paramIdx = -1)
-    : IControl(plug, paramIdx, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
-      mColor(color)
-  {
-  }
+      : IControl(plug, paramIdx, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
+        mColor(color)
+  {}
 
   FillControl(IPlugBase* plug, IRECTResize layout, int paramIdx = -1)
-    : IControl(plug, paramIdx, IChannelBlend(), layout), mColor(255, 128, 128, 128)
-  {
-  }
+      : IControl(plug, paramIdx, IChannelBlend(), layout), mColor(255, 128, 128, 128)
+  {}
 
   bool Draw(IGraphics* graphics) override
   {
@@ -145,7 +142,10 @@ public:
     log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
     IControl::OnMouseDown(x, y, mod);
   }
-  void OnMouseUp(int x, int y, IMouseMod*) override { log.push_back("up " + std::to_string(x) + "," + std::to_string(y)); }
+  void OnMouseUp(int x, int y, IMouseMod*) override
+  {
+    log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+  }
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod*) override
   {
     log.push_back("drag " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(dX) + "," +

@@ -22,16 +22,15 @@ TEST(IRECTTest, ContainsIntersectsAndUnion)
     bool meets;
   };
   const Meet meets[] = {
-    {IRECT(0, 0, 10, 20), true},    // other's R and B touch this L and T
-    {IRECT(30, 40, 50, 60), false},  // other's L and T touch this R and B
-    {IRECT(0, 25, 10, 30), true},
-    {IRECT(30, 25, 40, 30), false},
-    {IRECT(0, 0, 9, 50), false},
-    {IRECT(15, 25, 16, 26), true},
-    {IRECT(), false},
+      {IRECT(0, 0, 10, 20), true},     // other's R and B touch this L and T
+      {IRECT(30, 40, 50, 60), false},  // other's L and T touch this R and B
+      {IRECT(0, 25, 10, 30), true},
+      {IRECT(30, 25, 40, 30), false},
+      {IRECT(0, 0, 9, 50), false},
+      {IRECT(15, 25, 16, 26), true},
+      {IRECT(), false},
   };
-  for (const Meet& m : meets)
-  {
+  for (const Meet& m : meets) {
     EXPECT_EQ(m.meets, r.Intersects(m.other)) << m.other.L << "," << m.other.T;
   }
   EXPECT_FALSE(IRECT().Intersects(r));
@@ -53,31 +52,30 @@ TEST(ControlLayout, ScaledRectangles)
   using P = IRECTp;
   using P1 = IRECTp1;
   const Case cases[] = {
-    // The corner square of a 924 x 528 window.
-    {IRECTResize(P(-16, 1), P(-16, 2), P(16, 3), P(16, 3)), 1.5, IRECT(900, 504, 924, 528)},
-    {IRECTResize(P(-16, 1), P(-16, 2), P(16, 3), P(16, 3)), 0.5, IRECT(300, 168, 308, 176)},
-    {IRECTResize(P(-16, 1), P(-16, 2), P(16, 3), P(16, 3)), 3.0, IRECT(1800, 1008, 1848, 1056)},
-    {IRECTResize(P(5, 3), P(-16, 1), P(0, 1), P(0, 2)), 1.25, IRECT(6, -16, 6 + 770, -16 + 440)},
-    // Fixed values ignore the scale; modes 1 and 2 on the other axis give the value unscaled.
-    {IRECTResize(P(-7, 0), P(-3, 0), P(10, 2), P(10, 1)), 2.0, IRECT(-7, -3, 3, 7)},
-    // Truncation towards zero, also for negative results; unknown modes act as fixed.
-    {IRECTResize(P(-5, 3), P(-5, 3), P(7, 3), P(3, 99)), 1.25, IRECT(-6, -6, 2, -3)},
-    {IRECTResize(P(-700, 1), P(-400, 2), P(1, 0), P(1, 0)), 1.5, IRECT(-126, -72, -125, -71)},
-    // The four-edge form.
-    {IRECTResize(P1(10, 3), P1(-10, 2), P1(-10, 1), P1(20, 0)), 2.0, IRECT(20, 684, 1212, 20)},
-    {IRECTResize(P1(0, 0), P1(0, 0), P1(0, 1), P1(0, 2)), 0.75, IRECT(0, 0, 462, 264)},
+      // The corner square of a 924 x 528 window.
+      {IRECTResize(P(-16, 1), P(-16, 2), P(16, 3), P(16, 3)), 1.5, IRECT(900, 504, 924, 528)},
+      {IRECTResize(P(-16, 1), P(-16, 2), P(16, 3), P(16, 3)), 0.5, IRECT(300, 168, 308, 176)},
+      {IRECTResize(P(-16, 1), P(-16, 2), P(16, 3), P(16, 3)), 3.0, IRECT(1800, 1008, 1848, 1056)},
+      {IRECTResize(P(5, 3), P(-16, 1), P(0, 1), P(0, 2)), 1.25, IRECT(6, -16, 6 + 770, -16 + 440)},
+      // Fixed values ignore the scale; modes 1 and 2 on the other axis give the value unscaled.
+      {IRECTResize(P(-7, 0), P(-3, 0), P(10, 2), P(10, 1)), 2.0, IRECT(-7, -3, 3, 7)},
+      // Truncation towards zero, also for negative results; unknown modes act as fixed.
+      {IRECTResize(P(-5, 3), P(-5, 3), P(7, 3), P(3, 99)), 1.25, IRECT(-6, -6, 2, -3)},
+      {IRECTResize(P(-700, 1), P(-400, 2), P(1, 0), P(1, 0)), 1.5, IRECT(-126, -72, -125, -71)},
+      // The four-edge form.
+      {IRECTResize(P1(10, 3), P1(-10, 2), P1(-10, 1), P1(20, 0)), 2.0, IRECT(20, 684, 1212, 20)},
+      {IRECTResize(P1(0, 0), P1(0, 0), P1(0, 1), P1(0, 2)), 0.75, IRECT(0, 0, 462, 264)},
   };
   TestPlug plug;
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     FillControl control(&plug, IRECT());
     control.mLayout = c.layout;
     control.mRefWidth = 616;
     control.mRefHeight = 352;
     control.SetScale(c.scale, c.scale);
     EXPECT_EQ(c.expected, control.GetScaledRECT())
-      << c.scale << " got " << control.GetScaledRECT().L << "," << control.GetScaledRECT().T << ","
-      << control.GetScaledRECT().R << "," << control.GetScaledRECT().B;
+        << c.scale << " got " << control.GetScaledRECT().L << "," << control.GetScaledRECT().T << ","
+        << control.GetScaledRECT().R << "," << control.GetScaledRECT().B;
   }
 
   // Any variant other than 0 and 1 resolves to the empty rectangle, which is never hit.
@@ -109,8 +107,7 @@ TEST(ControlValue, SetDirtyClampsAndPushesToThePlugIn)
     double value, clampLo, clampHi, expected;
   };
   for (const Case& c : {Case{1.7, 0.0, 1.0, 1.0}, Case{0.1, 0.2, 1.0, 0.2}, Case{-0.5, 0.0, 1.0, 0.0},
-                        Case{0.5, 0.0, 0.4, 0.4}, Case{0.3, 0.0, 1.0, 0.3}})
-  {
+                        Case{0.5, 0.0, 0.4, 0.4}, Case{0.3, 0.0, 1.0, 0.3}}) {
     TestPlug plug;
     FillControl control(&plug, IRECT(0, 0, 10, 10), IColor(), 1);
     control.mClampLo = c.clampLo;

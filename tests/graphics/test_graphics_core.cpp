@@ -21,8 +21,8 @@ class TextControl : public IControl
 {
 public:
   TextControl(IPlugBase* plug, IRECT r, const char* text)
-    : IControl(plug, -1, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
-      mString(text)
+      : IControl(plug, -1, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
+        mString(text)
   {
     mText.mSize = 10;
     mText.mColor = IColor(255, 250, 240, 10);
@@ -137,11 +137,9 @@ TEST(GraphicsCore, HiddenControlAreaIsRedrawnOnce)
 
   box->Hide(false);
   int frames = 0;
-  for (int i = 0; i < 4; ++i)
-  {
+  for (int i = 0; i < 4; ++i) {
     IRECT r;
-    if (gui.graphics->IsDirty(&r))
-    {
+    if (gui.graphics->IsDirty(&r)) {
       ++frames;
       gui.graphics->Draw(&r);
     }
@@ -156,8 +154,7 @@ TEST(GraphicsCore, IdleCallsOnTheTwentyFirstCleanTick)
   FillControl* a = gui.Add(IRECT(0, 0, 10, 10));
   FillControl* b = gui.Add(IRECT(10, 0, 20, 10));
   a->mDirty = b->mDirty = false;
-  for (int tick = 1; tick <= 42; ++tick)
-  {
+  for (int tick = 1; tick <= 42; ++tick) {
     IRECT rect;
     EXPECT_FALSE(gui.graphics->IsDirty(&rect));
     const int expected = tick >= 42 ? 2 : tick >= 21 ? 1 : 0;
@@ -165,8 +162,7 @@ TEST(GraphicsCore, IdleCallsOnTheTwentyFirstCleanTick)
     EXPECT_EQ(expected, b->idles) << tick;
   }
   // A dirty tick starts the count again.
-  for (int tick = 1; tick <= 10; ++tick)
-  {
+  for (int tick = 1; tick <= 10; ++tick) {
     IRECT rect;
     gui.graphics->IsDirty(&rect);
   }
@@ -219,8 +215,7 @@ TEST(GraphicsCore, BitmapFramesAndClipping)
   {
     int frame, offset;
   };
-  for (const Case& c : {Case{1, 0}, Case{2, 30}, Case{3, 60}, Case{0, 0}, Case{-1, 0}})
-  {
+  for (const Case& c : {Case{1, 0}, Case{2, 30}, Case{3, 60}, Case{0, 0}, Case{-1, 0}}) {
     IRECT dest(5, 5, 15, 35);
     EXPECT_TRUE(gui.graphics->DrawBitmapFrame(&bitmap, &dest, c.frame, nullptr));
     EXPECT_EQ(LICE_RGBA(c.offset, 0, 0, 255), BackPixel(gui.graphics, 5, 5)) << c.frame;
@@ -267,15 +262,13 @@ TEST(GraphicsCore, BlendMethodsAndFillClipping)
     int expectedRed;  // over a destination red of 50
   };
   const Case cases[] = {
-    {0, 1.0f, 75},   // copy with source alpha: half way
-    {1, 1.0f, 100},  // plain copy
-    {1, 0.5f, 75},
-    {2, 1.0f, 100},  // add with source alpha: 50 + 100 x 0.5
-    {3, 1.0f, 66},   // dodge 50 / (1 - 100/255) = 82, half way
-    {0, 0.5f, 62},
+      {0, 1.0f, 75},                   // copy with source alpha: half way
+      {1, 1.0f, 100},                  // plain copy
+      {1, 0.5f, 75},  {2, 1.0f, 100},  // add with source alpha: 50 + 100 x 0.5
+      {3, 1.0f, 66},                   // dodge 50 / (1 - 100/255) = 82, half way
+      {0, 0.5f, 62},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     *LICE_PixelAt(gui.graphics->GetDrawBitmap(), 3, 3) = LICE_RGBA(50, 50, 50, 255);
     IRECT dest(3, 3, 4, 4);
     IChannelBlend blend(c.method, c.weight);
@@ -368,8 +361,10 @@ TEST(GraphicsCore, ValuesFromPlugAndGui)
 TEST(GraphicsCore, ScaleControlsRelaysOutScalableControls)
 {
   GuiFixture gui;
-  FillControl* corner = new FillControl(gui.plug, IRECTResize(IRECTp(-16, 1), IRECTp(-16, 2), IRECTp(16, 3), IRECTp(16, 3)));
-  FillControl* fixed = new FillControl(gui.plug, IRECTResize(IRECTp(-16, 1), IRECTp(-16, 2), IRECTp(16, 3), IRECTp(16, 3)));
+  FillControl* corner =
+      new FillControl(gui.plug, IRECTResize(IRECTp(-16, 1), IRECTp(-16, 2), IRECTp(16, 3), IRECTp(16, 3)));
+  FillControl* fixed =
+      new FillControl(gui.plug, IRECTResize(IRECTp(-16, 1), IRECTp(-16, 2), IRECTp(16, 3), IRECTp(16, 3)));
   fixed->mScalable = false;
   gui.graphics->AttachControl(corner);
   gui.graphics->AttachControl(fixed);
@@ -405,13 +400,11 @@ TEST(GraphicsText, MeasureAlignsTheRectangle)
     IRECT in, expected;
   };
   const Case cases[] = {
-    {IText::kAlignNear, IRECT(10, 20, 300, 21), IRECT(10, 20, 10 + width, 20 + height)},
-    {IText::kAlignFar, IRECT(10, 20, 300, 21), IRECT(300 - width, 20, 300, 20 + height)},
-    {IText::kAlignCenter, IRECT(10, 20, 301, 21),
-     IRECT(155 - width / 2, 20, 155 - width / 2 + width, 20 + height)},
+      {IText::kAlignNear, IRECT(10, 20, 300, 21), IRECT(10, 20, 10 + width, 20 + height)},
+      {IText::kAlignFar, IRECT(10, 20, 300, 21), IRECT(300 - width, 20, 300, 20 + height)},
+      {IText::kAlignCenter, IRECT(10, 20, 301, 21), IRECT(155 - width / 2, 20, 155 - width / 2 + width, 20 + height)},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     text.mAlign = c.align;
     IRECT r = c.in;
     gui.graphics->DrawIText(&text, "Loudness", &r, true);
@@ -427,8 +420,7 @@ TEST(GraphicsText, MeasureAlignsTheRectangle)
 TEST(GraphicsText, CacheFontFitsTheLineHeight)
 {
   GuiFixture gui;
-  for (int size : {1, 2, 12, 15, 24})
-  {
+  for (int size : {1, 2, 12, 15, 24}) {
     IText text;
     text.mSize = size;
     LICE_IFont* font = gui.graphics->CacheFont(&text);
@@ -440,13 +432,12 @@ TEST(GraphicsText, CacheFontFitsTheLineHeight)
     LICE_CachedFont plain;
     plain.SetFromHFont(first, LICE_FONT_FLAG_OWNS_HFONT);
     int expected = plain.GetLineHeight();
-    if (expected != requested)
-    {
+    if (expected != requested) {
       int fitted = (int)((double)requested * requested / expected + 0.5);
       LICE_CachedFont refit;
-      refit.SetFromHFont(LICE_CreateFont(fitted < 2 ? 2 : fitted, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0,
-                                         "Verdana"),
-                         LICE_FONT_FLAG_OWNS_HFONT);
+      refit.SetFromHFont(
+          LICE_CreateFont(fitted < 2 ? 2 : fitted, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, "Verdana"),
+          LICE_FONT_FLAG_OWNS_HFONT);
       expected = refit.GetLineHeight();
     }
     EXPECT_EQ(expected, font->GetLineHeight()) << size;
@@ -473,15 +464,14 @@ TEST(GraphicsText, AlignmentAndAlphaBecomeTheKitsFlags)
     int align, vAlign, alpha, flags;
   };
   const Case cases[] = {
-    {IText::kAlignNear, IText::kVAlignDefault, 255, LICE_DT_NOCLIP},
-    {IText::kAlignNear, IText::kVAlignTop, 255, LICE_DT_NOCLIP},
-    {IText::kAlignCenter, IText::kVAlignMiddle, 255, LICE_DT_NOCLIP | LICE_DT_CENTER | LICE_DT_VCENTER},
-    {IText::kAlignFar, IText::kVAlignBottom, 255, LICE_DT_NOCLIP | LICE_DT_RIGHT | LICE_DT_BOTTOM},
-    {IText::kAlignCenter, IText::kVAlignBottom, 128,
-     LICE_DT_NOCLIP | LICE_DT_CENTER | LICE_DT_BOTTOM | LICE_DT_USEFGALPHA},
+      {IText::kAlignNear, IText::kVAlignDefault, 255, LICE_DT_NOCLIP},
+      {IText::kAlignNear, IText::kVAlignTop, 255, LICE_DT_NOCLIP},
+      {IText::kAlignCenter, IText::kVAlignMiddle, 255, LICE_DT_NOCLIP | LICE_DT_CENTER | LICE_DT_VCENTER},
+      {IText::kAlignFar, IText::kVAlignBottom, 255, LICE_DT_NOCLIP | LICE_DT_RIGHT | LICE_DT_BOTTOM},
+      {IText::kAlignCenter, IText::kVAlignBottom, 128,
+       LICE_DT_NOCLIP | LICE_DT_CENTER | LICE_DT_BOTTOM | LICE_DT_USEFGALPHA},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     GuiFixture gui(80, 60);
     gui.graphics->mDrawRECT = IRECT(0, 0, 80, 60);
     IText text;
@@ -497,8 +487,9 @@ TEST(GraphicsText, AlignmentAndAlphaBecomeTheKitsFlags)
     LICE_RECT box{5, 5, 75, 55};
     text.mCached->SetTextColor(LiceColor(text.mColor));
     text.mCached->DrawText(&expected, "Ag", -1, &box, c.flags);
-    EXPECT_EQ(0, std::memcmp(expected.getBits(), gui.graphics->GetDrawBitmap()->getBits(), 80 * 60 * sizeof(LICE_pixel)))
-      << "align " << c.align << " vertical " << c.vAlign << " alpha " << c.alpha;
+    EXPECT_EQ(0,
+              std::memcmp(expected.getBits(), gui.graphics->GetDrawBitmap()->getBits(), 80 * 60 * sizeof(LICE_pixel)))
+        << "align " << c.align << " vertical " << c.vAlign << " alpha " << c.alpha;
   }
 }
 
@@ -513,8 +504,7 @@ TEST(GraphicsText, DrawingStaysInsideTheRedrawRectangle)
   gui.graphics->DrawIText(&text, "WWWWWW", &r);
   int inside = 0;
   for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x)
-    {
+    for (int x = 0; x < 100; ++x) {
       if (BackPixel(gui.graphics, x, y) == 0) continue;
       EXPECT_LT(x, 30);
       ++inside;
@@ -526,26 +516,21 @@ TEST(GraphicsText, DrawingStaysInsideTheRedrawRectangle)
 // buffer holds what a full redraw gives.
 TEST(GraphicsCore, DirtyRedrawsEqualAFullRedraw)
 {
-  for (unsigned seed : {1u, 2u, 3u, 4u})
-  {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
     GuiFixture gui(120, 80);
     std::mt19937 random(seed);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     gui.Add(IRECT(0, 0, 120, 80), IColor(255, 20, 30, 40));
     std::vector<IControl*> controls;
-    for (int i = 0; i < 40; ++i)
-    {
+    for (int i = 0; i < 40; ++i) {
       const int x = uniform(-10, 110), y = uniform(-10, 70);
       const IRECT r(x, y, x + uniform(1, 40), y + uniform(1, 30));
       IControl* control;
-      if (i % 8 == 7)
-      {
+      if (i % 8 == 7) {
         control = new TextControl(gui.plug, IRECT(x, y, x + 40, y + 18), "Ab");
-      }
-      else
-      {
+      } else {
         FillControl* fill =
-          new ValueControl(gui.plug, r, IColor(uniform(0, 255), uniform(0, 255), uniform(0, 255), uniform(0, 255)));
+            new ValueControl(gui.plug, r, IColor(uniform(0, 255), uniform(0, 255), uniform(0, 255), uniform(0, 255)));
         fill->mBlend.mMethod = uniform(0, 3);
         control = fill;
       }
@@ -560,16 +545,14 @@ TEST(GraphicsCore, DirtyRedrawsEqualAFullRedraw)
 
     const size_t bytes = 120 * 80 * sizeof(LICE_pixel);
     std::vector<LICE_pixel> partial(120 * 80);
-    for (int step = 0; step < 300; ++step)
-    {
+    for (int step = 0; step < 300; ++step) {
       IControl* control = controls[(size_t)uniform(0, (int)controls.size() - 1)];
-      switch (uniform(0, 5))
-      {
-        case 0: control->Hide(!control->mHidden); break;
-        case 1: control->SetSkipDraw(!control->mSkipDraw); break;
-        case 2: control->GrayOut(!control->mGrayed); break;
-        case 3: control->SetDimmed(uniform(0, 1) == 1); break;
-        default: gui.graphics->SetControlFromPlug(1 + uniform(0, (int)controls.size() - 1), uniform(0, 100) / 100.0);
+      switch (uniform(0, 5)) {
+      case 0: control->Hide(!control->mHidden); break;
+      case 1: control->SetSkipDraw(!control->mSkipDraw); break;
+      case 2: control->GrayOut(!control->mGrayed); break;
+      case 3: control->SetDimmed(uniform(0, 1) == 1); break;
+      default: gui.graphics->SetControlFromPlug(1 + uniform(0, (int)controls.size() - 1), uniform(0, 100) / 100.0);
       }
       if (uniform(0, 2) == 0) continue;  // several changes may gather before a frame
       IRECT dirty;
@@ -578,7 +561,7 @@ TEST(GraphicsCore, DirtyRedrawsEqualAFullRedraw)
       std::memcpy(partial.data(), gui.graphics->GetDrawBitmap()->getBits(), bytes);
       gui.graphics->Draw(&all);
       ASSERT_EQ(0, std::memcmp(partial.data(), gui.graphics->GetDrawBitmap()->getBits(), bytes))
-        << "seed " << seed << " step " << step;
+          << "seed " << seed << " step " << step;
     }
   }
 }

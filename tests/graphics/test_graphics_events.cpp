@@ -77,13 +77,12 @@ TEST(GraphicsMouse, ModifierMasksForTheHost)
     const char* expected;
   };
   const Case cases[] = {
-    {IMouseMod(false, true, true, false, true), "3:29"},  // right click with Shift and Option
-    {IMouseMod(true, true), "3:24"},                      // left click with Command
-    {IMouseMod(true, false, false, true), "3:2"},
-    {IMouseMod(true), "3:0"},
+      {IMouseMod(false, true, true, false, true), "3:29"},  // right click with Shift and Option
+      {IMouseMod(true, true), "3:24"},                      // left click with Command
+      {IMouseMod(true, false, false, true), "3:2"},
+      {IMouseMod(true), "3:0"},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     EventFixture gui;
     IMouseMod mod = c.mod;
     gui.graphics->OnMouseDown(40, 40, &mod);
@@ -217,7 +216,7 @@ public:
 TEST(GraphicsKeys, KeysGoToFocusCaptureHitOrCatcher)
 {
   EventFixture gui;
-  EXPECT_FALSE(gui.graphics->OnKeyDown(5, 5, KEY_SPACE));  // background, no key catcher
+  EXPECT_FALSE(gui.graphics->OnKeyDown(5, 5, KEY_SPACE));      // background, no key catcher
   EXPECT_FALSE(gui.graphics->OnKeyDown(40, 40, KEY_UPARROW));  // a control that takes no keys
 
   KeyControl* taker = new KeyControl(gui.plug, IRECT(80, 80, 90, 90), true);
@@ -336,8 +335,8 @@ TEST(GraphicsPrompts, ParseNumber)
     const char* text;
     double expected;
   };
-  const Case cases[] = {{"1k5", 1500.0}, {"12", 12.0}, {"-3", -3.0}, {"2K", 2000.0}, {"0.5k", 500.0},
-                        {"1k5K", 1500.0}, {"abc", 0.0}, {"", 0.0}, {" 7.25", 7.25}, {"-0.1k", -100.0}};
+  const Case cases[] = {{"1k5", 1500.0},  {"12", 12.0}, {"-3", -3.0}, {"2K", 2000.0},  {"0.5k", 500.0},
+                        {"1k5K", 1500.0}, {"abc", 0.0}, {"", 0.0},    {" 7.25", 7.25}, {"-0.1k", -100.0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.expected, ParseNumber(c.text)) << c.text;
   EXPECT_DOUBLE_EQ(0.0, ParseNumber(nullptr));
 }

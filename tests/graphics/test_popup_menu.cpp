@@ -24,15 +24,10 @@ TEST(PopupMenu, InsertionRule)
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-    {-1, {"a", "b", "c", "new"}},
-    {0, {"new", "a", "b", "c"}},
-    {1, {"a", "new", "b", "c"}},
-    {3, {"a", "b", "c", "new"}},
-    {7, {"a", "b", "c", "new"}},
-    {-5, {"new", "a", "b", "c"}},
+      {-1, {"a", "b", "c", "new"}}, {0, {"new", "a", "b", "c"}}, {1, {"a", "new", "b", "c"}},
+      {3, {"a", "b", "c", "new"}},  {7, {"a", "b", "c", "new"}}, {-5, {"new", "a", "b", "c"}},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     IPopupMenu menu;
     menu.AddItem("a");
     menu.AddItem("b");
@@ -87,8 +82,7 @@ TEST(PopupMenu, CheckMarks)
 TEST(PopupMenu, NumberingPrefixes)
 {
   const char* expected[] = {"c", "3: c", "03: c", "003: c"};
-  for (int prefix = 0; prefix <= 3; ++prefix)
-  {
+  for (int prefix = 0; prefix <= 3; ++prefix) {
     IPopupMenu menu;
     menu.mPrefix = prefix;
     menu.AddItem("a");

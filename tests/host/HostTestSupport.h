@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 // A fresh folder under the system's temporary folder, removed with its files afterwards.
-struct TempFolder {
+struct TempFolder
+{
   TempFolder()
   {
     char pattern[] = "/tmp/brelvo-host-XXXXXX";

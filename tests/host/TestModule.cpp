@@ -2,8 +2,19 @@
 #include "tests/aax/TestPlug.h"
 
 const AAXPlugInfo kAAXPlugInfo = {
-  "TestPlug", "TestMaker", "1-1 2-2 4-4 5-5 6-6", "com.TestMaker.aax.TestPlug",
-  AAX_CTypeID(TestPlug::kMfrID), AAX_CTypeID(TestPlug::kUniqueID), 0x10203, 0x200, false, 0,
+    "TestPlug",
+    "TestMaker",
+    "1-1 2-2 4-4 5-5 6-6",
+    "com.TestMaker.aax.TestPlug",
+    AAX_CTypeID(TestPlug::kMfrID),
+    AAX_CTypeID(TestPlug::kUniqueID),
+    0x10203,
+    0x200,
+    false,
+    0,
 };
 
-IPlugBase* CreatePlugInstance() { return new TestPlug(); }
+IPlugBase* CreatePlugInstance()
+{
+  return new TestPlug();
+}

@@ -5,12 +5,13 @@
 #include <sstream>
 
 #include "host/HostCommands.h"
-#include "tests/host/HostTestSupport.h"
 #include "host/MeasureProgramme.h"
+#include "tests/host/HostTestSupport.h"
 
 namespace {
 
-struct HostRun {
+struct HostRun
+{
   int status;
   std::string out, err;
 };
@@ -22,7 +23,8 @@ HostRun RunHost(std::vector<std::string> args, const std::string& defaultModule 
   return {status, out.str(), err.str()};
 }
 
-struct BrelvoHostTest : ::testing::Test {
+struct BrelvoHostTest : ::testing::Test
+{
   void SetUp() override
   {
     input = folder.File("in.wav");
@@ -38,36 +40,37 @@ struct BrelvoHostTest : ::testing::Test {
 TEST_F(BrelvoHostTest, ClearErrorsWithNonZeroExit)
 {
   ASSERT_TRUE(WriteWav(folder.File("three.wav"), TestSignal(3, 100), 44100));
-  struct Case {
+  struct Case
+  {
     std::vector<std::string> args;
     int status;
     const char* message;
   };
   const Case cases[] = {
-    {{}, 2, "no command"},
-    {{"play"}, 2, "unknown command"},
-    {{"render", input}, 2, "input and an output"},
-    {{"render", folder.File("missing.wav"), output}, 1, "cannot open"},
-    {{"render", input, output, "--set", "Volume=3"}, 1, "no parameter is named \"Volume\""},
-    {{"render", input, output, "--set", "Gain=loud"}, 1, "\"loud\" is not a value of \"Gain\""},
-    {{"render", input, output, "--set", "Gain=48"}, 1, "-24.00 dB to 24.00 dB"},
-    {{"render", input, output, "--set", "Gain"}, 1, "Name=value"},
-    {{"render", folder.File("three.wav"), output}, 1, "describes components for 1, 2, 4, 5, 6 input channels"},
-    {{"render", input, input}, 1, "must not be the input"},
-    {{"render", input, output, "--block", "0"}, 2, "--block needs"},
-    {{"render", input, output, "--transport", "pause"}, 2, "play or stop"},
-    {{"render", input, output, "--state-in", folder.File("none.state")}, 1, "cannot read"},
-    {{"describe", "--bypass"}, 2, "does not apply to describe"},
-    {{"render", input, output, "--frobnicate"}, 2, "unknown option --frobnicate"},
-    {{"describe", "--module", "/nonexistent/Brelvo.so"}, 1, "no module at /nonexistent/Brelvo.so"},
-    {{"measure"}, 1, "module is not available"},
+      {{}, 2, "no command"},
+      {{"play"}, 2, "unknown command"},
+      {{"render", input}, 2, "input and an output"},
+      {{"render", folder.File("missing.wav"), output}, 1, "cannot open"},
+      {{"render", input, output, "--set", "Volume=3"}, 1, "no parameter is named \"Volume\""},
+      {{"render", input, output, "--set", "Gain=loud"}, 1, "\"loud\" is not a value of \"Gain\""},
+      {{"render", input, output, "--set", "Gain=48"}, 1, "-24.00 dB to 24.00 dB"},
+      {{"render", input, output, "--set", "Gain"}, 1, "Name=value"},
+      {{"render", folder.File("three.wav"), output}, 1, "describes components for 1, 2, 4, 5, 6 input channels"},
+      {{"render", input, input}, 1, "must not be the input"},
+      {{"render", input, output, "--block", "0"}, 2, "--block needs"},
+      {{"render", input, output, "--transport", "pause"}, 2, "play or stop"},
+      {{"render", input, output, "--state-in", folder.File("none.state")}, 1, "cannot read"},
+      {{"describe", "--bypass"}, 2, "does not apply to describe"},
+      {{"render", input, output, "--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{"describe", "--module", "/nonexistent/Brelvo.so"}, 1, "no module at /nonexistent/Brelvo.so"},
+      {{"measure"}, 1, "module is not available"},
   };
   for (const Case& c : cases) {
     std::string line;
     for (const auto& arg : c.args) line += arg + " ";
     SCOPED_TRACE(line);
-    const HostRun run = RunHost(c.args, c.args == std::vector<std::string>{"measure"} ? "/nonexistent/Brelvo.so"
-                                                                                 : TEST_MODULE_PATH);
+    const HostRun run =
+        RunHost(c.args, c.args == std::vector<std::string>{"measure"} ? "/nonexistent/Brelvo.so" : TEST_MODULE_PATH);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
@@ -78,15 +81,16 @@ TEST_F(BrelvoHostTest, ClearErrorsWithNonZeroExit)
 
 TEST_F(BrelvoHostTest, RenderSetsParametersByTextOrNumberAndBypasses)
 {
-  struct Case {
+  struct Case
+  {
     std::vector<std::string> options;
     float gain;
   };
   const Case cases[] = {
-    {{}, 1.0f},
-    {{"--set", "Gain=6.0206 dB", "--block", "128"}, 2.0f},
-    {{"--set=Gain=-6.0206", "--offline", "--transport", "stop", "--tempo", "97.5"}, 0.5f},
-    {{"--set", "Gain=12", "--bypass"}, 1.0f},
+      {{}, 1.0f},
+      {{"--set", "Gain=6.0206 dB", "--block", "128"}, 2.0f},
+      {{"--set=Gain=-6.0206", "--offline", "--transport", "stop", "--tempo", "97.5"}, 0.5f},
+      {{"--set", "Gain=12", "--bypass"}, 1.0f},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"render", input, output};
@@ -107,9 +111,9 @@ TEST_F(BrelvoHostTest, RenderSetsParametersByTextOrNumberAndBypasses)
 TEST_F(BrelvoHostTest, StateOutThenStateIn)
 {
   const std::string state = folder.File("plug.state");
-  ASSERT_EQ(RunHost({"render", input, output, "--set", "Gain=-6.0206", "--set", "Mode=Beta", "--state-out", state})
-              .status,
-            0);
+  ASSERT_EQ(
+      RunHost({"render", input, output, "--set", "Gain=-6.0206", "--set", "Mode=Beta", "--state-out", state}).status,
+      0);
   std::ifstream saved(state, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_NE(bytes.find("PresetXMLTree"), std::string::npos);
@@ -124,10 +128,10 @@ TEST_F(BrelvoHostTest, DescribeAndMeasure)
 {
   const HostRun describe = RunHost({"describe"});
   ASSERT_EQ(describe.status, 0) << describe.err;
-  for (const char* text : {"Effect: com.TestMaker.aax.TestPlug", "component 5: input 0x00060006 (6 ch)",
-                           "native plug-in ID = 'EFN5'", "7 MIDI node \"Transport\" (transport",
-                           "8 private data (8 bytes)", "\"Master Bypass\": discrete, 2 steps",
-                           "\"Window\": continuous, 128 steps, automatable, range 10.00 ms .. 10000.00 ms"})
+  for (const char* text :
+       {"Effect: com.TestMaker.aax.TestPlug", "component 5: input 0x00060006 (6 ch)", "native plug-in ID = 'EFN5'",
+        "7 MIDI node \"Transport\" (transport", "8 private data (8 bytes)", "\"Master Bypass\": discrete, 2 steps",
+        "\"Window\": continuous, 128 steps, automatable, range 10.00 ms .. 10000.00 ms"})
     EXPECT_NE(describe.out.find(text), std::string::npos) << text;
 
   const HostRun measure = RunHost({"measure", "--block", "4096"});
@@ -141,7 +145,8 @@ TEST_F(BrelvoHostTest, DescribeAndMeasure)
 TEST(MeasureProgramme, LevelsOfItsPassages)
 {
   // Peak of each passage over one whole period of the 1 kHz tone.
-  const struct {
+  const struct
+  {
     double second, peakDb;
   } passages[] = {{1.0, -23.0}, {9.0, -13.0}, {15.0, -33.0}};
   for (const auto& passage : passages) {

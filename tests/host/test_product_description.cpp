@@ -26,14 +26,15 @@ TEST(ProductModule, DescribesTheProductsIdentity)
   EXPECT_EQ(effect.mNames, std::vector<std::string>{"Brelvo"});
   EXPECT_EQ(effect.mCategories, std::vector<uint32_t>{0x200});
 
-  struct Expected {
+  struct Expected
+  {
     uint32_t format;
     const char* nativeID;
     const char* audioSuiteID;
   };
   const Expected expected[] = {
-    {0x1, "EFN1", "EFA1"},     {0x10002, "EFN2", "EFA2"}, {0x40004, "EFN3", "EFA3"},
-    {0x50005, "EFN4", "EFA4"}, {0x60006, "EFN5", "EFA5"},
+      {0x1, "EFN1", "EFA1"},     {0x10002, "EFN2", "EFA2"}, {0x40004, "EFN3", "EFA3"},
+      {0x50005, "EFN4", "EFA4"}, {0x60006, "EFN5", "EFA5"},
   };
   ASSERT_EQ(effect.mComponents.size(), std::size(expected));
   for (size_t k = 0; k < std::size(expected); ++k) {
@@ -44,8 +45,7 @@ TEST(ProductModule, DescribesTheProductsIdentity)
     EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_ManufacturerID, 0))), "QVHK");
     EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_ProductID, 0))), "QVX7");
     EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_PlugInID_Native, 0))), expected[k].nativeID);
-    EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_PlugInID_AudioSuite, 0))),
-              expected[k].audioSuiteID);
+    EXPECT_EQ(FourCCText(uint32_t(component.Property(kAAXProperty_PlugInID_AudioSuite, 0))), expected[k].audioSuiteID);
     // No MIDI input and no side chain; the transport node is there.
     ASSERT_NE(component.FindField(5), nullptr);
     EXPECT_EQ(component.FindField(5)->mKind, HostField::kPrivateData);

@@ -17,8 +17,7 @@ inline void PinTestFonts()
   if (!getcwd(cwd, sizeof(cwd))) return;
   const std::string folder = std::string(cwd) + "/pinned-fonts-cache";
   const std::string config = std::string(cwd) + "/pinned-fonts.conf";
-  if (FILE* file = std::fopen(config.c_str(), "w"))
-  {
+  if (FILE* file = std::fopen(config.c_str(), "w")) {
     std::fprintf(file,
                  "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
                  "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n  <cachedir>%s</cachedir>\n"

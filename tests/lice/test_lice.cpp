@@ -12,7 +12,10 @@ static PinTestFontsAtStart gPinFonts;
 
 namespace {
 
-LICE_pixel Px(int r, int g, int b, int a) { return LICE_RGBA(r, g, b, a); }
+LICE_pixel Px(int r, int g, int b, int a)
+{
+  return LICE_RGBA(r, g, b, a);
+}
 
 void Fill(LICE_IBitmap& bitmap, LICE_pixel value)
 {
@@ -74,26 +77,25 @@ TEST(LiceBitmap, CombineModes)
   const int kAlphaAdd = LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_ADD;
   const int kAlphaDodge = LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_DODGE;
   const Case cases[] = {
-    {"copy", Px(10, 20, 30, 40), Px(200, 100, 50, 0), 1.0f, LICE_BLIT_MODE_COPY, Px(200, 100, 50, 0)},
-    {"copy half", Px(0, 0, 0, 0), Px(200, 100, 50, 250), 0.5f, LICE_BLIT_MODE_COPY, Px(100, 50, 25, 125)},
-    {"copy zero alpha", Px(1, 2, 3, 4), Px(200, 100, 50, 250), 0.0f, LICE_BLIT_MODE_COPY, Px(1, 2, 3, 4)},
-    {"source alpha opaque", Px(10, 20, 30, 255), Px(200, 100, 50, 255), 1.0f, kAlphaCopy, Px(200, 100, 50, 255)},
-    {"source alpha clear", Px(10, 20, 30, 255), Px(200, 100, 50, 0), 1.0f, kAlphaCopy, Px(10, 20, 30, 255)},
-    {"source alpha half", Px(0, 0, 0, 255), Px(200, 100, 50, 128), 1.0f, kAlphaCopy, Px(100, 50, 25, 255)},
-    {"source alpha x constant", Px(0, 0, 0, 255), Px(200, 100, 52, 255), 0.25f, kAlphaCopy, Px(50, 25, 13, 255)},
-    {"source alpha over clear dest", Px(0, 0, 0, 0), Px(200, 100, 50, 128), 1.0f, kAlphaCopy, Px(100, 50, 25, 128)},
-    {"add", Px(10, 20, 30, 40), Px(20, 30, 40, 50), 1.0f, LICE_BLIT_MODE_ADD, Px(30, 50, 70, 90)},
-    {"add saturates", Px(200, 255, 0, 250), Px(100, 1, 255, 10), 1.0f, LICE_BLIT_MODE_ADD, Px(255, 255, 255, 255)},
-    {"add half", Px(10, 10, 10, 10), Px(20, 40, 200, 0), 0.5f, LICE_BLIT_MODE_ADD, Px(20, 30, 110, 10)},
-    {"add source alpha", Px(10, 10, 10, 255), Px(100, 200, 40, 128), 1.0f, kAlphaAdd, Px(60, 110, 30, 255)},
-    {"dodge", Px(100, 0, 200, 255), Px(128, 200, 255, 255), 1.0f, LICE_BLIT_MODE_DODGE, Px(200, 0, 255, 255)},
-    {"dodge black source", Px(100, 50, 25, 255), Px(0, 0, 0, 255), 1.0f, kAlphaDodge, Px(100, 50, 25, 255)},
-    {"dodge half", Px(100, 100, 100, 255), Px(128, 128, 128, 128), 1.0f, kAlphaDodge, Px(150, 150, 150, 255)},
-    {"dodge over clear dest", Px(0, 0, 0, 0), Px(128, 200, 255, 255), 1.0f, kAlphaDodge, Px(0, 0, 0, 255)},
-    {"add over clear dest", Px(0, 0, 0, 0), Px(128, 200, 255, 255), 1.0f, kAlphaAdd, Px(128, 200, 255, 255)},
+      {"copy", Px(10, 20, 30, 40), Px(200, 100, 50, 0), 1.0f, LICE_BLIT_MODE_COPY, Px(200, 100, 50, 0)},
+      {"copy half", Px(0, 0, 0, 0), Px(200, 100, 50, 250), 0.5f, LICE_BLIT_MODE_COPY, Px(100, 50, 25, 125)},
+      {"copy zero alpha", Px(1, 2, 3, 4), Px(200, 100, 50, 250), 0.0f, LICE_BLIT_MODE_COPY, Px(1, 2, 3, 4)},
+      {"source alpha opaque", Px(10, 20, 30, 255), Px(200, 100, 50, 255), 1.0f, kAlphaCopy, Px(200, 100, 50, 255)},
+      {"source alpha clear", Px(10, 20, 30, 255), Px(200, 100, 50, 0), 1.0f, kAlphaCopy, Px(10, 20, 30, 255)},
+      {"source alpha half", Px(0, 0, 0, 255), Px(200, 100, 50, 128), 1.0f, kAlphaCopy, Px(100, 50, 25, 255)},
+      {"source alpha x constant", Px(0, 0, 0, 255), Px(200, 100, 52, 255), 0.25f, kAlphaCopy, Px(50, 25, 13, 255)},
+      {"source alpha over clear dest", Px(0, 0, 0, 0), Px(200, 100, 50, 128), 1.0f, kAlphaCopy, Px(100, 50, 25, 128)},
+      {"add", Px(10, 20, 30, 40), Px(20, 30, 40, 50), 1.0f, LICE_BLIT_MODE_ADD, Px(30, 50, 70, 90)},
+      {"add saturates", Px(200, 255, 0, 250), Px(100, 1, 255, 10), 1.0f, LICE_BLIT_MODE_ADD, Px(255, 255, 255, 255)},
+      {"add half", Px(10, 10, 10, 10), Px(20, 40, 200, 0), 0.5f, LICE_BLIT_MODE_ADD, Px(20, 30, 110, 10)},
+      {"add source alpha", Px(10, 10, 10, 255), Px(100, 200, 40, 128), 1.0f, kAlphaAdd, Px(60, 110, 30, 255)},
+      {"dodge", Px(100, 0, 200, 255), Px(128, 200, 255, 255), 1.0f, LICE_BLIT_MODE_DODGE, Px(200, 0, 255, 255)},
+      {"dodge black source", Px(100, 50, 25, 255), Px(0, 0, 0, 255), 1.0f, kAlphaDodge, Px(100, 50, 25, 255)},
+      {"dodge half", Px(100, 100, 100, 255), Px(128, 128, 128, 128), 1.0f, kAlphaDodge, Px(150, 150, 150, 255)},
+      {"dodge over clear dest", Px(0, 0, 0, 0), Px(128, 200, 255, 255), 1.0f, kAlphaDodge, Px(0, 0, 0, 255)},
+      {"add over clear dest", Px(0, 0, 0, 0), Px(128, 200, 255, 255), 1.0f, kAlphaAdd, Px(128, 200, 255, 255)},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     LICE_MemBitmap dest(1, 1), src(1, 1);
     *dest.getBits() = c.dest;
     *src.getBits() = c.src;
@@ -119,30 +121,27 @@ TEST(LiceBitmap, ClipsToBothBitmaps)
   };
   // Source is 3 x 3, destination 4 x 4.
   const Case cases[] = {
-    {"inside", 1, 1, 0, 0, 3, 3, 1, 1, 3, 3},
-    {"past right and bottom", 3, 2, 0, 0, 3, 3, 3, 2, 1, 2},
-    {"negative destination", -2, -1, 0, 0, 3, 3, 0, 0, 1, 2},
-    {"negative source", 0, 0, -1, -2, 3, 3, 1, 2, 2, 1},
-    {"source block larger than source", 0, 0, 1, 1, 10, 10, 0, 0, 2, 2},
-    {"zero width", 0, 0, 0, 0, 0, 3, 0, 0, 0, 0},
-    {"negative height", 0, 0, 0, 0, 3, -3, 0, 0, 0, 0},
-    {"far outside", 100, 100, 0, 0, 3, 3, 0, 0, 0, 0},
+      {"inside", 1, 1, 0, 0, 3, 3, 1, 1, 3, 3},
+      {"past right and bottom", 3, 2, 0, 0, 3, 3, 3, 2, 1, 2},
+      {"negative destination", -2, -1, 0, 0, 3, 3, 0, 0, 1, 2},
+      {"negative source", 0, 0, -1, -2, 3, 3, 1, 2, 2, 1},
+      {"source block larger than source", 0, 0, 1, 1, 10, 10, 0, 0, 2, 2},
+      {"zero width", 0, 0, 0, 0, 0, 3, 0, 0, 0, 0},
+      {"negative height", 0, 0, 0, 0, 3, -3, 0, 0, 0, 0},
+      {"far outside", 100, 100, 0, 0, 3, 3, 0, 0, 0, 0},
   };
   LICE_MemBitmap src(3, 3);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) *LICE_PixelAt(&src, x, y) = Px(10 + x, 20 + y, 0, 255);
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     LICE_MemBitmap dest(4, 4);
     Fill(dest, kBack);
     LICE_Blit(&dest, &src, c.dstX, c.dstY, c.srcX, c.srcY, c.w, c.h, 1.0f, LICE_BLIT_MODE_COPY);
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x)
-      {
-        const bool changed = x >= c.changedX && x < c.changedX + c.changedW && y >= c.changedY &&
-                             y < c.changedY + c.changedH;
-        const LICE_pixel expected =
-          changed ? *LICE_PixelAt(&src, x - c.dstX + c.srcX, y - c.dstY + c.srcY) : kBack;
+      for (int x = 0; x < 4; ++x) {
+        const bool changed =
+            x >= c.changedX && x < c.changedX + c.changedW && y >= c.changedY && y < c.changedY + c.changedH;
+        const LICE_pixel expected = changed ? *LICE_PixelAt(&src, x - c.dstX + c.srcX, y - c.dstY + c.srcY) : kBack;
         EXPECT_EQ(expected, *LICE_PixelAt(&dest, x, y)) << c.name << " at " << x << "," << y;
       }
   }
@@ -192,8 +191,7 @@ InkBox FindInk(LICE_IBitmap& bitmap, LICE_pixel background)
   InkBox box;
   for (int y = 0; y < bitmap.getHeight(); ++y)
     for (int x = 0; x < bitmap.getWidth(); ++x)
-      if (*LICE_PixelAt(&bitmap, x, y) != background)
-      {
+      if (*LICE_PixelAt(&bitmap, x, y) != background) {
         box.left = std::min(box.left, x);
         box.right = std::max(box.right, x + 1);
         box.top = std::min(box.top, y);
@@ -216,8 +214,7 @@ LICE_CachedFont* MakeFont(int height, const char* face = "Verdana", int quality 
 
 TEST(LiceFont, FamiliesFallBackToTheMatchedFace)
 {
-  for (const char* face : {"Verdana", "Droid Sans", "Repetition Scrolling", ""})
-  {
+  for (const char* face : {"Verdana", "Droid Sans", "Repetition Scrolling", ""}) {
     LICE_HFONT font = LICE_CreateFont(12, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, face);
     ASSERT_NE(nullptr, font) << face;
     EXPECT_NE(std::string::npos, std::string(LICE_GetFontFile(font)).find("DejaVuSans")) << face;
@@ -269,16 +266,15 @@ TEST(LiceFont, AlignmentFlagsPlaceTheText)
     int vertical;    // 0 top, 1 middle, 2 bottom
   };
   const Case cases[] = {
-    {0, 0, 0},
-    {LICE_DT_CENTER, 1, 0},
-    {LICE_DT_RIGHT, 2, 0},
-    {LICE_DT_VCENTER, 0, 1},
-    {LICE_DT_BOTTOM | LICE_DT_CENTER, 1, 2},
-    {LICE_DT_VCENTER | LICE_DT_RIGHT, 2, 1},
+      {0, 0, 0},
+      {LICE_DT_CENTER, 1, 0},
+      {LICE_DT_RIGHT, 2, 0},
+      {LICE_DT_VCENTER, 0, 1},
+      {LICE_DT_BOTTOM | LICE_DT_CENTER, 1, 2},
+      {LICE_DT_VCENTER | LICE_DT_RIGHT, 2, 1},
   };
   const LICE_RECT area{10, 10, 110, 70};
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     LICE_MemBitmap bitmap(120, 80);
     Fill(bitmap, kBack);
     LICE_RECT rect = area;
@@ -289,17 +285,15 @@ TEST(LiceFont, AlignmentFlagsPlaceTheText)
     EXPECT_LE(ink.right, area.right) << c.flags;
     const int inkCentreX = (ink.left + ink.right) / 2, inkCentreY = (ink.top + ink.bottom) / 2;
     const int expectedGap = 5;  // glyph side bearings, and the cell's space above caps and below the baseline
-    switch (c.horizontal)
-    {
-      case 0: EXPECT_LE(ink.left - area.left, expectedGap) << c.flags; break;
-      case 1: EXPECT_NEAR(60, inkCentreX, 2) << c.flags; break;
-      default: EXPECT_LE(area.right - ink.right, expectedGap) << c.flags; break;
+    switch (c.horizontal) {
+    case 0: EXPECT_LE(ink.left - area.left, expectedGap) << c.flags; break;
+    case 1: EXPECT_NEAR(60, inkCentreX, 2) << c.flags; break;
+    default: EXPECT_LE(area.right - ink.right, expectedGap) << c.flags; break;
     }
-    switch (c.vertical)
-    {
-      case 0: EXPECT_LE(ink.top - area.top, expectedGap) << c.flags; break;
-      case 1: EXPECT_NEAR(40, inkCentreY, 3) << c.flags; break;
-      default: EXPECT_LE(area.bottom - ink.bottom, expectedGap) << c.flags; break;
+    switch (c.vertical) {
+    case 0: EXPECT_LE(ink.top - area.top, expectedGap) << c.flags; break;
+    case 1: EXPECT_NEAR(40, inkCentreY, 3) << c.flags; break;
+    default: EXPECT_LE(area.bottom - ink.bottom, expectedGap) << c.flags; break;
     }
   }
 }
@@ -310,21 +304,17 @@ TEST(LiceFont, ClipsToTheRectangleUnlessNoClip)
   ASSERT_TRUE(font);
   font->SetTextColor(Px(255, 255, 255, 255));
   const LICE_pixel kBack = Px(0, 0, 0, 255);
-  for (int flags : {(int)LICE_DT_CENTER, LICE_DT_CENTER | LICE_DT_NOCLIP})
-  {
+  for (int flags : {(int)LICE_DT_CENTER, LICE_DT_CENTER | LICE_DT_NOCLIP}) {
     LICE_MemBitmap bitmap(200, 40);
     Fill(bitmap, kBack);
     LICE_RECT rect{90, 10, 110, 30};  // narrower than the text
     font->DrawText(&bitmap, "wide text here", -1, &rect, flags);
     const InkBox ink = FindInk(bitmap, kBack);
     ASSERT_GT(ink.count, 0);
-    if (flags & LICE_DT_NOCLIP)
-    {
+    if (flags & LICE_DT_NOCLIP) {
       EXPECT_LT(ink.left, 90);
       EXPECT_GT(ink.right, 110);
-    }
-    else
-    {
+    } else {
       EXPECT_GE(ink.left, 90);
       EXPECT_LE(ink.right, 110);
     }
@@ -341,16 +331,14 @@ TEST(LiceFont, ColourAlphaAppliesOnlyWithTheForegroundAlphaFlag)
   ASSERT_TRUE(font);
   font->SetTextColor(Px(255, 0, 0, 128));
   const LICE_pixel kBack = Px(0, 0, 0, 255);
-  for (int flags : {0, (int)LICE_DT_USEFGALPHA})
-  {
+  for (int flags : {0, (int)LICE_DT_USEFGALPHA}) {
     LICE_MemBitmap bitmap(60, 30);
     Fill(bitmap, kBack);
     LICE_RECT rect{0, 0, 60, 30};
     font->DrawText(&bitmap, "H", -1, &rect, flags);
     // Non-antialiased: every inked pixel has the same full coverage.
     int inked = 0;
-    for (int i = 0; i < 60 * 30; ++i)
-    {
+    for (int i = 0; i < 60 * 30; ++i) {
       const LICE_pixel p = bitmap.getBits()[i];
       if (p == kBack) continue;
       ++inked;

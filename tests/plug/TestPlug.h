@@ -10,10 +10,9 @@ class TestPlug : public IPlugBase
 {
 public:
   TestPlug(int nParams, const char* channelIO = "1-1 2-2", int nPresets = 1, int latency = 0)
-    : IPlugBase(nParams, channelIO, nPresets, "Effect", "Product", "Maker", 0x00040300, 0x42726C76, 0x4F737472, latency,
-                false, true, false, kAPIAAX)
-  {
-  }
+      : IPlugBase(nParams, channelIO, nPresets, "Effect", "Product", "Maker", 0x00040300, 0x42726C76, 0x4F737472,
+                  latency, false, true, false, kAPIAAX)
+  {}
 
   void OnParamChange(int paramIdx) override
   {

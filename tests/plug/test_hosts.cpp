@@ -30,16 +30,14 @@ TEST(Hosts, LookUpByOrderedSubstrings)
       {"", 0, "Unknown"},
       {nullptr, 0, "Unknown"},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     EXPECT_EQ(LookUpHost(c.name), c.host) << (c.name ? c.name : "null");
     char display[24];
     GetHostNameStr(c.host, display, sizeof(display));
     EXPECT_STREQ(display, c.display);
   }
   char display[24];
-  for (int code : {-1, 10, 11, 19, 46})
-  {
+  for (int code : {-1, 10, 11, 19, 46}) {
     GetHostNameStr(code, display, sizeof(display));
     EXPECT_STREQ(display, "Unknown") << code;
   }
@@ -67,8 +65,7 @@ TEST(Hosts, SetHostAndStrings)
   EXPECT_STREQ(cut, "Pro");
 }
 
-namespace
-{
+namespace {
 // Formats a fixed moment in the given POSIX time zone.
 std::string StampIn(const char* zone, std::time_t when)
 {
@@ -89,7 +86,7 @@ std::string StampIn(const char* zone, std::time_t when)
 
 TEST(Hosts, TimeStampOffsets)
 {
-  const std::time_t midYear = 1781000000;  // 2026-06-09 10:13:20 UTC
+  const std::time_t midYear = 1781000000;     // 2026-06-09 10:13:20 UTC
   const std::time_t newYearEve = 1798757999;  // 2026-12-31 22:59:59 UTC
   const struct
   {
@@ -97,12 +94,11 @@ TEST(Hosts, TimeStampOffsets)
     std::time_t when;
     const char* text;
   } cases[] = {
-      {"UTC", midYear, "20260609 10:13 +0000"},
-      {"XST-2", midYear, "20260609 12:13 +0200"},  // two hours east
-      {"XST3:30", midYear, "20260609 06:43 -0330"},  // three and a half hours west
-      {"XST-2", newYearEve, "20270101 00:59 +0200"},  // local already in the next year
+      {"UTC", midYear, "20260609 10:13 +0000"},        {"XST-2", midYear, "20260609 12:13 +0200"},  // two hours east
+      {"XST3:30", midYear, "20260609 06:43 -0330"},     // three and a half hours west
+      {"XST-2", newYearEve, "20270101 00:59 +0200"},    // local already in the next year
       {"XST3:30", 1798765200, "20261231 21:30 -0330"},  // 2027-01-01 01:00 UTC, local behind
-      {"XST-14", midYear, "20260610 00:13 +1400"},  // local a day ahead
+      {"XST-14", midYear, "20260610 00:13 +1400"},      // local a day ahead
   };
   for (const auto& c : cases) EXPECT_EQ(StampIn(c.zone, c.when), c.text) << c.zone;
 }

@@ -6,8 +6,7 @@
 
 #include "plug/IParam.h"
 
-namespace
-{
+namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void MakeOffOn(IParam& param)
@@ -25,8 +24,7 @@ TEST(IParam, InitEnumRange)
     int nEnums;
     double max;
   } cases[] = {{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, 2.0}};
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     IParam param;
     param.InitEnum("E", 0, c.nEnums);
     EXPECT_EQ(param.GetMax(), c.max) << c.nEnums;
@@ -116,8 +114,7 @@ TEST(IParam, DisplayPrecisionFromStep)
     double step;
     int precision;
   } cases[] = {{1.0, 0}, {0.1, 1}, {0.01, 2}, {0.5, 1}, {1.0 / 3.0, 6}, {10.0, 0}};
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     IParam param;
     param.InitDouble("D", 0.0, -100.0, 100.0, c.step);
     EXPECT_EQ(param.GetPrecision(), c.precision) << c.step;
@@ -152,8 +149,7 @@ TEST(IParam, DisplayTexts)
       {&sync, 7.0, false, true, "7"},
       {&sync, 1e12, false, true, "1000000000000"},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     char text[128];
     c.param->GetDisplayForHost(c.value, c.normalized, text, c.withDisplayText);
     EXPECT_STREQ(text, c.text) << c.value;

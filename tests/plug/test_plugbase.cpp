@@ -8,8 +8,7 @@
 #include "tests/plug/RecordingGraphics.h"
 #include "tests/plug/TestPlug.h"
 
-namespace
-{
+namespace {
 // Host-side float buffers for one block.
 struct HostBuffers
 {
@@ -48,8 +47,7 @@ TEST(IPlugBase, ChannelConfigurationParsing)
       {"2-2 ", 2, 2, 2},     // a trailing blank yields one more 0-0 configuration
       {"x-3 1-y", 2, 1, 0},  // numbers that do not parse count 0
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     TestPlug plug(2, c.text);
     EXPECT_EQ(plug.NChannelIO(), c.nConfigs) << (c.text ? c.text : "null");
     EXPECT_EQ(plug.NInChannels(), c.nIn);
@@ -126,8 +124,7 @@ TEST(IPlugBase, ProcessAndPassThroughWithFewerInputsOrOutputs)
   out3.mData[1].assign(frames, 7.0f);
   ConnectBlock(subset, in3, 3, out3, 1, frames);
   subset.PassThroughBuffers(0.0f, frames);
-  for (int f = 0; f < frames; ++f)
-  {
+  for (int f = 0; f < frames; ++f) {
     EXPECT_EQ(out3.mData[0][f], in3.mData[0][f]);
     EXPECT_EQ(out3.mData[1][f], 7.0f);
   }
@@ -140,8 +137,7 @@ TEST(IPlugBase, ProcessAndPassThroughWithFewerInputsOrOutputs)
   out2.mData[1].assign(frames, 9.0f);
   ConnectBlock(partial, in1, 1, out2, 2, frames);
   partial.ProcessBuffers(0.0f, frames);
-  for (int f = 0; f < frames; ++f)
-  {
+  for (int f = 0; f < frames; ++f) {
     EXPECT_EQ(out2.mData[0][f], 3.0f);
     EXPECT_EQ(out2.mData[1][f], 0.0f);
   }
@@ -252,8 +248,7 @@ TEST(NChanDelayLine, ChannelsKeepTheirOwnHistory)
   double* outputs[] = {out0, out1, out2};
   line.ProcessBlock(inputs, outputs, 4);
   const double expected0[4] = {0, 0, 1, 2}, expected1[4] = {0, 0, 10, 20};
-  for (int f = 0; f < 4; ++f)
-  {
+  for (int f = 0; f < 4; ++f) {
     EXPECT_EQ(out0[f], expected0[f]) << f;
     EXPECT_EQ(out1[f], expected1[f]) << f;
     EXPECT_EQ(out2[f], 7.0) << f;

@@ -8,8 +8,7 @@
 
 #include "tests/plug/TestPlug.h"
 
-namespace
-{
+namespace {
 // A plug-in with n parameters: 0 enum "Type" (3 values), 1 double "Window" 10..10000,
 // 2 int "Layout" 0..3, the rest doubles "P<i>" -100..100 with default i.
 class StatePlug : public TestPlug
@@ -20,8 +19,7 @@ public:
     GetParam(0)->InitEnum("Type", 1, 3);
     GetParam(1)->InitDouble("Window", 600.0, 10.0, 10000.0, 1.0, "ms", "", 2.5);
     GetParam(2)->InitInt("Layout", 2, 0, 3);
-    for (int i = 3; i < nParams; ++i)
-    {
+    for (int i = 3; i < nParams; ++i) {
       char name[16];
       std::snprintf(name, sizeof(name), "P%d", i);
       GetParam(i)->InitDouble(name, i, -100.0, 100.0, 0.01);
@@ -115,7 +113,8 @@ TEST(BinaryState, PartialAndRefusedTransfers)
   EXPECT_EQ(plug.UnserializeState(&other, 0), 32);
   EXPECT_EQ(plug.GetParam(3)->Value(), -5.0);
   EXPECT_EQ(plug.mParamChanges.size(), 8u);
-  EXPECT_EQ(plug.mTransferQuestions, (std::vector<int>{kTransferApplyBinary, kTransferWriteBinary, kTransferApplyBinary}));
+  EXPECT_EQ(plug.mTransferQuestions,
+            (std::vector<int>{kTransferApplyBinary, kTransferWriteBinary, kTransferApplyBinary}));
 }
 
 TEST(BinaryState, CompareState)

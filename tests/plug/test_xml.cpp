@@ -13,8 +13,7 @@
 
 #include "tests/plug/TestPlug.h"
 
-namespace
-{
+namespace {
 // Parameters 0 enum "Type" (3 values), 1 "RMS Window" 10..10000 shape 2.5, 2 "Gain" -40..0,
 // 3 "Level" -100..100; XML state with the product's identity.
 class XMLPlug : public TestPlug
@@ -46,12 +45,15 @@ ByteChunk Frame(const std::string& text, int32_t length)
   return chunk;
 }
 
-ByteChunk Frame(const std::string& text) { return Frame(text, (int32_t)text.size()); }
+ByteChunk Frame(const std::string& text)
+{
+  return Frame(text, (int32_t)text.size());
+}
 
 std::string Document(const std::string& identity, const std::string& presetTag, const std::string& params)
 {
-  return "<?xml version=\"1.0\" ?>\n<PresetXMLTree version=\"1\">\n" + identity + presetTag + "\n<Parameter>" +
-         params + "</Parameter>\n</Preset>\n</PresetXMLTree>\n";
+  return "<?xml version=\"1.0\" ?>\n<PresetXMLTree version=\"1\">\n" + identity + presetTag + "\n<Parameter>" + params +
+         "</Parameter>\n</Preset>\n</PresetXMLTree>\n";
 }
 
 const std::string kIdentity =
@@ -80,21 +82,20 @@ TEST(XMLState, GoldenDocumentAndFrame)
   plug.GetParam(3)->InitDouble("A&B <\"x\">", 0.1234567, -100.0, 100.0, 0.01);
   ByteChunk chunk;
   ASSERT_TRUE(plug.SerializeState(&chunk));
-  const char* golden =
-      "<?xml version=\"1.0\" ?>\n"
-      "<PresetXMLTree version=\"1\">\n"
-      "    <PluginVendor>Ostrane</PluginVendor>\n"
-      "    <PluginName>Brelvo</PluginName>\n"
-      "    <PluginVersion>4.3.13</PluginVersion>\n"
-      "    <Preset name=\"Start\">\n"
-      "        <Parameter>\n"
-      "            <Param name=\"Type\" val=\"1.000000\" />\n"
-      "            <Param name=\"RMS Window\" val=\"600.000000\" />\n"
-      "            <Param name=\"Gain\" val=\"-18.000000\" />\n"
-      "            <Param name='A&amp;B &lt;&quot;x&quot;&gt;' val=\"0.123457\" />\n"
-      "        </Parameter>\n"
-      "    </Preset>\n"
-      "</PresetXMLTree>\n";
+  const char* golden = "<?xml version=\"1.0\" ?>\n"
+                       "<PresetXMLTree version=\"1\">\n"
+                       "    <PluginVendor>Ostrane</PluginVendor>\n"
+                       "    <PluginName>Brelvo</PluginName>\n"
+                       "    <PluginVersion>4.3.13</PluginVersion>\n"
+                       "    <Preset name=\"Start\">\n"
+                       "        <Parameter>\n"
+                       "            <Param name=\"Type\" val=\"1.000000\" />\n"
+                       "            <Param name=\"RMS Window\" val=\"600.000000\" />\n"
+                       "            <Param name=\"Gain\" val=\"-18.000000\" />\n"
+                       "            <Param name='A&amp;B &lt;&quot;x&quot;&gt;' val=\"0.123457\" />\n"
+                       "        </Parameter>\n"
+                       "    </Preset>\n"
+                       "</PresetXMLTree>\n";
   const int length = (int)std::strlen(golden);
   ASSERT_EQ(chunk.Size(), 4 + length);
   const uint8_t* bytes = chunk.GetData();
@@ -114,8 +115,7 @@ TEST(XMLState, RoundTripKeepsSixDecimalsInAnyLocale)
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
   std::string localeDir;
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-  {
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
     // Not installed: compile it into a temporary folder for this process.
     localeDir = TempDir();
     const std::string command = "localedef -i de_DE -f UTF-8 " + localeDir + "de_DE.UTF-8 >/dev/null 2>&1";
@@ -153,14 +153,23 @@ TEST(XMLState, Acceptance)
     bool accepted;
   } cases[] = {
       {"reference", Document(kIdentity, kPreset, param), true},
-      {"vendor case", Document("<PluginVendor>ostrane</PluginVendor><PluginName>Brelvo</PluginName>"
-                               "<PluginVersion>1</PluginVersion>", kPreset, param), false},
-      {"vendor empty", Document("<PluginVendor></PluginVendor><PluginName>Brelvo</PluginName>"
-                                "<PluginVersion>1</PluginVersion>", kPreset, param), false},
-      {"no version", Document("<PluginVendor>Ostrane</PluginVendor><PluginName>Brelvo</PluginName>", kPreset,
-                              param), false},
-      {"any version text", Document("<PluginVendor>Ostrane</PluginVendor><PluginName>Brelvo</PluginName>"
-                                    "<PluginVersion>whatever</PluginVersion>", kPreset, param), true},
+      {"vendor case",
+       Document("<PluginVendor>ostrane</PluginVendor><PluginName>Brelvo</PluginName>"
+                "<PluginVersion>1</PluginVersion>",
+                kPreset, param),
+       false},
+      {"vendor empty",
+       Document("<PluginVendor></PluginVendor><PluginName>Brelvo</PluginName>"
+                "<PluginVersion>1</PluginVersion>",
+                kPreset, param),
+       false},
+      {"no version", Document("<PluginVendor>Ostrane</PluginVendor><PluginName>Brelvo</PluginName>", kPreset, param),
+       false},
+      {"any version text",
+       Document("<PluginVendor>Ostrane</PluginVendor><PluginName>Brelvo</PluginName>"
+                "<PluginVersion>whatever</PluginVersion>",
+                kPreset, param),
+       true},
       {"attribute before name", Document(kIdentity, "<Preset id=\"1\" name=\"Loaded\">", param), false},
       {"preset without attributes", Document(kIdentity, "<Preset>", param), false},
       {"empty Parameter", Document(kIdentity, kPreset, ""), false},
@@ -168,8 +177,7 @@ TEST(XMLState, Acceptance)
       {"other root", "<Other><PluginVendor>Ostrane</PluginVendor></Other>", false},
       {"not XML", "<PresetXMLTree><PluginVendor>", false},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     XMLPlug plug;
     const ByteChunk chunk = Frame(c.text);
     const int result = plug.UnserializeState(&chunk, 0);
@@ -188,8 +196,7 @@ TEST(XMLState, Acceptance)
     std::string text;
     int accepted;
   } nesting[] = {{deep, false}, {Document(kIdentity, kPreset, wide + param), true}};
-  for (const auto& c : nesting)
-  {
+  for (const auto& c : nesting) {
     XMLPlug plug;
     const ByteChunk chunk = Frame(c.text);
     EXPECT_EQ(plug.UnserializeState(&chunk, 0) > 0, c.accepted);
@@ -208,24 +215,44 @@ TEST(XMLState, ParamWalk)
     bool accepted;
     std::vector<double> values;  // Type, RMS Window, Gain, Level afterwards
   } cases[] = {
-      {"comment between", "<Param name=\"Gain\" val=\"-3\" /><!-- x --><Param name=\"Level\" val=\"5.5\" />", false,
-       true, {1, 600, -3, 5.5}},
-      {"unknown and nameless skipped", "<Param name=\"Nope\" val=\"1\" /><Param val=\"2\" /><Param name=\"\" val=\"3\" />"
-       "<Param name=\"Type\" val=\"2\" />", false, true, {2, 600, -18, 0}},
-      {"missing val is 0 clamped", "<Param name=\"RMS Window\" /><Param name=\"Gain\" />", false, true,
-       {1, 10, 0, 0}},
-      {"non-finite and unreadable are missing", "<Param name=\"Gain\" val=\"nan\" /><Param name=\"Level\" val=\"inf\" />"
-       "<Param name=\"Type\" val=\"abc\" />", false, true, {0, 600, 0, 0}},
-      {"number forms of the C library", "<Param name=\"Gain\" val=\"-0x1.8p1\" /><Param name=\"Level\" "
-       "val=\" 2.5e1xyz\" /><Param name=\"Type\" val=\"2e\" />", false, true, {2, 600, -3, 25}},
-      {"clamped, no step rounding", "<Param name=\"Gain\" val=\"12\" /><Param name=\"Type\" val=\"1.4\" />"
-       "<Param name=\"Level\" val=\"-1e9\" />", false, true, {1.4, 600, 0, -100}},
+      {"comment between",
+       "<Param name=\"Gain\" val=\"-3\" /><!-- x --><Param name=\"Level\" val=\"5.5\" />",
+       false,
+       true,
+       {1, 600, -3, 5.5}},
+      {"unknown and nameless skipped",
+       "<Param name=\"Nope\" val=\"1\" /><Param val=\"2\" /><Param name=\"\" val=\"3\" />"
+       "<Param name=\"Type\" val=\"2\" />",
+       false,
+       true,
+       {2, 600, -18, 0}},
+      {"missing val is 0 clamped", "<Param name=\"RMS Window\" /><Param name=\"Gain\" />", false, true, {1, 10, 0, 0}},
+      {"non-finite and unreadable are missing",
+       "<Param name=\"Gain\" val=\"nan\" /><Param name=\"Level\" val=\"inf\" />"
+       "<Param name=\"Type\" val=\"abc\" />",
+       false,
+       true,
+       {0, 600, 0, 0}},
+      {"number forms of the C library",
+       "<Param name=\"Gain\" val=\"-0x1.8p1\" /><Param name=\"Level\" "
+       "val=\" 2.5e1xyz\" /><Param name=\"Type\" val=\"2e\" />",
+       false,
+       true,
+       {2, 600, -3, 25}},
+      {"clamped, no step rounding",
+       "<Param name=\"Gain\" val=\"12\" /><Param name=\"Type\" val=\"1.4\" />"
+       "<Param name=\"Level\" val=\"-1e9\" />",
+       false,
+       true,
+       {1.4, 600, 0, -100}},
       {"partial", "<Param name=\"Type\" val=\"2\" /><Param name=\"Gain\" val=\"-1\" />", true, true, {1, 600, -1, 0}},
-      {"foreign element stops", "<Param name=\"Gain\" val=\"-2\" /><Other /><Param name=\"Level\" val=\"9\" />", false,
-       false, {1, 600, -2, 0}},
+      {"foreign element stops",
+       "<Param name=\"Gain\" val=\"-2\" /><Other /><Param name=\"Level\" val=\"9\" />",
+       false,
+       false,
+       {1, 600, -2, 0}},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     XMLPlug fresh;
     fresh.GetParam(0)->SetIsPartialState(false);
     const ByteChunk chunk = Frame(Document(kIdentity, kPreset, c.params));
@@ -264,8 +291,7 @@ TEST(XMLState, RefusedTransferAndFrames)
       {"start past the end", Frame(text), 3},
       {"short header", Frame("", 0), 2},
   };
-  for (const auto& c : refused)
-  {
+  for (const auto& c : refused) {
     XMLPlug fresh;
     EXPECT_EQ(fresh.UnserializeState(&c.chunk, c.start), 0) << c.what;
     EXPECT_EQ(fresh.GetParam(2)->Value(), -18.0) << c.what;
@@ -324,8 +350,8 @@ TEST(PresetFiles, SaveLoadCheckAndImport)
 
   WDL_String partialFolder(dir.c_str());
   WDL_String partialName("Part");
-  ASSERT_TRUE(plug.SavePresetXMLFile("Ostrane", "Brelvo", "4.3.13", &partialFolder, "part", ".qvp", &partialName,
-                                     true, false, nullptr));
+  ASSERT_TRUE(plug.SavePresetXMLFile("Ostrane", "Brelvo", "4.3.13", &partialFolder, "part", ".qvp", &partialName, true,
+                                     false, nullptr));
   const std::string partialText = ReadFile(dir + "part.qvp");
   EXPECT_EQ(partialText.find("RMS Window"), std::string::npos);
   EXPECT_LT(partialText.find("\"Gain\""), partialText.find("\"Level\""));
@@ -336,11 +362,11 @@ TEST(PresetFiles, SaveLoadCheckAndImport)
 
   XMLPlug loader;
   WDL_String loadedName, data;
-  EXPECT_FALSE(loader.LoadPresetXMLFile("Other", "Brelvo", "1", dir.c_str(), "mine", ".qvp", &loadedName, false, true,
-                                        &data));
+  EXPECT_FALSE(
+      loader.LoadPresetXMLFile("Other", "Brelvo", "1", dir.c_str(), "mine", ".qvp", &loadedName, false, true, &data));
   EXPECT_EQ(loader.GetParam(3)->Value(), 0.0);
-  EXPECT_TRUE(loader.LoadPresetXMLFile("Ostrane", "Brelvo", "1", dir.c_str(), "mine", ".qvp", &loadedName, false, true,
-                                       &data));
+  EXPECT_TRUE(
+      loader.LoadPresetXMLFile("Ostrane", "Brelvo", "1", dir.c_str(), "mine", ".qvp", &loadedName, false, true, &data));
   EXPECT_EQ(loader.GetParam(3)->Value(), 12.25);
   EXPECT_STREQ(loadedName.Get(), "Start");
   EXPECT_STREQ(data.Get(), "opaque & data");
@@ -358,8 +384,8 @@ TEST(PresetFiles, SaveLoadCheckAndImport)
 
   // Saving into a folder that does not exist fails and leaves nothing behind.
   WDL_String badFolder((dir + "no/such/").c_str());
-  EXPECT_FALSE(plug.SavePresetXMLFile("Ostrane", "Brelvo", "1", &badFolder, "x", ".qvp", &presetName, false, false,
-                                      nullptr));
+  EXPECT_FALSE(
+      plug.SavePresetXMLFile("Ostrane", "Brelvo", "1", &badFolder, "x", ".qvp", &presetName, false, false, nullptr));
   std::remove((dir + "mine.qvp").c_str());
   std::remove((dir + "part.qvp").c_str());
   EXPECT_EQ(rmdir(dir.c_str()), 0);  // empty: no temporary files were left

@@ -18,138 +18,138 @@
 class TestBrelvo : public Brelvo
 {
 public:
-    // Transport: without host transport the tempo stays at -1.
-    bool mHostTransport = false;
-    bool mTransportRunning = false;
-    // Mouse and resize drag as the GUI would report them.
-    bool mTestMouseDown = false;
-    bool mTestControl = false;
-    bool mTestShift = false;
-    bool mHasDrag = false;
-    double mDragX = 0.0, mDragY = 0.0;
+  // Transport: without host transport the tempo stays at -1.
+  bool mHostTransport = false;
+  bool mTransportRunning = false;
+  // Mouse and resize drag as the GUI would report them.
+  bool mTestMouseDown = false;
+  bool mTestControl = false;
+  bool mTestShift = false;
+  bool mHasDrag = false;
+  double mDragX = 0.0, mDragY = 0.0;
 
-    void GetTime(ITimeInfo* time) override
-    {
-        if (!mHostTransport) return;
-        time->mTempo = 120.0;
-        time->mTransportIsRunning = mTransportRunning;
-    }
+  void GetTime(ITimeInfo* time) override
+  {
+    if (!mHostTransport) return;
+    time->mTempo = 120.0;
+    time->mTransportIsRunning = mTransportRunning;
+  }
 
-    void InformHostOfParamChange(int index, double normalized) override
-    {
-        std::lock_guard<std::mutex> lock(mInformMutex);
-        mInformed.emplace_back(index, normalized);
-    }
+  void InformHostOfParamChange(int index, double normalized) override
+  {
+    std::lock_guard<std::mutex> lock(mInformMutex);
+    mInformed.emplace_back(index, normalized);
+  }
 
-    std::vector<std::pair<int, double>> TakeInformed()
-    {
-        std::lock_guard<std::mutex> lock(mInformMutex);
-        return std::exchange(mInformed, {});
-    }
+  std::vector<std::pair<int, double>> TakeInformed()
+  {
+    std::lock_guard<std::mutex> lock(mInformMutex);
+    return std::exchange(mInformed, {});
+  }
 
-    // A parameter change as the host makes it: value, then the product's reaction.
-    void SetFromHost(int index, double value)
-    {
-        WDL_MutexLock lock(&mMutex);
-        GetParam(index)->Set(value);
-        OnParamChange(index);
-    }
+  // A parameter change as the host makes it: value, then the product's reaction.
+  void SetFromHost(int index, double value)
+  {
+    WDL_MutexLock lock(&mMutex);
+    GetParam(index)->Set(value);
+    OnParamChange(index);
+  }
 
-    // Runs the callback over per-position buffers; outputs past the connected count are left alone.
-    void Render(std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out, int nFrames)
-    {
-        double* inputs[6] = {};
-        double* outputs[6] = {};
-        for (std::size_t k = 0; k < in.size() && k < 6; ++k) inputs[k] = in[k].data();
-        for (std::size_t k = 0; k < out.size() && k < 6; ++k) outputs[k] = out[k].data();
-        WDL_MutexLock lock(&mMutex);
-        ProcessDoubleReplacing(inputs, outputs, nFrames);
-    }
+  // Runs the callback over per-position buffers; outputs past the connected count are left alone.
+  void Render(std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out, int nFrames)
+  {
+    double* inputs[6] = {};
+    double* outputs[6] = {};
+    for (std::size_t k = 0; k < in.size() && k < 6; ++k) inputs[k] = in[k].data();
+    for (std::size_t k = 0; k < out.size() && k < 6; ++k) outputs[k] = out[k].data();
+    WDL_MutexLock lock(&mMutex);
+    ProcessDoubleReplacing(inputs, outputs, nFrames);
+  }
 
-    // Connects the first nIn inputs and nOut outputs.
-    void Connect(int nIn, int nOut)
-    {
-        SetInputChannelConnections(0, 6, false);
-        SetOutputChannelConnections(0, 6, false);
-        SetInputChannelConnections(0, nIn, true);
-        SetOutputChannelConnections(0, nOut, true);
-    }
+  // Connects the first nIn inputs and nOut outputs.
+  void Connect(int nIn, int nOut)
+  {
+    SetInputChannelConnections(0, 6, false);
+    SetOutputChannelConnections(0, 6, false);
+    SetInputChannelConnections(0, nIn, true);
+    SetOutputChannelConnections(0, nOut, true);
+  }
 
-    using Brelvo::ApplyResizeDrag;
+  using Brelvo::ApplyResizeDrag;
 
 protected:
-    bool MouseButtonDown() const override { return mTestMouseDown; }
-    bool MouseControlWithoutShift() const override { return mTestControl && !mTestShift; }
-    bool LastResizeDrag(double* dx, double* dy) const override
-    {
-        *dx = mDragX;
-        *dy = mDragY;
-        return mHasDrag;
-    }
+  bool MouseButtonDown() const override { return mTestMouseDown; }
+  bool MouseControlWithoutShift() const override { return mTestControl && !mTestShift; }
+  bool LastResizeDrag(double* dx, double* dy) const override
+  {
+    *dx = mDragX;
+    *dy = mDragY;
+    return mHasDrag;
+  }
 
 private:
-    std::mutex mInformMutex;
-    std::vector<std::pair<int, double>> mInformed;
+  std::mutex mInformMutex;
+  std::vector<std::pair<int, double>> mInformed;
 };
 
 // Points XDG_DATA_HOME at a fresh temporary folder for the lifetime of the object.
 class ScopedDataHome
 {
 public:
-    ScopedDataHome()
-    {
-        char pattern[] = "/tmp/brelvo-product-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        mPath = made ? made : "";
-        Remember("XDG_DATA_HOME", mOldDataHome, mHadDataHome);
-        setenv("XDG_DATA_HOME", mPath.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        Restore("XDG_DATA_HOME", mOldDataHome, mHadDataHome);
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+  ScopedDataHome()
+  {
+    char pattern[] = "/tmp/brelvo-product-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    mPath = made ? made : "";
+    Remember("XDG_DATA_HOME", mOldDataHome, mHadDataHome);
+    setenv("XDG_DATA_HOME", mPath.c_str(), 1);
+  }
+  ~ScopedDataHome()
+  {
+    Restore("XDG_DATA_HOME", mOldDataHome, mHadDataHome);
+    std::error_code ignored;
+    std::filesystem::remove_all(mPath, ignored);
+  }
+  ScopedDataHome(const ScopedDataHome&) = delete;
+  ScopedDataHome& operator=(const ScopedDataHome&) = delete;
 
-    const std::string& Path() const { return mPath; }
-    std::string PresetFolder() const { return mPath + "/Brelvo/AAX/"; }
+  const std::string& Path() const { return mPath; }
+  std::string PresetFolder() const { return mPath + "/Brelvo/AAX/"; }
 
-    static void Remember(const char* name, std::string& value, bool& had)
-    {
-        const char* current = std::getenv(name);
-        had = current != nullptr;
-        value = current ? current : "";
+  static void Remember(const char* name, std::string& value, bool& had)
+  {
+    const char* current = std::getenv(name);
+    had = current != nullptr;
+    value = current ? current : "";
+  }
+  static void Restore(const char* name, const std::string& value, bool had)
+  {
+    if (had) {
+      setenv(name, value.c_str(), 1);
+    } else {
+      unsetenv(name);
     }
-    static void Restore(const char* name, const std::string& value, bool had)
-    {
-        if (had) {
-            setenv(name, value.c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
+  }
 
 private:
-    std::string mPath;
-    std::string mOldDataHome;
-    bool mHadDataHome = false;
+  std::string mPath;
+  std::string mOldDataHome;
+  bool mHadDataHome = false;
 };
 
 // The mean square whose loudness is lufs, and the amplitude of db.
 inline double PowerOfLoudness(double lufs)
 {
-    return std::pow(10.0, (lufs + 0.691) / 10.0);
+  return std::pow(10.0, (lufs + 0.691) / 10.0);
 }
 inline double AmplitudeOfDb(double db)
 {
-    return std::pow(10.0, db / 20.0);
+  return std::pow(10.0, db / 20.0);
 }
 
 // Per-position buffers of nFrames samples holding value.
 inline std::vector<std::vector<double>> Buffers(int positions, int nFrames, double value)
 {
-    return std::vector<std::vector<double>>(positions, std::vector<double>(nFrames, value));
+  return std::vector<std::vector<double>>(positions, std::vector<double>(nFrames, value));
 }

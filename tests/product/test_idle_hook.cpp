@@ -1,36 +1,36 @@
 // The idle thread of a GUI object reaches the plug-in only while it is whole: destruction closes
 // the hook and stops the thread before any member goes away, while ticks are writing the outputs.
 
-#include "tests/product/BrelvoTestSupport.h"
 #include "tests/plug/RecordingGraphics.h"
+#include "tests/product/BrelvoTestSupport.h"
 
 #include <chrono>
 #include <thread>
 
 TEST(IdleHook, TicksStopBeforeThePlugInComesApart)
 {
-    ScopedDataHome home;
-    for (int round = 0; round < 4; ++round) {
-        // The plug-in class itself, so its destructor is the first to run.
-        Brelvo* plug = new Brelvo();
-        plug->mHost = kHostReaper; // the host whose outputs the idle thread writes
-        plug->GetParam(kWriteAutomationData)->Set(1);
-        plug->OnParamChange(kWriteAutomationData);
-        RecordingGraphics* graphics = new RecordingGraphics(plug); // draws nothing; only its idle thread runs
-        plug->mGraphics = graphics;
-        graphics->SetIdleHookEnabled(true);
+  ScopedDataHome home;
+  for (int round = 0; round < 4; ++round) {
+    // The plug-in class itself, so its destructor is the first to run.
+    Brelvo* plug = new Brelvo();
+    plug->mHost = kHostReaper;  // the host whose outputs the idle thread writes
+    plug->GetParam(kWriteAutomationData)->Set(1);
+    plug->OnParamChange(kWriteAutomationData);
+    RecordingGraphics* graphics = new RecordingGraphics(plug);  // draws nothing; only its idle thread runs
+    plug->mGraphics = graphics;
+    graphics->SetIdleHookEnabled(true);
 
-        // Keep the output flag due, so every tick reads the meters and writes the parameters.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 + 7 * round);
-        while (std::chrono::steady_clock::now() < end) {
-            plug->mOutputWriteDue = true;
-            std::this_thread::yield();
-        }
-        // A tick consumes the flag: the hook really runs.
-        plug->mOutputWriteDue = true;
-        for (int wait = 0; wait < 200 && plug->mOutputWriteDue; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_FALSE(plug->mOutputWriteDue);
-        delete plug;
+    // Keep the output flag due, so every tick reads the meters and writes the parameters.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 + 7 * round);
+    while (std::chrono::steady_clock::now() < end) {
+      plug->mOutputWriteDue = true;
+      std::this_thread::yield();
     }
+    // A tick consumes the flag: the hook really runs.
+    plug->mOutputWriteDue = true;
+    for (int wait = 0; wait < 200 && plug->mOutputWriteDue; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(plug->mOutputWriteDue);
+    delete plug;
+  }
 }

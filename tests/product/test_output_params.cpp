@@ -1,9 +1,9 @@
 // The output-parameter map and the timer hooks that write it.
 
-#include "tests/product/BrelvoTestSupport.h"
 #include "engine/dialog/DialogLoudnessMeter.h"
-#include "engine/loudness/LoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "tests/product/BrelvoTestSupport.h"
 
 #include <cmath>
 #include <map>
@@ -13,165 +13,165 @@ namespace {
 // Writes the outputs and returns what the host was told, by index.
 std::map<int, double> Write(TestBrelvo& plug)
 {
-    plug.TakeInformed();
-    plug.WriteOutputParams();
-    std::map<int, double> told;
-    for (const auto& [index, normalized] : plug.TakeInformed()) told[index] = normalized;
-    return told;
+  plug.TakeInformed();
+  plug.WriteOutputParams();
+  std::map<int, double> told;
+  for (const auto& [index, normalized] : plug.TakeInformed()) told[index] = normalized;
+  return told;
 }
 
 double Value(const TestBrelvo& plug, int index)
 {
-    return plug.GetParam(index)->Value();
+  return plug.GetParam(index)->Value();
 }
 
-} // namespace
+}  // namespace
 
 TEST(OutputParams, RMSModeRoundsAndAddsOffsets)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    RMSMeter& meter = *plug.mRMSMeter;
-    meter.mIntegratedMeanSquare = std::pow(10.0, -20.04 / 10.0);
-    meter.mMeanSquare = std::pow(10.0, -12.26 / 10.0);
-    meter.mMeanSquareMax = std::pow(10.0, 30.0 / 10.0);
-    meter.mSamplePeakMax = AmplitudeOfDb(-3.04);
-    meter.mTruePeak[3].mMax = AmplitudeOfDb(-2.96);
-    meter.mLevelOffsetDb = 3.0103;
+  ScopedDataHome home;
+  TestBrelvo plug;
+  RMSMeter& meter = *plug.mRMSMeter;
+  meter.mIntegratedMeanSquare = std::pow(10.0, -20.04 / 10.0);
+  meter.mMeanSquare = std::pow(10.0, -12.26 / 10.0);
+  meter.mMeanSquareMax = std::pow(10.0, 30.0 / 10.0);
+  meter.mSamplePeakMax = AmplitudeOfDb(-3.04);
+  meter.mTruePeak[3].mMax = AmplitudeOfDb(-2.96);
+  meter.mLevelOffsetDb = 3.0103;
 
-    const std::map<int, double> told = Write(plug);
-    ASSERT_EQ(told.size(), 6u);
-    EXPECT_EQ(told.begin()->first, kOutRMSIL);
-    EXPECT_NEAR(Value(plug, kOutRMSIL), -20.0 + 3.0103, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutRMSML), -12.3 + 3.0103, 1e-9);
-    EXPECT_EQ(Value(plug, kOutRMSMLMax), 24.0); // clamped to the maximum
-    EXPECT_EQ(told.at(kOutRMSMLMax), 1.0);
-    EXPECT_NEAR(Value(plug, kOutRMSPeakMax), -3.0, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutRMSTPMax), -3.0, 1e-9); // rounded in this mode
-    EXPECT_EQ(Value(plug, kOutRMSCrest), meter.GetCrest());
+  const std::map<int, double> told = Write(plug);
+  ASSERT_EQ(told.size(), 6u);
+  EXPECT_EQ(told.begin()->first, kOutRMSIL);
+  EXPECT_NEAR(Value(plug, kOutRMSIL), -20.0 + 3.0103, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutRMSML), -12.3 + 3.0103, 1e-9);
+  EXPECT_EQ(Value(plug, kOutRMSMLMax), 24.0);  // clamped to the maximum
+  EXPECT_EQ(told.at(kOutRMSMLMax), 1.0);
+  EXPECT_NEAR(Value(plug, kOutRMSPeakMax), -3.0, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutRMSTPMax), -3.0, 1e-9);  // rounded in this mode
+  EXPECT_EQ(Value(plug, kOutRMSCrest), meter.GetCrest());
 
-    // Relative display subtracts the reference from the levels, not from the peaks.
-    plug.SetFromHost(kRMSOffset, 1);
-    plug.SetFromHost(kRMSRefLevel, -20.0);
-    Write(plug);
-    EXPECT_NEAR(Value(plug, kOutRMSIL), 3.0103, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutRMSPeakMax), -3.0, 1e-9);
+  // Relative display subtracts the reference from the levels, not from the peaks.
+  plug.SetFromHost(kRMSOffset, 1);
+  plug.SetFromHost(kRMSRefLevel, -20.0);
+  Write(plug);
+  EXPECT_NEAR(Value(plug, kOutRMSIL), 3.0103, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutRMSPeakMax), -3.0, 1e-9);
 }
 
 TEST(OutputParams, EBUModeMapsLoudnessRangeAndTruePeak)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    plug.SetFromHost(kType, kTypeEBU);
-    LoudnessMeter& meter = *plug.mLoudnessMeter;
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.SetFromHost(kType, kTypeEBU);
+  LoudnessMeter& meter = *plug.mLoudnessMeter;
 
-    // Before any gated block the integrated value reads -70, its minimum, with and without offset.
-    std::map<int, double> told = Write(plug);
-    ASSERT_EQ(told.size(), 7u);
-    EXPECT_EQ(Value(plug, kOutEBUIL), -70.0);
-    EXPECT_EQ(told.at(kOutEBUIL), 0.0);
-    plug.SetFromHost(kEBUOffset, 1);
-    Write(plug);
-    EXPECT_EQ(Value(plug, kOutEBUIL), -70.0);
+  // Before any gated block the integrated value reads -70, its minimum, with and without offset.
+  std::map<int, double> told = Write(plug);
+  ASSERT_EQ(told.size(), 7u);
+  EXPECT_EQ(Value(plug, kOutEBUIL), -70.0);
+  EXPECT_EQ(told.at(kOutEBUIL), 0.0);
+  plug.SetFromHost(kEBUOffset, 1);
+  Write(plug);
+  EXPECT_EQ(Value(plug, kOutEBUIL), -70.0);
 
-    meter.mShortTerm.mMeanSquare = PowerOfLoudness(-20.04);
-    meter.mShortTerm.mMax = PowerOfLoudness(-18.96);
-    meter.mShortTerm.mHasValue = 1;
-    meter.mMomentary.mMeanSquare = PowerOfLoudness(-30.04);
-    meter.mMomentary.mMax = PowerOfLoudness(-25.06);
-    meter.mIntegrated.mLoudness = -22.96;
-    meter.mRange.mRange = 7.3;
-    meter.mTruePeak[1].mMax = AmplitudeOfDb(-1.04);
-    Write(plug);
-    EXPECT_NEAR(Value(plug, kOutEBUSL), 3.0, 1e-9); // -20.0 minus the reference -23
-    EXPECT_NEAR(Value(plug, kOutEBUSLMax), 4.0, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutEBUML), -7.0, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutEBUMLMax), -2.1, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutEBUIL), 0.0, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutEBUTPMax), -1.04, 1e-9); // not rounded
-    EXPECT_EQ(Value(plug, kOutEBULRA), 7.3);
+  meter.mShortTerm.mMeanSquare = PowerOfLoudness(-20.04);
+  meter.mShortTerm.mMax = PowerOfLoudness(-18.96);
+  meter.mShortTerm.mHasValue = 1;
+  meter.mMomentary.mMeanSquare = PowerOfLoudness(-30.04);
+  meter.mMomentary.mMax = PowerOfLoudness(-25.06);
+  meter.mIntegrated.mLoudness = -22.96;
+  meter.mRange.mRange = 7.3;
+  meter.mTruePeak[1].mMax = AmplitudeOfDb(-1.04);
+  Write(plug);
+  EXPECT_NEAR(Value(plug, kOutEBUSL), 3.0, 1e-9);  // -20.0 minus the reference -23
+  EXPECT_NEAR(Value(plug, kOutEBUSLMax), 4.0, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutEBUML), -7.0, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutEBUMLMax), -2.1, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutEBUIL), 0.0, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutEBUTPMax), -1.04, 1e-9);  // not rounded
+  EXPECT_EQ(Value(plug, kOutEBULRA), 7.3);
 
-    // +30 dBTP is written as the maximum 24 and reaches the host as 1.0.
-    meter.mTruePeak[1].mMax = AmplitudeOfDb(30.0);
-    told = Write(plug);
-    EXPECT_EQ(Value(plug, kOutEBUTPMax), 24.0);
-    EXPECT_EQ(told.at(kOutEBUTPMax), 1.0);
+  // +30 dBTP is written as the maximum 24 and reaches the host as 1.0.
+  meter.mTruePeak[1].mMax = AmplitudeOfDb(30.0);
+  told = Write(plug);
+  EXPECT_EQ(Value(plug, kOutEBUTPMax), 24.0);
+  EXPECT_EQ(told.at(kOutEBUTPMax), 1.0);
 }
 
 TEST(OutputParams, DialogModeMapsSpeechShareAndOffsets)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    plug.SetFromHost(kType, kTypeDIAL);
-    DialogLoudnessMeter& meter = *plug.mDialogMeter;
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.SetFromHost(kType, kTypeDIAL);
+  DialogLoudnessMeter& meter = *plug.mDialogMeter;
 
-    std::map<int, double> told = Write(plug);
-    ASSERT_EQ(told.size(), 7u);
-    EXPECT_EQ(told.begin()->first, kOutDialIL);
-    EXPECT_EQ(Value(plug, kOutDialPercentage), 0.0);
-    EXPECT_EQ(Value(plug, kOutDialIL), -70.0);
+  std::map<int, double> told = Write(plug);
+  ASSERT_EQ(told.size(), 7u);
+  EXPECT_EQ(told.begin()->first, kOutDialIL);
+  EXPECT_EQ(Value(plug, kOutDialPercentage), 0.0);
+  EXPECT_EQ(Value(plug, kOutDialIL), -70.0);
 
-    meter.mGate.mBlockCount = 200;
-    meter.mGate.mSpeechBlockCount = 150;
-    meter.mGate.mSpeechMeanSquare = PowerOfLoudness(-24.04);
-    meter.mDialogRange.mRange = 4.2;
-    meter.mRange.mRange = 9.9;
-    meter.mShortTerm.mMeanSquare = PowerOfLoudness(-26.04);
-    meter.mShortTerm.mMax = PowerOfLoudness(-21.96);
-    meter.mTruePeak[5].mMax = AmplitudeOfDb(-0.96);
-    Write(plug);
-    EXPECT_NEAR(Value(plug, kOutDialSL), -26.0, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutDialSLMax), -22.0, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutDialTPMax), -0.96, 1e-9); // not rounded
-    EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
-    EXPECT_NEAR(Value(plug, kOutDialIL), -24.0, 1e-9);
-    EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
-    EXPECT_EQ(Value(plug, kOutDialNLRA), 9.9);
+  meter.mGate.mBlockCount = 200;
+  meter.mGate.mSpeechBlockCount = 150;
+  meter.mGate.mSpeechMeanSquare = PowerOfLoudness(-24.04);
+  meter.mDialogRange.mRange = 4.2;
+  meter.mRange.mRange = 9.9;
+  meter.mShortTerm.mMeanSquare = PowerOfLoudness(-26.04);
+  meter.mShortTerm.mMax = PowerOfLoudness(-21.96);
+  meter.mTruePeak[5].mMax = AmplitudeOfDb(-0.96);
+  Write(plug);
+  EXPECT_NEAR(Value(plug, kOutDialSL), -26.0, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutDialSLMax), -22.0, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutDialTPMax), -0.96, 1e-9);  // not rounded
+  EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
+  EXPECT_NEAR(Value(plug, kOutDialIL), -24.0, 1e-9);
+  EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
+  EXPECT_EQ(Value(plug, kOutDialNLRA), 9.9);
 
-    // Relative to the reference -24 LKFS: the loudness values move, ranges, share and peak do not.
-    plug.SetFromHost(kDialOffset, 1);
-    Write(plug);
-    EXPECT_NEAR(Value(plug, kOutDialIL), 0.0, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutDialSL), -2.0, 1e-9);
-    EXPECT_NEAR(Value(plug, kOutDialSLMax), 2.0, 1e-9);
-    EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
-    EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
-    EXPECT_NEAR(Value(plug, kOutDialTPMax), -0.96, 1e-9);
+  // Relative to the reference -24 LKFS: the loudness values move, ranges, share and peak do not.
+  plug.SetFromHost(kDialOffset, 1);
+  Write(plug);
+  EXPECT_NEAR(Value(plug, kOutDialIL), 0.0, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutDialSL), -2.0, 1e-9);
+  EXPECT_NEAR(Value(plug, kOutDialSLMax), 2.0, 1e-9);
+  EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
+  EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
+  EXPECT_NEAR(Value(plug, kOutDialTPMax), -0.96, 1e-9);
 }
 
 TEST(OutputParams, TimerHooksWriteOnlyWhenDueAndForTheirHost)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    plug.SetFromHost(kWriteAutomationData, 1);
-    plug.mOutputWriteDue = true;
-    plug.TakeInformed();
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.SetFromHost(kWriteAutomationData, 1);
+  plug.mOutputWriteDue = true;
+  plug.TakeInformed();
 
-    // Editor never opened: nothing is written.
-    plug.OnGUITimer();
-    EXPECT_TRUE(plug.TakeInformed().empty());
-    EXPECT_TRUE(plug.mOutputWriteDue);
+  // Editor never opened: nothing is written.
+  plug.OnGUITimer();
+  EXPECT_TRUE(plug.TakeInformed().empty());
+  EXPECT_TRUE(plug.mOutputWriteDue);
 
-    // The idle thread writes only for the one host that asks for it.
-    plug.OnIdleThreadTick();
-    EXPECT_TRUE(plug.TakeInformed().empty());
+  // The idle thread writes only for the one host that asks for it.
+  plug.OnIdleThreadTick();
+  EXPECT_TRUE(plug.TakeInformed().empty());
 
-    plug.mGUIOpened = true;
-    plug.OnGUITimer();
-    EXPECT_EQ(plug.TakeInformed().size(), 6u);
-    EXPECT_FALSE(plug.mOutputWriteDue);
+  plug.mGUIOpened = true;
+  plug.OnGUITimer();
+  EXPECT_EQ(plug.TakeInformed().size(), 6u);
+  EXPECT_FALSE(plug.mOutputWriteDue);
 
-    plug.mHost = 1;
-    plug.mOutputWriteDue = true;
-    plug.OnGUITimer();
-    EXPECT_TRUE(plug.TakeInformed().empty());
-    plug.OnIdleThreadTick();
-    EXPECT_EQ(plug.TakeInformed().size(), 6u);
+  plug.mHost = 1;
+  plug.mOutputWriteDue = true;
+  plug.OnGUITimer();
+  EXPECT_TRUE(plug.TakeInformed().empty());
+  plug.OnIdleThreadTick();
+  EXPECT_EQ(plug.TakeInformed().size(), 6u);
 
-    // "WriteAutomationData" off: the due flag waits until it is on again.
-    plug.SetFromHost(kWriteAutomationData, 0);
-    plug.mOutputWriteDue = true;
-    plug.OnIdleThreadTick();
-    EXPECT_TRUE(plug.TakeInformed().empty());
-    EXPECT_TRUE(plug.mOutputWriteDue);
+  // "WriteAutomationData" off: the due flag waits until it is on again.
+  plug.SetFromHost(kWriteAutomationData, 0);
+  plug.mOutputWriteDue = true;
+  plug.OnIdleThreadTick();
+  EXPECT_TRUE(plug.TakeInformed().empty());
+  EXPECT_TRUE(plug.mOutputWriteDue);
 }

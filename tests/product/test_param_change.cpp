@@ -1,9 +1,9 @@
 // Parameter reactions, the match commands, the scale commands and "Save as Default".
 
-#include "tests/product/BrelvoTestSupport.h"
 #include "engine/dialog/DialogLoudnessMeter.h"
-#include "engine/loudness/LoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "tests/product/BrelvoTestSupport.h"
 
 #include <cmath>
 #include <fstream>
@@ -15,24 +15,24 @@ namespace {
 // Leaves a measurement in the RMS meter and clears the hand-over flags, so a reset shows.
 void MeasureSomething(TestBrelvo& plug)
 {
-    const int type = plug.mType;
-    plug.mType = kTypeRMS;
-    auto in = Buffers(6, 8, 0.5), out = Buffers(6, 8, 0.0);
-    plug.Render(in, out, 8);
-    plug.mType = type;
-    plug.mMetersDue = plug.mReadoutsDue = false;
+  const int type = plug.mType;
+  plug.mType = kTypeRMS;
+  auto in = Buffers(6, 8, 0.5), out = Buffers(6, 8, 0.0);
+  plug.Render(in, out, 8);
+  plug.mType = type;
+  plug.mMetersDue = plug.mReadoutsDue = false;
 }
 
 bool WasReset(const TestBrelvo& plug)
 {
-    return plug.mRMSMeter->mSamplePeakMax == 0.0 && plug.mMetersDue && plug.mReadoutsDue;
+  return plug.mRMSMeter->mSamplePeakMax == 0.0 && plug.mMetersDue && plug.mReadoutsDue;
 }
 
 struct ReactionCase
 {
-    int index;
-    double value;
-    bool resets;
+  int index;
+  double value;
+  bool resets;
 };
 
 const ReactionCase kReactionCases[] = {
@@ -62,136 +62,136 @@ const ReactionCase kReactionCases[] = {
     {kOutEBULRA, 5.0, false},
 };
 
-} // namespace
+}  // namespace
 
 TEST(ParamChange, AChangedValueReactsAndTheSameValueDoesNothing)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    for (const ReactionCase& c : kReactionCases) {
-        SCOPED_TRACE(kParamSpecs[c.index].name);
-        MeasureSomething(plug);
-        plug.SetFromHost(c.index, c.value);
-        EXPECT_EQ(WasReset(plug), c.resets);
+  ScopedDataHome home;
+  TestBrelvo plug;
+  for (const ReactionCase& c : kReactionCases) {
+    SCOPED_TRACE(kParamSpecs[c.index].name);
+    MeasureSomething(plug);
+    plug.SetFromHost(c.index, c.value);
+    EXPECT_EQ(WasReset(plug), c.resets);
 
-        MeasureSomething(plug);
-        plug.SetFromHost(c.index, c.value);
-        EXPECT_FALSE(WasReset(plug));
-    }
-    // The mirrors took the values.
-    EXPECT_EQ(plug.mType, 1);
-    EXPECT_EQ(plug.mRMSChannelConfig, 3);
-    EXPECT_EQ(plug.mRMSGain, 3.5);
-    EXPECT_EQ(plug.mRMSRefLevel, -20.0);
-    EXPECT_EQ(plug.mRMSMeterMode, 2);
-    EXPECT_EQ(plug.mRMSWindowMs, 300.0);
-    EXPECT_EQ(plug.mRMSWeighting, 2);
-    EXPECT_EQ(plug.mWeightingFilters[5].mType, 2);
-    EXPECT_EQ(plug.mEBUChannelConfig, 4);
-    EXPECT_EQ(plug.mEBUOffset, 1);
-    EXPECT_EQ(plug.mDialChannelConfig, 0);
-    EXPECT_EQ(plug.mDialSWindowMs, 2000.0);
-    EXPECT_EQ(plug.mSync, 1);
-    EXPECT_EQ(plug.mWriteAutomation, 1);
-    EXPECT_EQ(plug.mTruePeak, 0);
-    EXPECT_EQ(plug.mTooltips, 0);
-    EXPECT_EQ(plug.mRMSMeter->mWindowMs, 300.0);
+    MeasureSomething(plug);
+    plug.SetFromHost(c.index, c.value);
+    EXPECT_FALSE(WasReset(plug));
+  }
+  // The mirrors took the values.
+  EXPECT_EQ(plug.mType, 1);
+  EXPECT_EQ(plug.mRMSChannelConfig, 3);
+  EXPECT_EQ(plug.mRMSGain, 3.5);
+  EXPECT_EQ(plug.mRMSRefLevel, -20.0);
+  EXPECT_EQ(plug.mRMSMeterMode, 2);
+  EXPECT_EQ(plug.mRMSWindowMs, 300.0);
+  EXPECT_EQ(plug.mRMSWeighting, 2);
+  EXPECT_EQ(plug.mWeightingFilters[5].mType, 2);
+  EXPECT_EQ(plug.mEBUChannelConfig, 4);
+  EXPECT_EQ(plug.mEBUOffset, 1);
+  EXPECT_EQ(plug.mDialChannelConfig, 0);
+  EXPECT_EQ(plug.mDialSWindowMs, 2000.0);
+  EXPECT_EQ(plug.mSync, 1);
+  EXPECT_EQ(plug.mWriteAutomation, 1);
+  EXPECT_EQ(plug.mTruePeak, 0);
+  EXPECT_EQ(plug.mTooltips, 0);
+  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 300.0);
 }
 
 TEST(ParamChange, WindowsResetAndTheirSpecialRules)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
+  ScopedDataHome home;
+  TestBrelvo plug;
 
-    // "AES17" forces 600 ms; a window change under it still resets; leaving it restores the window.
-    plug.SetFromHost(kRMSWindow, 100.0);
-    plug.SetFromHost(kRMSMeterMode, 1);
-    EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
-    MeasureSomething(plug);
-    plug.SetFromHost(kRMSWindow, 200.0);
-    EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
-    EXPECT_TRUE(WasReset(plug));
-    plug.SetSampleRate(48000.0); // a rebuilt meter is forced the same way
-    plug.Reset();
-    EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
-    EXPECT_EQ(plug.mRMSMeter->mSampleRate, 48000.0);
-    plug.SetFromHost(kRMSMeterMode, 0);
-    EXPECT_EQ(plug.mRMSMeter->mWindowMs, 200.0);
+  // "AES17" forces 600 ms; a window change under it still resets; leaving it restores the window.
+  plug.SetFromHost(kRMSWindow, 100.0);
+  plug.SetFromHost(kRMSMeterMode, 1);
+  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
+  MeasureSomething(plug);
+  plug.SetFromHost(kRMSWindow, 200.0);
+  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
+  EXPECT_TRUE(WasReset(plug));
+  plug.SetSampleRate(48000.0);  // a rebuilt meter is forced the same way
+  plug.Reset();
+  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
+  EXPECT_EQ(plug.mRMSMeter->mSampleRate, 48000.0);
+  plug.SetFromHost(kRMSMeterMode, 0);
+  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 200.0);
 
-    // "Dial S-Window" counts whole milliseconds.
-    plug.SetFromHost(kDialSWindow, 2500.7);
-    EXPECT_EQ(plug.mDialSWindowMs, 2500.0);
-    MeasureSomething(plug);
-    plug.SetFromHost(kDialSWindow, 2500.2);
-    EXPECT_FALSE(WasReset(plug));
+  // "Dial S-Window" counts whole milliseconds.
+  plug.SetFromHost(kDialSWindow, 2500.7);
+  EXPECT_EQ(plug.mDialSWindowMs, 2500.0);
+  MeasureSomething(plug);
+  plug.SetFromHost(kDialSWindow, 2500.2);
+  EXPECT_FALSE(WasReset(plug));
 
-    // "Reset" acts on 1 only; "GUI Scale" asks for a resize.
-    MeasureSomething(plug);
-    plug.SetFromHost(kReset, 0);
-    EXPECT_FALSE(WasReset(plug));
-    plug.SetFromHost(kReset, 1);
-    EXPECT_TRUE(WasReset(plug));
-    MeasureSomething(plug);
-    plug.SetFromHost(kReset, 1); // acts on the value, not on a change
-    EXPECT_TRUE(WasReset(plug));
-    plug.SetFromHost(kGUIScale, 1.5);
-    EXPECT_EQ(plug.mGUIScaleX, 1.5);
-    EXPECT_EQ(plug.mGUIScaleY, 1.5);
-    EXPECT_TRUE(plug.mResizePending);
-    plug.mResizePending = false;
-    plug.SetFromHost(kGUIScale, 1.5);
-    EXPECT_FALSE(plug.mResizePending);
+  // "Reset" acts on 1 only; "GUI Scale" asks for a resize.
+  MeasureSomething(plug);
+  plug.SetFromHost(kReset, 0);
+  EXPECT_FALSE(WasReset(plug));
+  plug.SetFromHost(kReset, 1);
+  EXPECT_TRUE(WasReset(plug));
+  MeasureSomething(plug);
+  plug.SetFromHost(kReset, 1);  // acts on the value, not on a change
+  EXPECT_TRUE(WasReset(plug));
+  plug.SetFromHost(kGUIScale, 1.5);
+  EXPECT_EQ(plug.mGUIScaleX, 1.5);
+  EXPECT_EQ(plug.mGUIScaleY, 1.5);
+  EXPECT_TRUE(plug.mResizePending);
+  plug.mResizePending = false;
+  plug.SetFromHost(kGUIScale, 1.5);
+  EXPECT_FALSE(plug.mResizePending);
 
-    // Indices that are neither parameters nor commands do nothing.
-    MeasureSomething(plug);
-    for (int index : {-1, 44, 45, 61, 63, 1000}) plug.OnParamChange(index);
-    EXPECT_FALSE(WasReset(plug));
+  // Indices that are neither parameters nor commands do nothing.
+  MeasureSomething(plug);
+  for (int index : {-1, 44, 45, 61, 63, 1000}) plug.OnParamChange(index);
+  EXPECT_FALSE(WasReset(plug));
 }
 
 TEST(MatchCommands, GainMatchesTheReference)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    plug.mTestMouseDown = true;
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.mTestMouseDown = true;
 
-    // Integrated level -24.3 dBFS, reference -18, gain 0: the gain becomes 6.3 dB and the meters restart.
-    plug.mRMSMeter->mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0);
-    plug.OnParamChange(kCmdMatchRMSIntegrated);
-    EXPECT_NEAR(plug.mRMSGain, 6.3, 1e-9);
-    EXPECT_NEAR(plug.GetParam(kRMSGain)->Value(), 6.3, 1e-9);
-    EXPECT_EQ(plug.mRMSMeter->mIntegratedMeanSquare, 0.0);
-    bool informed = false;
-    for (const auto& [index, normalized] : plug.TakeInformed())
-        informed = informed || (index == kRMSGain && std::fabs(normalized - (6.3 + 60.0) / 120.0) < 1e-9);
-    EXPECT_TRUE(informed);
+  // Integrated level -24.3 dBFS, reference -18, gain 0: the gain becomes 6.3 dB and the meters restart.
+  plug.mRMSMeter->mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0);
+  plug.OnParamChange(kCmdMatchRMSIntegrated);
+  EXPECT_NEAR(plug.mRMSGain, 6.3, 1e-9);
+  EXPECT_NEAR(plug.GetParam(kRMSGain)->Value(), 6.3, 1e-9);
+  EXPECT_EQ(plug.mRMSMeter->mIntegratedMeanSquare, 0.0);
+  bool informed = false;
+  for (const auto& [index, normalized] : plug.TakeInformed())
+    informed = informed || (index == kRMSGain && std::fabs(normalized - (6.3 + 60.0) / 120.0) < 1e-9);
+  EXPECT_TRUE(informed);
 
-    // A match beyond +60 dB stops at 60 in the member and in the parameter.
-    plug.SetFromHost(kRMSRefLevel, 0.0);
-    plug.mRMSMeter->mSamplePeakMax = std::pow(10.0, -100.0 / 20.0);
-    plug.OnParamChange(kCmdMatchRMSPeak);
-    EXPECT_EQ(plug.mRMSGain, 60.0);
-    EXPECT_NEAR(plug.GetParam(kRMSGain)->Value(), 60.0, 1e-9);
+  // A match beyond +60 dB stops at 60 in the member and in the parameter.
+  plug.SetFromHost(kRMSRefLevel, 0.0);
+  plug.mRMSMeter->mSamplePeakMax = std::pow(10.0, -100.0 / 20.0);
+  plug.OnParamChange(kCmdMatchRMSPeak);
+  EXPECT_EQ(plug.mRMSGain, 60.0);
+  EXPECT_NEAR(plug.GetParam(kRMSGain)->Value(), 60.0, 1e-9);
 
-    // EBU short-term maximum of -20.04 LUFS counts as -20.0; reference -23.
-    plug.mLoudnessMeter->mShortTerm.mMax = std::exp((-20.04 + 0.691) / 4.342944819);
-    plug.mLoudnessMeter->mShortTerm.mHasValue = 1;
-    plug.OnParamChange(kCmdMatchEBUShortTermMax);
-    EXPECT_NEAR(plug.mEBUGain, -3.0, 1e-9);
+  // EBU short-term maximum of -20.04 LUFS counts as -20.0; reference -23.
+  plug.mLoudnessMeter->mShortTerm.mMax = std::exp((-20.04 + 0.691) / 4.342944819);
+  plug.mLoudnessMeter->mShortTerm.mHasValue = 1;
+  plug.OnParamChange(kCmdMatchEBUShortTermMax);
+  EXPECT_NEAR(plug.mEBUGain, -3.0, 1e-9);
 
-    // The dialogue true peak is not rounded.
-    plug.mDialogMeter->mTruePeak[2].mMax = std::pow(10.0, -1.04 / 20.0);
-    plug.OnParamChange(kCmdMatchDialTruePeak);
-    EXPECT_NEAR(plug.mDialGain, -24.0 + 1.04, 1e-9);
+  // The dialogue true peak is not rounded.
+  plug.mDialogMeter->mTruePeak[2].mMax = std::pow(10.0, -1.04 / 20.0);
+  plug.OnParamChange(kCmdMatchDialTruePeak);
+  EXPECT_NEAR(plug.mDialGain, -24.0 + 1.04, 1e-9);
 }
 
 namespace {
 
 struct MatchCase
 {
-    int command;   // the index the match button sends
-    int gainIndex; // the gain it sets
-    double gain;   // reference minus the one measure set below
-    void (*measure)(TestBrelvo&);
+  int command;    // the index the match button sends
+  int gainIndex;  // the gain it sets
+  double gain;    // reference minus the one measure set below
+  void (*measure)(TestBrelvo&);
 };
 
 // Each case sets only the measure its command reads, so a command reading another one finds no
@@ -203,182 +203,182 @@ const MatchCase kMatchCases[] = {
     {49, kRMSGain, -15.0, [](TestBrelvo& p) { p.mRMSMeter->mTruePeak[4].mMax = AmplitudeOfDb(-3.04); }},
     {50, kEBUGain, 7.0,
      [](TestBrelvo& p) {
-         p.mLoudnessMeter->mIntegrated.mLoudness = -29.96;
-         p.mLoudnessMeter->mIntegrated.mWritePos = 1;
+       p.mLoudnessMeter->mIntegrated.mLoudness = -29.96;
+       p.mLoudnessMeter->mIntegrated.mWritePos = 1;
      }},
     {51, kEBUGain, -3.0,
      [](TestBrelvo& p) {
-         p.mLoudnessMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
-         p.mLoudnessMeter->mShortTerm.mHasValue = 1;
+       p.mLoudnessMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
+       p.mLoudnessMeter->mShortTerm.mHasValue = 1;
      }},
     {52, kEBUGain, 10.0,
      [](TestBrelvo& p) {
-         p.mLoudnessMeter->mMomentary.mMax = PowerOfLoudness(-33.0);
-         p.mLoudnessMeter->mMomentary.mHasValue = 1;
+       p.mLoudnessMeter->mMomentary.mMax = PowerOfLoudness(-33.0);
+       p.mLoudnessMeter->mMomentary.mHasValue = 1;
      }},
     {53, kEBUGain, -21.96, [](TestBrelvo& p) { p.mLoudnessMeter->mTruePeak[5].mMax = AmplitudeOfDb(-1.04); }},
     {54, kDialGain, 6.0,
      [](TestBrelvo& p) {
-         p.mDialogMeter->mGate.mSpeechMeanSquare = PowerOfLoudness(-30.0);
-         p.mDialogMeter->mGate.mWritePos = 1;
+       p.mDialogMeter->mGate.mSpeechMeanSquare = PowerOfLoudness(-30.0);
+       p.mDialogMeter->mGate.mWritePos = 1;
      }},
     {55, kDialGain, -4.0,
      [](TestBrelvo& p) {
-         p.mDialogMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
-         p.mDialogMeter->mShortTerm.mHasValue = 1;
+       p.mDialogMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
+       p.mDialogMeter->mShortTerm.mHasValue = 1;
      }},
     {56, kDialGain, 16.0,
      [](TestBrelvo& p) {
-         p.mDialogMeter->mMomentary.mMax = PowerOfLoudness(-40.0);
-         p.mDialogMeter->mMomentary.mHasValue = 1;
+       p.mDialogMeter->mMomentary.mMax = PowerOfLoudness(-40.0);
+       p.mDialogMeter->mMomentary.mHasValue = 1;
      }},
     {57, kDialGain, -21.5, [](TestBrelvo& p) { p.mDialogMeter->mTruePeak[0].mMax = AmplitudeOfDb(-2.5); }},
 };
 
-} // namespace
+}  // namespace
 
 TEST(MatchCommands, EachNumberMatchesItsOwnMeasure)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    plug.mTestMouseDown = true;
-    for (const MatchCase& c : kMatchCases) {
-        SCOPED_TRACE(c.command);
-        for (int gain : {kRMSGain, kEBUGain, kDialGain}) plug.SetFromHost(gain, 0.0);
-        plug.SetFromHost(kReset, 1); // no measure left from the case before
-        plug.SetFromHost(kReset, 0);
-        c.measure(plug);
-        plug.OnParamChange(c.command);
-        for (int gain : {kRMSGain, kEBUGain, kDialGain})
-            EXPECT_NEAR(plug.GetParam(gain)->Value(), gain == c.gainIndex ? c.gain : 0.0, 1e-9) << kParamSpecs[gain].name;
-    }
-    // "AES17" adds its offset to a valid RMS level: -24.3 + 3.0103 dB against -18.
-    plug.SetFromHost(kRMSGain, 0.0);
-    plug.SetFromHost(kRMSMeterMode, 1);
-    kMatchCases[0].measure(plug);
-    plug.OnParamChange(kCmdMatchRMSIntegrated);
-    EXPECT_NEAR(plug.mRMSGain, 6.3 - 3.0103, 1e-4);
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.mTestMouseDown = true;
+  for (const MatchCase& c : kMatchCases) {
+    SCOPED_TRACE(c.command);
+    for (int gain : {kRMSGain, kEBUGain, kDialGain}) plug.SetFromHost(gain, 0.0);
+    plug.SetFromHost(kReset, 1);  // no measure left from the case before
+    plug.SetFromHost(kReset, 0);
+    c.measure(plug);
+    plug.OnParamChange(c.command);
+    for (int gain : {kRMSGain, kEBUGain, kDialGain})
+      EXPECT_NEAR(plug.GetParam(gain)->Value(), gain == c.gainIndex ? c.gain : 0.0, 1e-9) << kParamSpecs[gain].name;
+  }
+  // "AES17" adds its offset to a valid RMS level: -24.3 + 3.0103 dB against -18.
+  plug.SetFromHost(kRMSGain, 0.0);
+  plug.SetFromHost(kRMSMeterMode, 1);
+  kMatchCases[0].measure(plug);
+  plug.OnParamChange(kCmdMatchRMSIntegrated);
+  EXPECT_NEAR(plug.mRMSGain, 6.3 - 3.0103, 1e-4);
 }
 
 TEST(MatchCommands, InvalidMeasuresOrNoClickChangeNothing)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    plug.mTestMouseDown = true;
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.mTestMouseDown = true;
 
-    // Nothing measured yet, in every calculation mode: "AES17" adds its offset only to a valid level.
-    for (int mode : {0, 1, 2}) {
-        plug.SetFromHost(kRMSMeterMode, mode);
-        for (int command = kCmdMatchRMSIntegrated; command <= kCmdMatchDialTruePeak; ++command) {
-            plug.mMetersDue = false;
-            plug.OnParamChange(command);
-            EXPECT_FALSE(plug.mMetersDue) << "command " << command << " mode " << mode;
-        }
+  // Nothing measured yet, in every calculation mode: "AES17" adds its offset only to a valid level.
+  for (int mode : {0, 1, 2}) {
+    plug.SetFromHost(kRMSMeterMode, mode);
+    for (int command = kCmdMatchRMSIntegrated; command <= kCmdMatchDialTruePeak; ++command) {
+      plug.mMetersDue = false;
+      plug.OnParamChange(command);
+      EXPECT_FALSE(plug.mMetersDue) << "command " << command << " mode " << mode;
     }
-    EXPECT_EQ(plug.mRMSGain, 0.0);
-    EXPECT_EQ(plug.mEBUGain, 0.0);
-    EXPECT_EQ(plug.mDialGain, 0.0);
+  }
+  EXPECT_EQ(plug.mRMSGain, 0.0);
+  EXPECT_EQ(plug.mEBUGain, 0.0);
+  EXPECT_EQ(plug.mDialGain, 0.0);
 
-    // An integrated loudness of -70.0 is no value; -69.9 is.
-    plug.mLoudnessMeter->mIntegrated.mLoudness = -70.0;
-    plug.mLoudnessMeter->mIntegrated.mWritePos = 1;
-    plug.OnParamChange(kCmdMatchEBUIntegrated);
-    EXPECT_EQ(plug.mEBUGain, 0.0);
-    plug.mLoudnessMeter->mIntegrated.mLoudness = -69.9;
-    plug.mLoudnessMeter->mIntegrated.mWritePos = 1;
-    plug.OnParamChange(kCmdMatchEBUIntegrated);
-    EXPECT_NEAR(plug.mEBUGain, 46.9, 1e-9);
+  // An integrated loudness of -70.0 is no value; -69.9 is.
+  plug.mLoudnessMeter->mIntegrated.mLoudness = -70.0;
+  plug.mLoudnessMeter->mIntegrated.mWritePos = 1;
+  plug.OnParamChange(kCmdMatchEBUIntegrated);
+  EXPECT_EQ(plug.mEBUGain, 0.0);
+  plug.mLoudnessMeter->mIntegrated.mLoudness = -69.9;
+  plug.mLoudnessMeter->mIntegrated.mWritePos = 1;
+  plug.OnParamChange(kCmdMatchEBUIntegrated);
+  EXPECT_NEAR(plug.mEBUGain, 46.9, 1e-9);
 
-    // Without a held mouse button the command does nothing.
-    plug.mTestMouseDown = false;
-    plug.mRMSMeter->mIntegratedMeanSquare = 0.01;
-    plug.OnParamChange(kCmdMatchRMSIntegrated);
-    EXPECT_EQ(plug.mRMSGain, 0.0);
+  // Without a held mouse button the command does nothing.
+  plug.mTestMouseDown = false;
+  plug.mRMSMeter->mIntegratedMeanSquare = 0.01;
+  plug.OnParamChange(kCmdMatchRMSIntegrated);
+  EXPECT_EQ(plug.mRMSGain, 0.0);
 }
 
 TEST(ScaleCommands, ResetAndDrag)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
+  ScopedDataHome home;
+  TestBrelvo plug;
 
-    struct DragCase
-    {
-        double dx, dy, expected;
-    };
-    const DragCase drags[] = {
-        {61.0, 0.0, std::sqrt(1.0 + 61.0 / 616.0)},
-        {5000.0, 5000.0, 3.0},
-        {-600.0, 0.0, 0.5},
-        {-1000.0, 10.0, 1.0}, // the root of a negative product: the scale stays
-        {0.0, 0.0, 1.0},
-    };
-    for (const DragCase& drag : drags) {
-        plug.OnParamChange(kCmdResetScale);
-        plug.mResizePending = false;
-        plug.mHasDrag = true;
-        plug.mDragX = drag.dx;
-        plug.mDragY = drag.dy;
-        plug.OnParamChange(kCmdResizeDrag);
-        EXPECT_NEAR(plug.mGUIScale, drag.expected, 1e-12) << drag.dx << "," << drag.dy;
-        EXPECT_EQ(plug.mGUIScaleX, plug.mGUIScale);
-        EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), drag.expected, 1e-9);
-        EXPECT_EQ(plug.mResizePending, drag.expected != 1.0);
-    }
+  struct DragCase
+  {
+    double dx, dy, expected;
+  };
+  const DragCase drags[] = {
+      {61.0, 0.0, std::sqrt(1.0 + 61.0 / 616.0)},
+      {5000.0, 5000.0, 3.0},
+      {-600.0, 0.0, 0.5},
+      {-1000.0, 10.0, 1.0},  // the root of a negative product: the scale stays
+      {0.0, 0.0, 1.0},
+  };
+  for (const DragCase& drag : drags) {
+    plug.OnParamChange(kCmdResetScale);
+    plug.mResizePending = false;
+    plug.mHasDrag = true;
+    plug.mDragX = drag.dx;
+    plug.mDragY = drag.dy;
+    plug.OnParamChange(kCmdResizeDrag);
+    EXPECT_NEAR(plug.mGUIScale, drag.expected, 1e-12) << drag.dx << "," << drag.dy;
+    EXPECT_EQ(plug.mGUIScaleX, plug.mGUIScale);
+    EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), drag.expected, 1e-9);
+    EXPECT_EQ(plug.mResizePending, drag.expected != 1.0);
+  }
 
-    // Control-click resets, but not with Shift held or without the mouse down.
-    plug.SetFromHost(kGUIScale, 2.0);
-    plug.mTestMouseDown = true;
-    plug.mTestControl = plug.mTestShift = true;
-    plug.OnParamChange(kCmdResetScaleCtrlClick);
-    EXPECT_EQ(plug.mGUIScale, 2.0);
-    plug.mTestShift = false;
-    plug.OnParamChange(kCmdResetScaleCtrlClick);
-    EXPECT_EQ(plug.mGUIScale, 1.0);
-    EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), 1.0, 1e-12);
+  // Control-click resets, but not with Shift held or without the mouse down.
+  plug.SetFromHost(kGUIScale, 2.0);
+  plug.mTestMouseDown = true;
+  plug.mTestControl = plug.mTestShift = true;
+  plug.OnParamChange(kCmdResetScaleCtrlClick);
+  EXPECT_EQ(plug.mGUIScale, 2.0);
+  plug.mTestShift = false;
+  plug.OnParamChange(kCmdResetScaleCtrlClick);
+  EXPECT_EQ(plug.mGUIScale, 1.0);
+  EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), 1.0, 1e-12);
 }
 
 TEST(SaveAsDefault, WritesTheFileThatLaterInstancesStartFrom)
 {
-    ScopedDataHome home;
-    {
-        TestBrelvo plug;
-        plug.SetFromHost(kType, kTypeDIAL);
-        plug.SetFromHost(kRMSWindow, 3000.0);
-        plug.SetFromHost(kDialSWindow, 10000.0);
-        plug.SetFromHost(kGUIScale, 1.5);
-        plug.OnParamChange(kCmdSaveDefaultPreset);
-        EXPECT_TRUE(plug.SaveDefaultPreset(plug.IPlugPathes::mPresetFolder));
-    }
-    struct stat info;
-    ASSERT_EQ(stat((home.PresetFolder() + "default.qvp").c_str(), &info), 0);
+  ScopedDataHome home;
+  {
+    TestBrelvo plug;
+    plug.SetFromHost(kType, kTypeDIAL);
+    plug.SetFromHost(kRMSWindow, 3000.0);
+    plug.SetFromHost(kDialSWindow, 10000.0);
+    plug.SetFromHost(kGUIScale, 1.5);
+    plug.OnParamChange(kCmdSaveDefaultPreset);
+    EXPECT_TRUE(plug.SaveDefaultPreset(plug.IPlugPathes::mPresetFolder));
+  }
+  struct stat info;
+  ASSERT_EQ(stat((home.PresetFolder() + "default.qvp").c_str(), &info), 0);
 
-    TestBrelvo later;
-    EXPECT_EQ(later.mType, kTypeDIAL);
-    EXPECT_EQ(later.mGUIScale, 1.5);
-    EXPECT_EQ(later.mRMSMeter->mWindowMs, 3000.0);
-    EXPECT_EQ(later.mDialSWindowMs, 10000.0);
-    EXPECT_EQ(later.mDialogMeter->mShortTerm.mLength, 441000);
-    EXPECT_STREQ(later.mCurrentPresetName.Get(), "Init");
-    EXPECT_STREQ(later.GetPresetName(0), "Init");
+  TestBrelvo later;
+  EXPECT_EQ(later.mType, kTypeDIAL);
+  EXPECT_EQ(later.mGUIScale, 1.5);
+  EXPECT_EQ(later.mRMSMeter->mWindowMs, 3000.0);
+  EXPECT_EQ(later.mDialSWindowMs, 10000.0);
+  EXPECT_EQ(later.mDialogMeter->mShortTerm.mLength, 441000);
+  EXPECT_STREQ(later.mCurrentPresetName.Get(), "Init");
+  EXPECT_STREQ(later.GetPresetName(0), "Init");
 }
 
 TEST(SaveAsDefault, FailureIsReportedAndLeavesTheOldFile)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    ASSERT_TRUE(plug.SaveDefaultPreset(plug.IPlugPathes::mPresetFolder));
-    const std::string target = home.PresetFolder() + "default.qvp";
-    std::ifstream before(target);
-    const std::string oldText((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  ScopedDataHome home;
+  TestBrelvo plug;
+  ASSERT_TRUE(plug.SaveDefaultPreset(plug.IPlugPathes::mPresetFolder));
+  const std::string target = home.PresetFolder() + "default.qvp";
+  std::ifstream before(target);
+  const std::string oldText((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
 
-    // A folder path that runs through a plain file cannot take the temporary file.
-    const std::string blocker = home.Path() + "/plain-file";
-    std::ofstream(blocker) << "x";
-    WDL_String badFolder((blocker + "/").c_str());
-    EXPECT_FALSE(plug.SaveDefaultPreset(badFolder));
-    EXPECT_FALSE(plug.SaveDefaultPreset(WDL_String("")));
+  // A folder path that runs through a plain file cannot take the temporary file.
+  const std::string blocker = home.Path() + "/plain-file";
+  std::ofstream(blocker) << "x";
+  WDL_String badFolder((blocker + "/").c_str());
+  EXPECT_FALSE(plug.SaveDefaultPreset(badFolder));
+  EXPECT_FALSE(plug.SaveDefaultPreset(WDL_String("")));
 
-    std::ifstream after(target);
-    const std::string newText((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(oldText, newText);
+  std::ifstream after(target);
+  const std::string newText((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(oldText, newText);
 }

@@ -1,8 +1,8 @@
 // The audio callback: gain, routing, silence on unrouted outputs, the hand-over flags, "Sync" with
 // the host transport, reset and activation.
 
-#include "tests/product/BrelvoTestSupport.h"
 #include "engine/levels/RMSMeter.h"
+#include "tests/product/BrelvoTestSupport.h"
 
 #include <cmath>
 #include <string>
@@ -11,230 +11,242 @@ namespace {
 
 struct RoutingCase
 {
-    int type;
-    int config;
-    int connected;
-    const char* passed; // positions that carry input x gain; every other connected output is silent
-    int connectedIn = -1; // fewer connected inputs than outputs; -1 for as many
+  int type;
+  int config;
+  int connected;
+  const char* passed;    // positions that carry input x gain; every other connected output is silent
+  int connectedIn = -1;  // fewer connected inputs than outputs; -1 for as many
 };
 
 const RoutingCase kRoutingCases[] = {
-    {kTypeRMS, 0, 6, "01"},     {kTypeRMS, 1, 6, "0"},      {kTypeRMS, 2, 6, "1"},
-    {kTypeRMS, 3, 6, "0123"},   {kTypeRMS, 4, 6, "012345"}, {kTypeRMS, 4, 2, "01"},
-    {kTypeRMS, 2, 1, ""},       {kTypeEBU, 0, 6, "0"},      {kTypeEBU, 1, 6, "01"},
-    {kTypeEBU, 2, 6, "0123"},   {kTypeEBU, 3, 6, "01234"},  {kTypeEBU, 4, 6, "012345"},
-    {kTypeEBU, 4, 4, "0123"},   {kTypeDIAL, 0, 2, "0"},     {kTypeDIAL, 1, 6, "01"},
-    {kTypeDIAL, 3, 5, "01234"}, {kTypeDIAL, 4, 6, "012345"},
+    {kTypeRMS, 0, 6, "01"},
+    {kTypeRMS, 1, 6, "0"},
+    {kTypeRMS, 2, 6, "1"},
+    {kTypeRMS, 3, 6, "0123"},
+    {kTypeRMS, 4, 6, "012345"},
+    {kTypeRMS, 4, 2, "01"},
+    {kTypeRMS, 2, 1, ""},
+    {kTypeEBU, 0, 6, "0"},
+    {kTypeEBU, 1, 6, "01"},
+    {kTypeEBU, 2, 6, "0123"},
+    {kTypeEBU, 3, 6, "01234"},
+    {kTypeEBU, 4, 6, "012345"},
+    {kTypeEBU, 4, 4, "0123"},
+    {kTypeDIAL, 0, 2, "0"},
+    {kTypeDIAL, 1, 6, "01"},
+    {kTypeDIAL, 3, 5, "01234"},
+    {kTypeDIAL, 4, 6, "012345"},
     // Routed positions beyond the connected inputs read silence, even with a buffer behind them.
-    {kTypeEBU, 4, 6, "01", 2},  {kTypeRMS, 3, 4, "0", 1},
+    {kTypeEBU, 4, 6, "01", 2},
+    {kTypeRMS, 3, 4, "0", 1},
 };
 
 int ConfigParam(int type)
 {
-    return type == kTypeRMS ? kRMSChannelConfig : type == kTypeEBU ? kEBUChannelConfig : kDialChannelConfig;
+  return type == kTypeRMS ? kRMSChannelConfig : type == kTypeEBU ? kEBUChannelConfig : kDialChannelConfig;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Process, RoutingOverModeConfigurationAndConnectedChannels)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    const int n = 64;
-    for (const RoutingCase& c : kRoutingCases) {
-        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.config) + "/" + std::to_string(c.connected));
-        plug.SetFromHost(kType, c.type);
-        plug.SetFromHost(ConfigParam(c.type), c.config);
-        plug.Connect(c.connectedIn < 0 ? c.connected : c.connectedIn, c.connected);
-        std::vector<std::vector<double>> in(6), out = Buffers(6, n, 7.0); // 7.0 marks "not written"
-        for (int k = 0; k < 6; ++k) in[k].assign(n, 0.1 * (k + 1));
-        plug.Render(in, out, n);
-        for (int k = 0; k < 6; ++k) {
-            const bool passed = std::string(c.passed).find(char('0' + k)) != std::string::npos;
-            const double expected = k >= c.connected ? 7.0 : passed ? 0.1 * (k + 1) : 0.0;
-            EXPECT_DOUBLE_EQ(out[k][n - 1], expected) << "position " << k;
-        }
+  ScopedDataHome home;
+  TestBrelvo plug;
+  const int n = 64;
+  for (const RoutingCase& c : kRoutingCases) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.config) + "/" + std::to_string(c.connected));
+    plug.SetFromHost(kType, c.type);
+    plug.SetFromHost(ConfigParam(c.type), c.config);
+    plug.Connect(c.connectedIn < 0 ? c.connected : c.connectedIn, c.connected);
+    std::vector<std::vector<double>> in(6), out = Buffers(6, n, 7.0);  // 7.0 marks "not written"
+    for (int k = 0; k < 6; ++k) in[k].assign(n, 0.1 * (k + 1));
+    plug.Render(in, out, n);
+    for (int k = 0; k < 6; ++k) {
+      const bool passed = std::string(c.passed).find(char('0' + k)) != std::string::npos;
+      const double expected = k >= c.connected ? 7.0 : passed ? 0.1 * (k + 1) : 0.0;
+      EXPECT_DOUBLE_EQ(out[k][n - 1], expected) << "position " << k;
     }
+  }
 }
 
 TEST(Process, GainAppliesToOutputsAndSwitchingSilencesOnTheNextBlock)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    const int n = 32;
-    auto in = Buffers(6, n, 0.25), out = Buffers(6, n, 0.0);
+  ScopedDataHome home;
+  TestBrelvo plug;
+  const int n = 32;
+  auto in = Buffers(6, n, 0.25), out = Buffers(6, n, 0.0);
 
-    plug.mRMSGain = -144.0; // the meters receive zeros as well
-    plug.Render(in, out, n);
-    EXPECT_EQ(out[0][0], 0.0);
-    EXPECT_EQ(out[1][n - 1], 0.0);
-    EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
+  plug.mRMSGain = -144.0;  // the meters receive zeros as well
+  plug.Render(in, out, n);
+  EXPECT_EQ(out[0][0], 0.0);
+  EXPECT_EQ(out[1][n - 1], 0.0);
+  EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
 
-    plug.mRMSGain = 6.0206;
-    plug.Render(in, out, n);
-    EXPECT_NEAR(out[0][0], 0.5, 1e-5);
-    EXPECT_NEAR(out[1][n - 1], 0.5, 1e-5);
+  plug.mRMSGain = 6.0206;
+  plug.Render(in, out, n);
+  EXPECT_NEAR(out[0][0], 0.5, 1e-5);
+  EXPECT_NEAR(out[1][n - 1], 0.5, 1e-5);
 
-    // "EBU" uses its own gain: the RMS gain of -144 dB no longer applies.
-    plug.SetFromHost(kType, kTypeEBU);
-    plug.Render(in, out, n);
-    EXPECT_DOUBLE_EQ(out[0][0], 0.25);
-    plug.SetFromHost(kEBUChannelConfig, 0);
-    plug.Render(in, out, n);
-    EXPECT_DOUBLE_EQ(out[0][0], 0.25);
-    EXPECT_EQ(out[1][0], 0.0);
+  // "EBU" uses its own gain: the RMS gain of -144 dB no longer applies.
+  plug.SetFromHost(kType, kTypeEBU);
+  plug.Render(in, out, n);
+  EXPECT_DOUBLE_EQ(out[0][0], 0.25);
+  plug.SetFromHost(kEBUChannelConfig, 0);
+  plug.Render(in, out, n);
+  EXPECT_DOUBLE_EQ(out[0][0], 0.25);
+  EXPECT_EQ(out[1][0], 0.0);
 }
 
 TEST(Process, HandOverFlagsFollowTheSampleRate)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    plug.SetFromHost(kWriteAutomationData, 1);
-    struct Rate
-    {
-        double hz;
-        int meters, readouts;
-    };
-    for (const Rate rate : {Rate{44100.0, 2205, 4410}, Rate{48000.0, 2400, 4800}}) {
-        SCOPED_TRACE(rate.hz);
-        plug.SetSampleRate(rate.hz);
-        plug.Reset();
-        plug.mMetersDue = plug.mReadoutsDue = plug.mOutputWriteDue = false;
-        auto in = Buffers(6, rate.readouts, 0.0), out = Buffers(6, rate.readouts, 0.0);
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.SetFromHost(kWriteAutomationData, 1);
+  struct Rate
+  {
+    double hz;
+    int meters, readouts;
+  };
+  for (const Rate rate : {Rate{44100.0, 2205, 4410}, Rate{48000.0, 2400, 4800}}) {
+    SCOPED_TRACE(rate.hz);
+    plug.SetSampleRate(rate.hz);
+    plug.Reset();
+    plug.mMetersDue = plug.mReadoutsDue = plug.mOutputWriteDue = false;
+    auto in = Buffers(6, rate.readouts, 0.0), out = Buffers(6, rate.readouts, 0.0);
 
-        plug.Render(in, out, rate.meters - 1);
-        EXPECT_FALSE(plug.mMetersDue);
-        EXPECT_FALSE(plug.mOutputWriteDue);
-        plug.Render(in, out, 1);
-        EXPECT_TRUE(plug.mMetersDue);
-        EXPECT_TRUE(plug.mOutputWriteDue);
-        EXPECT_FALSE(plug.mReadoutsDue);
-        plug.Render(in, out, rate.readouts - rate.meters);
-        EXPECT_TRUE(plug.mReadoutsDue);
-    }
-
-    // With "WriteAutomationData" off the output flag is not raised; switched on, it comes at the
-    // end of the interval already running.
-    plug.SetFromHost(kWriteAutomationData, 0);
-    plug.mOutputWriteDue = false;
-    auto in = Buffers(6, 4800, 0.0), out = Buffers(6, 4800, 0.0);
-    plug.Render(in, out, 2400);
-    EXPECT_FALSE(plug.mOutputWriteDue);
-    plug.Render(in, out, 1000);
-    plug.SetFromHost(kWriteAutomationData, 1);
-    plug.Render(in, out, 1399);
+    plug.Render(in, out, rate.meters - 1);
+    EXPECT_FALSE(plug.mMetersDue);
     EXPECT_FALSE(plug.mOutputWriteDue);
     plug.Render(in, out, 1);
+    EXPECT_TRUE(plug.mMetersDue);
     EXPECT_TRUE(plug.mOutputWriteDue);
+    EXPECT_FALSE(plug.mReadoutsDue);
+    plug.Render(in, out, rate.readouts - rate.meters);
+    EXPECT_TRUE(plug.mReadoutsDue);
+  }
+
+  // With "WriteAutomationData" off the output flag is not raised; switched on, it comes at the
+  // end of the interval already running.
+  plug.SetFromHost(kWriteAutomationData, 0);
+  plug.mOutputWriteDue = false;
+  auto in = Buffers(6, 4800, 0.0), out = Buffers(6, 4800, 0.0);
+  plug.Render(in, out, 2400);
+  EXPECT_FALSE(plug.mOutputWriteDue);
+  plug.Render(in, out, 1000);
+  plug.SetFromHost(kWriteAutomationData, 1);
+  plug.Render(in, out, 1399);
+  EXPECT_FALSE(plug.mOutputWriteDue);
+  plug.Render(in, out, 1);
+  EXPECT_TRUE(plug.mOutputWriteDue);
 }
 
 TEST(Process, SyncFollowsTheTransport)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    plug.SetFromHost(kSync, 1);
-    const int n = 256;
-    auto out = Buffers(6, n, 0.0);
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.SetFromHost(kSync, 1);
+  const int n = 256;
+  auto out = Buffers(6, n, 0.0);
 
-    // A host without transport information measures as if playing, and never resets.
-    auto loud = Buffers(6, n, 0.9);
-    plug.Render(loud, out, n);
-    EXPECT_TRUE(plug.mPlaying);
-    EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.9);
+  // A host without transport information measures as if playing, and never resets.
+  auto loud = Buffers(6, n, 0.9);
+  plug.Render(loud, out, n);
+  EXPECT_TRUE(plug.mPlaying);
+  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.9);
 
-    // Stopped: bars follow the input, the maxima and the RMS integration stand still; audio passes.
-    plug.mHostTransport = true;
-    auto medium = Buffers(6, n, 0.5);
-    const long long countBefore = plug.mRMSMeter->mIntegratedCount;
-    plug.Render(medium, out, n);
-    EXPECT_FALSE(plug.mPlaying);
-    EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.9);
-    EXPECT_EQ(plug.mRMSMeter->mIntegratedCount, countBefore);
-    EXPECT_DOUBLE_EQ(plug.mRMSMeter->mPeak[0].mMax, 0.9);
-    EXPECT_GT(plug.mRMSMeter->mPeak[0].mEnvelope, 0.0);
-    EXPECT_DOUBLE_EQ(out[0][n - 1], 0.5);
+  // Stopped: bars follow the input, the maxima and the RMS integration stand still; audio passes.
+  plug.mHostTransport = true;
+  auto medium = Buffers(6, n, 0.5);
+  const long long countBefore = plug.mRMSMeter->mIntegratedCount;
+  plug.Render(medium, out, n);
+  EXPECT_FALSE(plug.mPlaying);
+  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.9);
+  EXPECT_EQ(plug.mRMSMeter->mIntegratedCount, countBefore);
+  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mPeak[0].mMax, 0.9);
+  EXPECT_GT(plug.mRMSMeter->mPeak[0].mEnvelope, 0.0);
+  EXPECT_DOUBLE_EQ(out[0][n - 1], 0.5);
 
-    // The stop-to-play edge resets the meters, then measures the first playing sample.
-    plug.mTransportRunning = true;
-    auto quiet = Buffers(6, n, 0.3);
-    plug.Render(quiet, out, 1);
-    EXPECT_TRUE(plug.mPlaying);
-    EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.3);
-    EXPECT_EQ(plug.mRMSMeter->mIntegratedCount, 1);
+  // The stop-to-play edge resets the meters, then measures the first playing sample.
+  plug.mTransportRunning = true;
+  auto quiet = Buffers(6, n, 0.3);
+  plug.Render(quiet, out, 1);
+  EXPECT_TRUE(plug.mPlaying);
+  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.3);
+  EXPECT_EQ(plug.mRMSMeter->mIntegratedCount, 1);
 }
 
 TEST(Process, TransportStartClearsTheWeightingFilters)
 {
-    ScopedDataHome home;
-    const int n = 512;
-    std::vector<std::vector<double>> loud(6, std::vector<double>(n)), quiet = loud;
-    for (int i = 0; i < n; ++i) {
-        loud[0][i] = loud[1][i] = 0.9 * std::sin(0.05 * i);
-        quiet[0][i] = quiet[1][i] = 0.3 * std::sin(0.31 * i);
-    }
-    auto out = Buffers(6, n, 0.0);
+  ScopedDataHome home;
+  const int n = 512;
+  std::vector<std::vector<double>> loud(6, std::vector<double>(n)), quiet = loud;
+  for (int i = 0; i < n; ++i) {
+    loud[0][i] = loud[1][i] = 0.9 * std::sin(0.05 * i);
+    quiet[0][i] = quiet[1][i] = 0.3 * std::sin(0.31 * i);
+  }
+  auto out = Buffers(6, n, 0.0);
 
-    // After a run, a stop and a start, the measurement equals that of a fresh instance started on
-    // the same audio: the filters hold nothing of what came before.
-    TestBrelvo used, fresh;
-    for (TestBrelvo* plug : {&used, &fresh}) {
-        plug->SetFromHost(kRMSWeighting, 2);
-        plug->SetFromHost(kSync, 1);
-        plug->mHostTransport = true;
-        plug->mTransportRunning = true;
-    }
-    used.Render(loud, out, n);
-    used.mTransportRunning = false;
-    used.Render(loud, out, n);
-    used.mTransportRunning = true;
-    used.Render(quiet, out, n);
-    fresh.Render(quiet, out, n);
-    EXPECT_GT(fresh.mRMSMeter->mIntegratedMeanSquare, 0.0);
-    EXPECT_EQ(used.mRMSMeter->mIntegratedMeanSquare, fresh.mRMSMeter->mIntegratedMeanSquare);
+  // After a run, a stop and a start, the measurement equals that of a fresh instance started on
+  // the same audio: the filters hold nothing of what came before.
+  TestBrelvo used, fresh;
+  for (TestBrelvo* plug : {&used, &fresh}) {
+    plug->SetFromHost(kRMSWeighting, 2);
+    plug->SetFromHost(kSync, 1);
+    plug->mHostTransport = true;
+    plug->mTransportRunning = true;
+  }
+  used.Render(loud, out, n);
+  used.mTransportRunning = false;
+  used.Render(loud, out, n);
+  used.mTransportRunning = true;
+  used.Render(quiet, out, n);
+  fresh.Render(quiet, out, n);
+  EXPECT_GT(fresh.mRMSMeter->mIntegratedMeanSquare, 0.0);
+  EXPECT_EQ(used.mRMSMeter->mIntegratedMeanSquare, fresh.mRMSMeter->mIntegratedMeanSquare);
 }
 
 TEST(Process, ResetRebuildsOnlyOnChangedRateOrBlockSize)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    auto in = Buffers(6, 64, 0.5), out = Buffers(6, 64, 0.0);
-    plug.Render(in, out, 64);
+  ScopedDataHome home;
+  TestBrelvo plug;
+  auto in = Buffers(6, 64, 0.5), out = Buffers(6, 64, 0.0);
+  plug.Render(in, out, 64);
 
-    plug.Reset();
-    EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.5);
+  plug.Reset();
+  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.5);
 
-    plug.SetBlockSize(2048);
-    plug.Reset();
-    EXPECT_EQ(plug.mBlockSize, 2048);
-    EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
+  plug.SetBlockSize(2048);
+  plug.Reset();
+  EXPECT_EQ(plug.mBlockSize, 2048);
+  EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
 
-    plug.Render(in, out, 64);
-    plug.SetSampleRate(96000.0);
-    plug.Reset();
-    EXPECT_EQ(plug.mSampleRate, 96000.0);
-    EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
-    EXPECT_EQ(plug.mMeterRefreshSamples, 4800);
+  plug.Render(in, out, 64);
+  plug.SetSampleRate(96000.0);
+  plug.Reset();
+  EXPECT_EQ(plug.mSampleRate, 96000.0);
+  EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
+  EXPECT_EQ(plug.mMeterRefreshSamples, 4800);
 }
 
 TEST(Process, ActivationResetsOnlyForTheOneHostWithSyncOn)
 {
-    ScopedDataHome home;
-    TestBrelvo plug;
-    auto in = Buffers(6, 16, 0.5), out = Buffers(6, 16, 0.0);
-    struct Case
-    {
-        int host;
-        bool active;
-        int sync;
-        bool resets;
-    };
-    for (const Case c : {Case{29, true, 1, true}, Case{2, true, 1, false}, Case{29, false, 1, false},
-                         Case{29, true, 0, false}}) {
-        plug.SetFromHost(kSync, 0);
-        plug.Render(in, out, 16);
-        plug.mHost = c.host;
-        plug.SetFromHost(kSync, c.sync);
-        plug.OnActivate(c.active);
-        EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, c.resets ? 0.0 : 0.5) << c.host << c.active << c.sync;
-    }
+  ScopedDataHome home;
+  TestBrelvo plug;
+  auto in = Buffers(6, 16, 0.5), out = Buffers(6, 16, 0.0);
+  struct Case
+  {
+    int host;
+    bool active;
+    int sync;
+    bool resets;
+  };
+  for (const Case c :
+       {Case{29, true, 1, true}, Case{2, true, 1, false}, Case{29, false, 1, false}, Case{29, true, 0, false}}) {
+    plug.SetFromHost(kSync, 0);
+    plug.Render(in, out, 16);
+    plug.mHost = c.host;
+    plug.SetFromHost(kSync, c.sync);
+    plug.OnActivate(c.active);
+    EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, c.resets ? 0.0 : 0.5) << c.host << c.active << c.sync;
+  }
 }

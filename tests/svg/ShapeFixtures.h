@@ -49,57 +49,89 @@ inline ISVGShape* MakeSampleShape(int type)
   auto* s = new ISVGShape();
   s->mType = type;
   s->mColor = IColor(255, 60, 110, 170);
-  switch (type)
-  {
-    case kShapeRoundRect: s->mRectRadius = 30; s->mRectCorners[1] = false; break;
-    case kShapeEllipse:
-      s->mEllipseSquash = 20;
-      s->mGradientOn = true;
-      s->mGradientStops.Add(new ISVGGradientStop{IColor(255, 255, 165, 64), 0});
-      s->mGradientStops.Add(new ISVGGradientStop{IColor(255, 7, 218, 248), 1});
-      break;
-    case kShapeArc: s->mArcStart = -135; s->mArcEnd = 135; s->mArcClose = 0; s->mFilled = false; s->mLineWidth = 12; break;
-    case kShapeStar: s->mStarPoints = 5; s->mStarInner = 55; break;
-    case kShapeTriangle: s->mTriWidth = 80; s->mTriHeight = 90; break;
-    case kShapeLine: s->mLineLength = 80; s->mLineWidth = 6; s->mRotateOn = true; s->mRotateFrom = 45; break;
-    case kShapeTicks: s->mTicksStart = -135; s->mTicksEnd = 135; s->mTicksCount = 10; s->mTicksInner = 30; break;
-    case kShapeHLines: s->mHLinesSpacing = 25; s->mHLinesLength = 80; s->mLineWidth = 4; break;
-    case kShapeVLines: s->mVLinesSpacing = 25; s->mVLinesLength = 80; s->mVLinesOneSided = true; s->mLineWidth = 4; break;
-    case kShapeSpline:
-      s->mTranslateOn = true;  // the knot box is centred on the rectangle's corner: move it in
-      s->mTranslateFromX = s->mTranslateFromY = 50;
-      s->mSplineKnots.Add(new ISVGSplineKnot{64, 16, 128, 16, 192, 16});
-      s->mSplineKnots.Add(new ISVGSplineKnot{240, 64, 240, 128, 240, 192});
-      s->mSplineKnots.Add(new ISVGSplineKnot{192, 240, 128, 240, 16, 128});
-      break;
-    case kShapeText:
-      s->mText.Set("Ag");
-      s->mFontFamily = "Verdana";
-      s->mFontSize = 16;
-      s->mFontBold = 1;
-      break;
-    case kShapeIText:
-      s->mText.Set("Ag");
-      s->mIText.mSize = 16;
-      s->mIText.mAlign = IText::kAlignCenter;
-      s->mIText.mVAlign = IText::kVAlignMiddle;
-      break;
-    case kShapePath:
-    {
-      const ISVGPathElement elements[] = {{4, 4, 0, 0, 0, 0, ISVGPathElement::kMoveTo},
-                                          {32, 8, 0, 0, 0, 0, ISVGPathElement::kLineTo},
-                                          {24, 36, 8, 36, 4, 20, ISVGPathElement::kCurveTo},
-                                          {0, 0, 0, 0, 0, 0, ISVGPathElement::kClose}};
-      for (const ISVGPathElement& e : elements) s->mPath.Add(e);
-      s->mFilled = false;
-      s->mDash = true;
-      s->mDashLength = 4;
-      s->mAbsoluteUnits = true;
-      s->mLineWidth = 2;
-      break;
-    }
-    case kShapeParsedImage: s->mParsedImage = MakeSampleParsedImage(); break;
-    default: break;
+  switch (type) {
+  case kShapeRoundRect:
+    s->mRectRadius = 30;
+    s->mRectCorners[1] = false;
+    break;
+  case kShapeEllipse:
+    s->mEllipseSquash = 20;
+    s->mGradientOn = true;
+    s->mGradientStops.Add(new ISVGGradientStop{IColor(255, 255, 165, 64), 0});
+    s->mGradientStops.Add(new ISVGGradientStop{IColor(255, 7, 218, 248), 1});
+    break;
+  case kShapeArc:
+    s->mArcStart = -135;
+    s->mArcEnd = 135;
+    s->mArcClose = 0;
+    s->mFilled = false;
+    s->mLineWidth = 12;
+    break;
+  case kShapeStar:
+    s->mStarPoints = 5;
+    s->mStarInner = 55;
+    break;
+  case kShapeTriangle:
+    s->mTriWidth = 80;
+    s->mTriHeight = 90;
+    break;
+  case kShapeLine:
+    s->mLineLength = 80;
+    s->mLineWidth = 6;
+    s->mRotateOn = true;
+    s->mRotateFrom = 45;
+    break;
+  case kShapeTicks:
+    s->mTicksStart = -135;
+    s->mTicksEnd = 135;
+    s->mTicksCount = 10;
+    s->mTicksInner = 30;
+    break;
+  case kShapeHLines:
+    s->mHLinesSpacing = 25;
+    s->mHLinesLength = 80;
+    s->mLineWidth = 4;
+    break;
+  case kShapeVLines:
+    s->mVLinesSpacing = 25;
+    s->mVLinesLength = 80;
+    s->mVLinesOneSided = true;
+    s->mLineWidth = 4;
+    break;
+  case kShapeSpline:
+    s->mTranslateOn = true;  // the knot box is centred on the rectangle's corner: move it in
+    s->mTranslateFromX = s->mTranslateFromY = 50;
+    s->mSplineKnots.Add(new ISVGSplineKnot{64, 16, 128, 16, 192, 16});
+    s->mSplineKnots.Add(new ISVGSplineKnot{240, 64, 240, 128, 240, 192});
+    s->mSplineKnots.Add(new ISVGSplineKnot{192, 240, 128, 240, 16, 128});
+    break;
+  case kShapeText:
+    s->mText.Set("Ag");
+    s->mFontFamily = "Verdana";
+    s->mFontSize = 16;
+    s->mFontBold = 1;
+    break;
+  case kShapeIText:
+    s->mText.Set("Ag");
+    s->mIText.mSize = 16;
+    s->mIText.mAlign = IText::kAlignCenter;
+    s->mIText.mVAlign = IText::kVAlignMiddle;
+    break;
+  case kShapePath: {
+    const ISVGPathElement elements[] = {{4, 4, 0, 0, 0, 0, ISVGPathElement::kMoveTo},
+                                        {32, 8, 0, 0, 0, 0, ISVGPathElement::kLineTo},
+                                        {24, 36, 8, 36, 4, 20, ISVGPathElement::kCurveTo},
+                                        {0, 0, 0, 0, 0, 0, ISVGPathElement::kClose}};
+    for (const ISVGPathElement& e : elements) s->mPath.Add(e);
+    s->mFilled = false;
+    s->mDash = true;
+    s->mDashLength = 4;
+    s->mAbsoluteUnits = true;
+    s->mLineWidth = 2;
+    break;
+  }
+  case kShapeParsedImage: s->mParsedImage = MakeSampleParsedImage(); break;
+  default: break;
   }
   return s;
 }

@@ -9,11 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/svg/ShapeFixtures.h"
 #include "tests/graphics/GraphicsDoubles.h"
+#include "tests/svg/ShapeFixtures.h"
 
-namespace
-{
+namespace {
 const bool kFontsPinned = setenv("FONTCONFIG_FILE", BRELVO_SVG_TEST_DIR "/fonts.conf", 1) == 0;
 
 // Per-channel difference allowed for rasteriser rounding.
@@ -32,8 +31,7 @@ public:
   // Draws every visible layer of the image with the frame's shape, as a control does.
   void DrawImage(ISVGImage& image, IRECT r, int frame = 0)
   {
-    for (int i = 0; i < image.mLayers.GetSize(); ++i)
-    {
+    for (int i = 0; i < image.mLayers.GetSize(); ++i) {
       ISVGLayer* layer = image.mLayers.Get(i);
       if (!layer->mVisible) continue;
       const int last = layer->mShapes.GetSize() - 1;
@@ -50,11 +48,10 @@ public:
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-      {
+      for (int x = 0; x < w; ++x) {
         const auto* p = reinterpret_cast<const unsigned char*>(LICE_PixelAt(graphics.mDrawBitmap, x, y));
         *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) =
-          (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+            (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
       }
     cairo_surface_mark_dirty(surface);
     return surface;
@@ -78,14 +75,12 @@ void ExpectMatchesGolden(Canvas& canvas, const std::string& name)
   ASSERT_EQ(cairo_image_surface_get_height(golden), canvas.h);
   int worst = 0, worstX = 0, worstY = 0;
   for (int y = 0; y < canvas.h; ++y)
-    for (int x = 0; x < canvas.w; ++x)
-    {
+    for (int x = 0; x < canvas.w; ++x) {
       const uint32_t a = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(actual) +
                                                       y * cairo_image_surface_get_stride(actual) + x * 4);
       const uint32_t g = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(golden) +
                                                       y * cairo_image_surface_get_stride(golden) + x * 4);
-      for (int shift = 0; shift < 32; shift += 8)
-      {
+      for (int shift = 0; shift < 32; shift += 8) {
         const int d = std::abs((int)((a >> shift) & 0xff) - (int)((g >> shift) & 0xff));
         if (d > worst) worst = d, worstX = x, worstY = y;
       }
@@ -131,8 +126,7 @@ ISVGLayer* AddLayer(ISVGImage& image, ISVGShape* shape)
 TEST(Golden, EveryShapeType)
 {
   Canvas canvas(7 * 48, 2 * 48, IColorFromHex("#e4d9bc", 255));
-  for (int type = 1; type <= 14; ++type)
-  {
+  for (int type = 1; type <= 14; ++type) {
     std::unique_ptr<ISVGShape> s(MakeSampleShape(type));
     if (type == kShapeRoundRect || type == kShapeStar || type == kShapeText) Shadow(s.get(), 6, 6, 30);
     const int col = (type - 1) % 7, row = (type - 1) / 7;
@@ -177,9 +171,13 @@ TEST(Golden, SkinControls)
   ISVGShape* gradient = Rect("#3e3e3e", 0);
   gradient->mGradientOn = true;
   gradient->mGradientHorizontal = false;
-  const struct { const char* hex; double position; } stops[] = {
-    {"#07daf8", 0}, {"#07daf8", 0.75}, {"#8feefc", 0.7501}, {"#8feefc", 5.0 / 6}, {"#c1f5fd", 5.0 / 6 + 0.0001},
-    {"#c1f5fd", 1.0}};
+  const struct
+  {
+    const char* hex;
+    double position;
+  } stops[] = {
+      {"#07daf8", 0},  {"#07daf8", 0.75}, {"#8feefc", 0.7501}, {"#8feefc", 5.0 / 6}, {"#c1f5fd", 5.0 / 6 + 0.0001},
+      {"#c1f5fd", 1.0}};
   for (const auto& stop : stops)
     gradient->mGradientStops.Add(new ISVGGradientStop{IColorFromHex(stop.hex, 255), stop.position});
   AddLayer(bar, gradient);
@@ -225,8 +223,7 @@ TEST(Golden, PostEffectsAtDoubleScale)
   shapes[1]->mBlur = 4;
   shapes[2]->mEmboss = 2;
   shapes[3]->mEdge = 3;
-  for (int i = 0; i < 4; ++i)
-  {
+  for (int i = 0; i < 4; ++i) {
     ISVGShape* s = shapes[i].get();
     s->mScaleX = s->mScaleY = 2.0;
     s->Draw(&canvas.graphics, IRECT(i * 72 + 4, 4, i * 72 + 52, 52), nullptr);

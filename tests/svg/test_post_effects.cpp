@@ -8,11 +8,13 @@
 
 #include "graphics/PostEffects.h"
 
-namespace
-{
+namespace {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
-uint32_t Pack(int a, int r, int g, int b) { return (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b; }
+uint32_t Pack(int a, int r, int g, int b)
+{
+  return (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
+}
 
 // A w x h ARGB32 surface filled with one native pixel value.
 SurfacePtr MakeSurface(int w, int h, uint32_t pixel)
@@ -20,14 +22,17 @@ SurfacePtr MakeSurface(int w, int h, uint32_t pixel)
   SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), &cairo_surface_destroy);
   cairo_surface_flush(surface.get());
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get()) + x * 4) = pixel;
+    for (int x = 0; x < w; ++x)
+      *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface.get()) +
+                                   y * cairo_image_surface_get_stride(surface.get()) + x * 4) = pixel;
   cairo_surface_mark_dirty(surface.get());
   return surface;
 }
 
 uint32_t& At(cairo_surface_t* surface, int x, int y)
 {
-  return *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4);
+  return *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
+                                      y * cairo_image_surface_get_stride(surface) + x * 4);
 }
 
 // 4 x 3 opaque grey step: columns 0 and 1 at 30, columns 2 and 3 at 90.
@@ -40,22 +45,34 @@ SurfacePtr MakeStep()
   return s;
 }
 
-int Alpha(uint32_t p) { return (int)(p >> 24); }
-int Red(uint32_t p) { return (int)((p >> 16) & 0xff); }
-int Green(uint32_t p) { return (int)((p >> 8) & 0xff); }
+int Alpha(uint32_t p)
+{
+  return (int)(p >> 24);
+}
+int Red(uint32_t p)
+{
+  return (int)((p >> 16) & 0xff);
+}
+int Green(uint32_t p)
+{
+  return (int)((p >> 8) & 0xff);
+}
 }  // namespace
 
 TEST(Unpremultiply, RoundsAndClearsTransparentPixels)
 {
-  struct Case { uint32_t in; uint32_t out; };
-  const Case cases[] = {
-    {Pack(128, 64, 0, 128), Pack(128, 128, 0, 255)},  // (64 x 255 + 64) / 128 = 128
-    {Pack(3, 1, 2, 3), Pack(3, 85, 170, 255)},        // (1 x 255 + 1) / 3 = 85, truncated
-    {Pack(255, 10, 20, 30), Pack(255, 10, 20, 30)},
-    {Pack(0, 5, 6, 7), 0},                            // no division by zero; the pixel becomes 0
-  };
-  for (const Case& c : cases)
+  struct Case
   {
+    uint32_t in;
+    uint32_t out;
+  };
+  const Case cases[] = {
+      {Pack(128, 64, 0, 128), Pack(128, 128, 0, 255)},  // (64 x 255 + 64) / 128 = 128
+      {Pack(3, 1, 2, 3), Pack(3, 85, 170, 255)},        // (1 x 255 + 1) / 3 = 85, truncated
+      {Pack(255, 10, 20, 30), Pack(255, 10, 20, 30)},
+      {Pack(0, 5, 6, 7), 0},  // no division by zero; the pixel becomes 0
+  };
+  for (const Case& c : cases) {
     SurfacePtr s = MakeSurface(2, 1, c.in);
     UnpremultiplySurface(s.get());
     EXPECT_EQ(At(s.get(), 1, 0), c.out) << std::hex << c.in;
@@ -67,14 +84,17 @@ TEST(Blur, KernelSumsShowInEdgeFadeOfAFlatSurface)
   // On a flat opaque row the first pixel keeps the weights from its centre rightwards:
   // sum(k[n/2 ..]) / sum(k), the same for every channel. Sums from the kernels
   // 77 80 77 (234), 70 77 80 77 (304), 46 59 70 77 80 77 70 59 46 (584), 23+ taps (764).
-  struct Case { int size; int edgeWeights; int sum; };
-  const Case cases[] = {
-    {0, 80 + 77, 234}, {1, 80 + 77, 234}, {2, 80 + 77, 234}, {3, 80 + 77, 234},
-    {4, 80 + 77, 304},
-    {9, 80 + 77 + 70 + 59 + 46, 584},
-  };
-  for (const Case& c : cases)
+  struct Case
   {
+    int size;
+    int edgeWeights;
+    int sum;
+  };
+  const Case cases[] = {
+      {0, 80 + 77, 234}, {1, 80 + 77, 234}, {2, 80 + 77, 234},
+      {3, 80 + 77, 234}, {4, 80 + 77, 304}, {9, 80 + 77 + 70 + 59 + 46, 584},
+  };
+  for (const Case& c : cases) {
     SurfacePtr s = MakeSurface(40, 1, Pack(255, 255, 255, 255));
     BlurSurface(s.get(), 40, c.size);
     // Horizontal pass at x = 0, then the vertical pass on a 1-pixel column fades it once more.
@@ -128,13 +148,11 @@ TEST(Blur, BandLimitsThePassesToTheEdges)
 TEST(EmbossAndEdge, FlatAreaUnchangedBorderTransparent)
 {
   const uint32_t flat = Pack(200, 100, 50, 25);
-  for (auto effect : {&EmbossSurface, &EdgeSurface})
-  {
+  for (auto effect : {&EmbossSurface, &EdgeSurface}) {
     SurfacePtr s = MakeSurface(5, 4, flat);
     effect(s.get(), 10.0);
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 5; ++x)
-      {
+      for (int x = 0; x < 5; ++x) {
         const bool border = x == 0 || y == 0 || x == 4 || y == 3;
         EXPECT_EQ(At(s.get(), x, y), border ? 0u : flat) << x << "," << y;
       }
@@ -144,8 +162,7 @@ TEST(EmbossAndEdge, FlatAreaUnchangedBorderTransparent)
 TEST(EmbossAndEdge, NarrowSurfacesBecomeTransparent)
 {
   for (auto effect : {&EmbossSurface, &EdgeSurface})
-    for (auto [w, h] : {std::pair{2, 6}, std::pair{6, 2}})
-    {
+    for (auto [w, h] : {std::pair{2, 6}, std::pair{6, 2}}) {
       SurfacePtr s = MakeSurface(w, h, Pack(255, 9, 9, 9));
       effect(s.get(), 5.0);
       for (int y = 0; y < h; ++y)
@@ -157,10 +174,13 @@ TEST(Emboss, StepLightensOneSideDarkensWithNegativeStrengthAndClamps)
 {
   // At x = 2 of the step: L, TL, BL dark; T, B, R, TR, BR light.
   // E = 2 x 90 + 90 + 90 - 2 x 30 - 30 - 90 = 180.
-  struct Case { double strength; int expect; };
-  const Case cases[] = {{1.0, 90 + 18}, {-1.0, 90 - 18}, {-0.55, 90 - 9}, {100.0, 255}, {-100.0, 0}};
-  for (const Case& c : cases)
+  struct Case
   {
+    double strength;
+    int expect;
+  };
+  const Case cases[] = {{1.0, 90 + 18}, {-1.0, 90 - 18}, {-0.55, 90 - 9}, {100.0, 255}, {-100.0, 0}};
+  for (const Case& c : cases) {
     SurfacePtr s = MakeStep();
     EmbossSurface(s.get(), c.strength);
     EXPECT_EQ(At(s.get(), 2, 1), Pack(255, c.expect, c.expect, c.expect)) << c.strength;

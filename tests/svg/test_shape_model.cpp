@@ -83,10 +83,12 @@ TEST(ShapeModel, AddITextShape)
   EXPECT_EQ(s->mIText.mColor, kColorBlack);
 
   // Alignment mapping, and the defaults kept for values outside 0..2.
-  struct Case { int hAlign, vAlign, align, valign; };
-  const Case cases[] = {{0, 0, 0, 1}, {1, 1, 1, 3}, {2, 2, 2, 2}, {3, 3, 1, 0}, {-1, -1, 1, 0}};
-  for (const Case& c : cases)
+  struct Case
   {
+    int hAlign, vAlign, align, valign;
+  };
+  const Case cases[] = {{0, 0, 0, 1}, {1, 1, 1, 3}, {2, 2, 2, 2}, {3, 3, 1, 0}, {-1, -1, 1, 0}};
+  for (const Case& c : cases) {
     ISVGShape* t = layer.AddITextShape(nullptr, nullptr, 12, 0, c.hAlign, c.vAlign, 0);
     EXPECT_STREQ(t->mText.Get(), "");
     EXPECT_STREQ(t->mFontFamily, "Verdana");
@@ -132,19 +134,23 @@ TEST(ShapeModel, AddTextKinds)
 
 TEST(ShapeModel, ColorFromHex)
 {
-  struct Case { const char* hex; int alpha; IColor expect; };
-  const Case cases[] = {
-    {"#ffa540", 255, IColor(255, 255, 165, 64)},
-    {"#000000", 64, IColor(64, 0, 0, 0)},
-    {"#DDEEFF", 255, IColor(255, 0xdd, 0xee, 0xff)},
-    {nullptr, 10, IColor(255, 0, 0, 0)},
-    {"", 10, IColor(255, 0, 0, 0)},
-    {"#", 77, IColor(77, 0, 0, 0)},
-    {"#12xyz", 255, IColor(255, 0, 0, 18)},
-    {"#1234567", 255, IColor(255, 0x23, 0x45, 0x67)},
+  struct Case
+  {
+    const char* hex;
+    int alpha;
+    IColor expect;
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(IColorFromHex(c.hex, c.alpha), c.expect) << (c.hex ? c.hex : "null");
+  const Case cases[] = {
+      {"#ffa540", 255, IColor(255, 255, 165, 64)},
+      {"#000000", 64, IColor(64, 0, 0, 0)},
+      {"#DDEEFF", 255, IColor(255, 0xdd, 0xee, 0xff)},
+      {nullptr, 10, IColor(255, 0, 0, 0)},
+      {"", 10, IColor(255, 0, 0, 0)},
+      {"#", 77, IColor(77, 0, 0, 0)},
+      {"#12xyz", 255, IColor(255, 0, 0, 18)},
+      {"#1234567", 255, IColor(255, 0x23, 0x45, 0x67)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IColorFromHex(c.hex, c.alpha), c.expect) << (c.hex ? c.hex : "null");
 }
 
 TEST(ShapeModel, DeletingReleasesEverythingOwned)

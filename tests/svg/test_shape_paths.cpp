@@ -9,8 +9,7 @@
 
 #include "graphics/ISVGShape.h"
 
-namespace
-{
+namespace {
 // cairo keeps path points in fixed point with 8 fractional bits.
 constexpr double kTol = 0.01;
 
@@ -39,8 +38,7 @@ public:
     shape.AppendPassPath(mCr, shadowPass, r, nullptr);
     std::vector<Element> elements;
     cairo_path_t* path = cairo_copy_path(mCr);
-    for (int i = 0; i < path->num_data; i += path->data[i].header.length)
-    {
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
       Element e{path->data[i].header.type, {}};
       for (int p = 1; p < path->data[i].header.length; ++p)
         e.points.emplace_back(path->data[i + p].point.x, path->data[i + p].point.y);
@@ -83,7 +81,10 @@ void ExpectExtents(const std::vector<double>& actual, double x1, double y1, doub
   EXPECT_NEAR(actual[3], y2, kTol) << what;
 }
 
-double Degrees(double x, double y, double cx, double cy) { return std::atan2(x - cx, cy - y) * 180 / M_PI; }
+double Degrees(double x, double y, double cx, double cy)
+{
+  return std::atan2(x - cx, cy - y) * 180 / M_PI;
+}
 }  // namespace
 
 TEST(ShapePaths, DefaultTicksAre46LinesEvery8Degrees)
@@ -93,8 +94,7 @@ TEST(ShapePaths, DefaultTicksAre46LinesEvery8Degrees)
   s.mType = kShapeTicks;
   const auto path = probe.Trace(s, false);
   ASSERT_EQ(Count(path, CAIRO_PATH_MOVE_TO), 46);
-  for (int i = 0; i < 46; ++i)
-  {
+  for (int i = 0; i < 46; ++i) {
     const Element& outer = path[2 * i];
     const Element& inner = path[2 * i + 1];
     ASSERT_EQ(outer.type, CAIRO_PATH_MOVE_TO);
@@ -109,19 +109,22 @@ TEST(ShapePaths, DefaultTicksAre46LinesEvery8Degrees)
 TEST(ShapePaths, TickRangesAreBounded)
 {
   PathProbe probe;
-  struct Case { double start, end, count; int ticks; };
-  const Case cases[] = {
-    {30, 30, 45, 1},    // empty range: one tick, no endless loop
-    {90, 30, 45, 0},    // end below start: none
-    {0, 90, 0, 2},      // count below 1 counts as 1
-    {0, 90, 3, 4},
-    {0, 100, 2.5, 3},   // 0, 40, 80
-    // Summing the steps would pass the end by rounding and lose the last tick.
-    {-135, 135, 13, 14},
-    {0, 270, 11, 12},
-  };
-  for (const Case& c : cases)
+  struct Case
   {
+    double start, end, count;
+    int ticks;
+  };
+  const Case cases[] = {
+      {30, 30, 45, 1},  // empty range: one tick, no endless loop
+      {90, 30, 45, 0},  // end below start: none
+      {0, 90, 0, 2},    // count below 1 counts as 1
+      {0, 90, 3, 4},
+      {0, 100, 2.5, 3},  // 0, 40, 80
+      // Summing the steps would pass the end by rounding and lose the last tick.
+      {-135, 135, 13, 14},
+      {0, 270, 11, 12},
+  };
+  for (const Case& c : cases) {
     ISVGShape s;
     s.mType = kShapeTicks;
     s.mTicksStart = c.start;
@@ -132,7 +135,8 @@ TEST(ShapePaths, TickRangesAreBounded)
     if (c.ticks > 1 && c.count == std::floor(c.count))  // the last tick lies at the end angle
     {
       const Element& last = path[path.size() - 2];
-      EXPECT_NEAR(std::remainder(Degrees(last.X(), last.Y(), 50, 50) - c.end, 360.0), 0, kTol) << c.start << ".." << c.end;
+      EXPECT_NEAR(std::remainder(Degrees(last.X(), last.Y(), 50, 50) - c.end, 360.0), 0, kTol)
+          << c.start << ".." << c.end;
     }
   }
 
@@ -149,14 +153,16 @@ TEST(ShapePaths, StarPointsInBothPasses)
   PathProbe probe;
   // Straight star: three lines per point; cairo drops each line to the point it is at (a point's
   // end is the next one's start), leaving a start and two lines per point.
-  struct Case { double points; int mainPoints, shadowPoints; };
-  const Case cases[] = {
-    {2, 3, 2}, {3, 3, 3}, {5, 5, 5}, {120, 120, 120},
-    {1000, 120, 120},  // both passes stop at 3 degrees
-    {0, 3, 1}, {-4, 3, 1},  // no division by zero, no endless loop
-  };
-  for (const Case& c : cases)
+  struct Case
   {
+    double points;
+    int mainPoints, shadowPoints;
+  };
+  const Case cases[] = {
+      {2, 3, 2}, {3, 3, 3},  {5, 5, 5}, {120, 120, 120}, {1000, 120, 120},  // both passes stop at 3 degrees
+      {0, 3, 1}, {-4, 3, 1},                                                // no division by zero, no endless loop
+  };
+  for (const Case& c : cases) {
     ISVGShape s;
     s.mType = kShapeStar;
     s.mStarRounded = false;
@@ -164,7 +170,8 @@ TEST(ShapePaths, StarPointsInBothPasses)
     const auto main = probe.Trace(s, false);
     const auto shadow = probe.Trace(s, true);
     EXPECT_EQ(2 * c.mainPoints + 1, Count(main, CAIRO_PATH_LINE_TO) + Count(main, CAIRO_PATH_MOVE_TO)) << c.points;
-    EXPECT_EQ(2 * c.shadowPoints + 1, Count(shadow, CAIRO_PATH_LINE_TO) + Count(shadow, CAIRO_PATH_MOVE_TO)) << c.points;
+    EXPECT_EQ(2 * c.shadowPoints + 1, Count(shadow, CAIRO_PATH_LINE_TO) + Count(shadow, CAIRO_PATH_MOVE_TO))
+        << c.points;
   }
 
   // The first point lies at the bottom centre; rounded points are two curves each.
@@ -521,8 +528,7 @@ TEST(ShapePaths, ParsedImageWidthFollowsGeometricMeanOfScales)
   PathProbe probe;
   auto* image = static_cast<NSVGimage*>(std::calloc(1, sizeof(NSVGimage)));
   NSVGshape** link = &image->shapes;
-  for (int i = 0; i < 3; ++i)
-  {
+  for (int i = 0; i < 3; ++i) {
     auto* shape = static_cast<NSVGshape*>(std::calloc(1, sizeof(NSVGshape)));
     shape->flags = NSVG_FLAGS_VISIBLE;
     shape->fill.type = NSVG_PAINT_COLOR;

@@ -7,8 +7,7 @@
 #include "graphics/ISVGImage.h"
 #include "tests/graphics/GraphicsDoubles.h"
 
-namespace
-{
+namespace {
 struct Bytes
 {
   int a, r, g, b;
@@ -101,9 +100,13 @@ TEST(ShapePixels, BarGradientUncoveredUpToTheValue)
   ISVGShape* gradient = bars->mShapes.Add(MakeRect(IColorFromHex("#3e3e3e", 255)));
   gradient->mGradientOn = true;
   gradient->mGradientHorizontal = false;
-  const struct { const char* hex; double position; } stops[] = {
-    {"#ffa540", 0}, {"#ffa540", 0.75}, {"#e4d9bc", 0.7501}, {"#e4d9bc", 5.0 / 6}, {"#db693e", 5.0 / 6 + 0.0001},
-    {"#db693e", 1.0}};
+  const struct
+  {
+    const char* hex;
+    double position;
+  } stops[] = {
+      {"#ffa540", 0},  {"#ffa540", 0.75}, {"#e4d9bc", 0.7501}, {"#e4d9bc", 5.0 / 6}, {"#db693e", 5.0 / 6 + 0.0001},
+      {"#db693e", 1.0}};
   for (const auto& stop : stops)
     gradient->mGradientStops.Add(new ISVGGradientStop{IColorFromHex(stop.hex, 255), stop.position});
   ISVGLayer* covers = image.mLayers.Add(new ISVGLayer());
@@ -116,14 +119,17 @@ TEST(ShapePixels, BarGradientUncoveredUpToTheValue)
   const Bytes orange{255, 0xff, 0xa5, 0x40}, cream{255, 0xe4, 0xd9, 0xbc}, red{255, 0xdb, 0x69, 0x3e},
       dark{255, 0x3e, 0x3e, 0x3e};
   const IRECT r(40, 0, 50, 96);  // 96 pixels high: 0.75 at row 24, 5/6 at row 16
-  struct Case { double t; int row; Bytes expect; };
-  const Case cases[] = {
-    {0.0, 95, dark},
-    {0.75, 95, orange}, {0.75, 25, orange}, {0.75, 23, dark},
-    {1.0, 30, orange}, {1.0, 20, cream}, {1.0, 10, red},
-  };
-  for (const Case& c : cases)
+  struct Case
   {
+    double t;
+    int row;
+    Bytes expect;
+  };
+  const Case cases[] = {
+      {0.0, 95, dark},   {0.75, 95, orange}, {0.75, 25, orange}, {0.75, 23, dark},
+      {1.0, 30, orange}, {1.0, 20, cream},   {1.0, 10, red},
+  };
+  for (const Case& c : cases) {
     BackBuffer buffer;
     cover->mTranslateT = c.t;
     gradient->Draw(&buffer.graphics, r, nullptr);
@@ -168,8 +174,7 @@ TEST(ShapePixels, ColourAnimationChannelByChannel)
 TEST(ShapePixels, EmbossOrEdgeKeepPremultipliedColours)
 {
   // Half-transparent white over black: straight colour blends to 128, premultiplied to 64.
-  for (bool emboss : {false, true})
-  {
+  for (bool emboss : {false, true}) {
     BackBuffer buffer;
     buffer.Fill(kColorBlack);
     std::unique_ptr<ISVGShape> s(MakeRect(IColor(128, 255, 255, 255)));
@@ -182,14 +187,18 @@ TEST(ShapePixels, EmbossOrEdgeKeepPremultipliedColours)
 
 TEST(ShapePixels, AbsoluteShadowGrowsTheSurfaceTowardsItsOffset)
 {
-  struct Case { double dx, dy; IRECT surface; int shadowX, shadowY, clearX, clearY; };
-  const Case cases[] = {
-    {2, 2, IRECT(20, 20, 48, 48), 41, 41, 43, 43},
-    {-2, -2, IRECT(12, 12, 40, 40), 18, 18, 16, 16},
-    {3, -1, IRECT(20, 16, 52, 40), 42, 19, 44, 19},
-  };
-  for (const Case& c : cases)
+  struct Case
   {
+    double dx, dy;
+    IRECT surface;
+    int shadowX, shadowY, clearX, clearY;
+  };
+  const Case cases[] = {
+      {2, 2, IRECT(20, 20, 48, 48), 41, 41, 43, 43},
+      {-2, -2, IRECT(12, 12, 40, 40), 18, 18, 16, 16},
+      {3, -1, IRECT(20, 16, 52, 40), 42, 19, 44, 19},
+  };
+  for (const Case& c : cases) {
     BackBuffer buffer;
     buffer.Fill(kColorWhite);
     std::unique_ptr<ISVGShape> s(MakeRect(kColorRed));

@@ -8,8 +8,7 @@
 #include "platform/wdl/WDL_PtrList.h"
 #include "platform/wdl/WDL_String.h"
 
-namespace
-{
+namespace {
 struct Counted
 {
   explicit Counted(int* deaths) : mDeaths(deaths) {}
@@ -108,14 +107,12 @@ TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
     ++counter;
   }
   std::thread other([&] {
-    for (int i = 0; i < 10000; ++i)
-    {
+    for (int i = 0; i < 10000; ++i) {
       WDL_MutexLock lock(&mutex);
       ++counter;
     }
   });
-  for (int i = 0; i < 10000; ++i)
-  {
+  for (int i = 0; i < 10000; ++i) {
     WDL_MutexLock lock(&mutex);
     ++counter;
   }
