@@ -1,5 +1,6 @@
 #include "product/Brelvo.h"
 #include "graphics/IGraphics.h"
+#include "graphics/ISVGImage.h"
 #include "product/BrelvoIdentity.h"
 
 #include <cmath>
@@ -67,6 +68,9 @@ Brelvo::Brelvo()
 
   ResetDSP();
 
+  CreateSkinImages();
+  ScaleSkinImages();
+
   if (mGraphics) {
     RedrawParamControls();
     UpdateModeDisplay();
@@ -86,6 +90,8 @@ Brelvo::~Brelvo()
     Graphics()->StopIdleThread();
   }
   // The meter sets are freed by mMeters; no reader runs any more.
+  // Controls only point into the skin; none draws from here on.
+  DeleteSVGImages(&mSkinImages);
 }
 
 void Brelvo::InitParams()

@@ -44,6 +44,18 @@ public:
 
   const char* GetVersionText() const { return mVersionText.Get(); }
 
+  // The skin: builds the 63 images of mSkinImages (called once, while mSkinImages is empty).
+  void CreateSkinImages();
+  // Fill the existing image in slot imageIdx with the bars, the peak number and the over lamps.
+  void MakeOrangeBarImage(int imageIdx);
+  void MakeCyanBarImage(int imageIdx);
+  void MakePeakTextImage(int imageIdx);
+  void MakeOrangeLedImage(int imageIdx);
+  void MakeCyanLedImage(int imageIdx);
+  // Gives every shape of the images that follow the GUI scale the scale pair (mGUIScaleX,
+  // mGUIScaleY) and its text style the base size times mGUIScaleY.
+  void ScaleSkinImages();
+
 protected:
   // The plug-in's GUI object as the GUI framework's type: Brelvo attaches only IGraphics objects.
   IGraphics* Graphics() const { return static_cast<IGraphics*>(mGraphics); }
