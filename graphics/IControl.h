@@ -110,6 +110,9 @@ public:
   virtual bool IsDirty();
   virtual void OnGUIIdle();
   virtual void SetAuxParamValueFromPlug(int auxIdx, double value);
+  // The area the control's drawing covers: its rectangle, or more where a picture reaches past it
+  // (a shadow). A dirty control's redraw covers this area, and its drawing is clipped to it.
+  virtual IRECT GetDrawRECT() { return mRECT; }
 
   // The layout resolved with the current reference size and scale.
   IRECT GetScaledRECT() const;

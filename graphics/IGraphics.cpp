@@ -171,7 +171,7 @@ bool IGraphics::IsDirty(IRECT* rect)
     if (!control->IsDirty()) continue;
     if (control->mHidden || control->mSkipDraw) {
       // A control that left the drawing: its area is redrawn once, then it rests.
-      *rect = rect->Union(control->mRECT);
+      *rect = rect->Union(control->GetDrawRECT());
       control->mDirty = control->mRedrawRequested = false;
       dirty = dirty || !control->mRECT.Empty();
       continue;
@@ -182,7 +182,7 @@ bool IGraphics::IsDirty(IRECT* rect)
       control->mDirty = control->mRedrawRequested = false;
       continue;
     }
-    *rect = rect->Union(control->mRECT);
+    *rect = rect->Union(control->GetDrawRECT());
   }
   if (dirty) {
     mIdleTicks = 0;
@@ -195,17 +195,33 @@ bool IGraphics::IsDirty(IRECT* rect)
   return false;
 }
 
+namespace {
+
+// The part of dest inside the redraw rectangle; empty when they do not meet.
+IRECT ClipToDrawRect(const IRECT& dest, const IRECT& draw)
+{
+  if (!draw.Intersects(dest)) return IRECT();
+  return IRECT(dest.L > draw.L ? dest.L : draw.L, dest.T > draw.T ? dest.T : draw.T, dest.R < draw.R ? dest.R : draw.R,
+               dest.B < draw.B ? dest.B : draw.B);
+}
+
+}  // namespace
+
 bool IGraphics::Draw(IRECT* rect)
 {
   if (mControls.GetSize() == 0 || !rect) return false;
-  mDrawRECT = *rect;
   for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (control->mHidden || control->mSkipDraw) continue;
-    if (!control->mRECT.Intersects(*rect)) continue;
+    const IRECT area = control->GetDrawRECT();
+    if (!area.Intersects(*rect)) continue;
+    // Each control draws only inside its own area: ink that ran past it (text) would be painted
+    // by a full redraw but never cleared by a redraw of the control's area alone.
+    mDrawRECT = ClipToDrawRect(area, *rect);
     control->Draw(this);
     control->SetClean();
   }
+  mDrawRECT = *rect;
   return DrawScreen(rect);
 }
 
@@ -226,21 +242,13 @@ void BlitModeFromBlend(const IChannelBlend* blend, int& mode, float& alpha)
   }
 }
 
-// The part of dest inside the redraw rectangle; empty when they do not meet.
-IRECT ClipToDrawRect(const IRECT& dest, const IRECT& draw)
-{
-  if (!draw.Intersects(dest)) return IRECT();
-  return IRECT(dest.L > draw.L ? dest.L : draw.L, dest.T > draw.T ? dest.T : draw.T, dest.R < draw.R ? dest.R : draw.R,
-               dest.B < draw.B ? dest.B : draw.B);
-}
-
 }  // namespace
 
 bool IGraphics::DrawBitmap(IBitmap* bitmap, IRECT* dest, int srcX, int srcY, IChannelBlend* blend)
 {
   if (!bitmap || !dest) return false;
   const IRECT r = ClipToDrawRect(*dest, mDrawRECT);
-  if (r.Empty() || !mDrawBitmap) return true;
+  if (r.W() <= 0 || r.H() <= 0 || !mDrawBitmap) return true;
   int mode;
   float alpha;
   BlitModeFromBlend(blend, mode, alpha);
@@ -269,7 +277,7 @@ bool IGraphics::FillIRect(IColor* color, IRECT* rect, IChannelBlend* blend)
   if (!color || !rect) return false;
   // Clipped to the redraw rectangle, so a partial redraw leaves everything outside it alone.
   const IRECT r = ClipToDrawRect(*rect, mDrawRECT);
-  if (r.Empty() || !mDrawBitmap) return true;
+  if (r.W() <= 0 || r.H() <= 0 || !mDrawBitmap) return true;
   int mode;
   float alpha;
   BlitModeFromBlend(blend, mode, alpha);

@@ -565,3 +565,54 @@ TEST(GraphicsCore, DirtyRedrawsEqualAFullRedraw)
     }
   }
 }
+
+namespace {
+
+// A fill that covers more than its rectangle, as a picture with a shadow does.
+class OverhangControl : public FillControl
+{
+public:
+  using FillControl::FillControl;
+  IRECT GetDrawRECT() override { return IRECT(mRECT.L, mRECT.T, mRECT.R + 6, mRECT.B + 6); }
+  bool Draw(IGraphics* graphics) override
+  {
+    IRECT all = GetDrawRECT();
+    return graphics->FillIRect(&mColor, &all, &mBlend);
+  }
+};
+
+}  // namespace
+
+// Text inked past its control and a picture reaching past its rectangle: what a redraw of the
+// dirty areas leaves equals a full redraw, when the text changes and when a control is hidden.
+TEST(GraphicsCore, ControlsDrawOnlyInsideTheirDrawArea)
+{
+  GuiFixture gui(100, 60);
+  gui.Add(IRECT(0, 0, 100, 60), IColor(255, 20, 30, 40));
+  auto* text = new TextControl(gui.plug, IRECT(10, 10, 30, 20), "WWWW");
+  text->mText.mSize = 20;
+  gui.graphics->AttachControl(text);
+  auto* overhang = new OverhangControl(gui.plug, IRECT(50, 10, 70, 30), IColor(255, 200, 10, 10));
+  gui.graphics->AttachControl(overhang);
+  IRECT all(0, 0, 100, 60);
+  gui.graphics->Draw(&all);
+  EXPECT_EQ(BackPixel(gui.graphics, 30, 15), BackPixel(gui.graphics, 90, 50)) << "text clipped to its control";
+  EXPECT_NE(BackPixel(gui.graphics, 74, 34), BackPixel(gui.graphics, 90, 50)) << "overhang drawn";
+
+  const size_t bytes = 100 * 60 * sizeof(LICE_pixel);
+  std::vector<LICE_pixel> partial(100 * 60);
+  auto expectPartialEqualsFull = [&](const char* what) {
+    IRECT dirty;
+    ASSERT_TRUE(gui.graphics->IsDirty(&dirty)) << what;
+    gui.graphics->Draw(&dirty);
+    std::memcpy(partial.data(), gui.graphics->GetDrawBitmap()->getBits(), bytes);
+    gui.graphics->Draw(&all);
+    EXPECT_EQ(0, std::memcmp(partial.data(), gui.graphics->GetDrawBitmap()->getBits(), bytes)) << what;
+  };
+  text->mString = "i";
+  text->SetDirty(false);
+  expectPartialEqualsFull("text changed");
+  overhang->Hide(true);
+  expectPartialEqualsFull("overhang hidden");
+  EXPECT_EQ(BackPixel(gui.graphics, 74, 34), BackPixel(gui.graphics, 90, 50));
+}
