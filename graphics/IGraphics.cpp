@@ -453,6 +453,7 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod)
   mMouseDown = true;
   if (mod) mMouseMod = *mod;
   ReleaseMouseCapture();
+  mHostTookClick = false;
   const int idx = HitTest(x, y);
   if (idx < 0) return;
   IControl* control = mControls.Get(idx);
@@ -467,7 +468,12 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod)
     if (mMouseMod.C) mask |= 2;
     if (mMouseMod.A) mask |= 4;
     if (mMouseMod.R) mask |= 8 | 16;
-    if (mViewHost->HandleParameterMouseDown(paramIdx, mask)) return;
+    if (mViewHost->HandleParameterMouseDown(paramIdx, mask)) {
+      // The host runs this gesture: the control gets neither this click nor what follows of it.
+      ReleaseMouseCapture();
+      mHostTookClick = true;
+      return;
+    }
   }
   if (paramIdx >= 0 && mPlug) {
     // One gesture at a time: a touch whose release never came is closed first.
@@ -484,8 +490,10 @@ void IGraphics::OnMouseUp(int x, int y, IMouseMod* mod)
   mMouseDown = false;
   const int idx = mMouseCapture >= 0 ? mMouseCapture : HitTest(x, y);
   ReleaseMouseCapture();
-  IControl* control = mControls.Get(idx);
-  if (control) control->OnMouseUp(x, y, &mMouseMod);
+  IControl* control = mHostTookClick ? nullptr : mControls.Get(idx);
+  mHostTookClick = false;
+  // A control hidden during its drag (a mode change) gets no more of it.
+  if (control && !control->mHidden) control->OnMouseUp(x, y, &mMouseMod);
   // The release goes to the parameter that was touched, and only once: a double click (which sends
   // no touch) or a lost capture must not release a parameter the host never saw touched.
   if (mTouchedParam >= 0 && mPlug) {
@@ -500,6 +508,11 @@ void IGraphics::OnMouseDrag(int x, int y, IMouseMod* mod)
   if (mod) mMouseMod = *mod;
   mMouseDown = true;
   IControl* control = mControls.Get(mMouseCapture);
+  if (control && control->mHidden) {
+    // Hidden during its drag (a mode change): the rest of the drag reaches nothing.
+    ReleaseMouseCapture();
+    return;
+  }
   if (!control || (x == mMouseX && y == mMouseY)) return;
   const int dX = x - mMouseX, dY = y - mMouseY;
   mMouseX = x;
@@ -532,7 +545,8 @@ void IGraphics::OnMouseWheel(int x, int y, IMouseMod* mod, int delta)
     mMouseMod = *mod;
   }
   const int idx = mMouseCapture >= 0 ? mMouseCapture : HitTest(x, y);
-  if (IControl* control = mControls.Get(idx)) control->OnMouseWheel(x, y, &mMouseMod, delta);
+  IControl* control = mControls.Get(idx);
+  if (control && !control->mHidden) control->OnMouseWheel(x, y, &mMouseMod, delta);
 }
 
 bool IGraphics::OnMouseOver(int x, int y, IMouseMod* mod)

@@ -158,6 +158,8 @@ private:
 
   // Parameter whose gesture the host was told of (touch without release yet), -1 for none.
   int mTouchedParam = -1;
+  // The host took the last mouse-down: its mouse-up reaches no control.
+  bool mHostTookClick = false;
   std::mutex mIdleHookMutex;  // held while the hook runs, so disabling it waits for a running tick
   bool mIdleHookEnabled = false;
 };

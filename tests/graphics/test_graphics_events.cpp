@@ -37,9 +37,16 @@ TEST(GraphicsMouse, HostMayTakeParameterClicks)
     IMouseMod left(true);
     gui.graphics->OnMouseDown(40, 40, &left);
     EXPECT_EQ(Log{"3:0"}, gui.container.clicks);
-    EXPECT_TRUE(gui.above->log.empty());
-    gui.graphics->OnMouseUp(40, 40, &left);
+    EXPECT_EQ(-1, gui.graphics->mMouseCapture);  // the host's gesture: nothing captured
+    gui.graphics->OnMouseDrag(45, 30, &left);
+    gui.graphics->OnMouseUp(45, 30, &left);
+    EXPECT_TRUE(gui.above->log.empty());    // neither the click, its drag nor its mouse-up
     EXPECT_TRUE(gui.plug->events.empty());  // neither touch nor release
+    // The next click the host leaves alone reaches the control as usual.
+    gui.container.takes = false;
+    gui.graphics->OnMouseDown(40, 40, &left);
+    gui.graphics->OnMouseUp(40, 40, &left);
+    EXPECT_EQ((Log{"down 40,40", "up 40,40"}), gui.above->log);
   }
   {
     EventFixture gui;
@@ -131,6 +138,27 @@ TEST(GraphicsMouse, DragPassesDifferencesToTheCapturedControl)
   gui.graphics->OnMouseDrag(25, 17, &left);
   gui.graphics->OnMouseDrag(80, 80, &left);  // outside the control, still captured
   EXPECT_EQ((Log{"down 20,20", "drag 25,17 5,-3", "drag 80,80 55,63"}), gui.below->log);
+}
+
+// A control hidden in the middle of its drag (a mode change) gets no more of it; the host still
+// sees the gesture end. A drag that outlives the controls (all deleted) reaches nothing.
+TEST(GraphicsMouse, DragEndsWithItsControl)
+{
+  EventFixture gui;
+  IMouseMod left(true);
+  gui.graphics->OnMouseDown(20, 20, &left);
+  gui.below->Hide(true);
+  gui.graphics->OnMouseDrag(25, 25, &left);
+  gui.graphics->OnMouseWheel(25, 25, &left, 1);
+  gui.graphics->OnMouseUp(25, 25, &left);
+  EXPECT_EQ(Log{"down 20,20"}, gui.below->log);
+  EXPECT_EQ((Log{"touch 1", "release 1"}), gui.plug->events);
+
+  gui.graphics->OnMouseDown(40, 40, &left);
+  gui.graphics->Resize(100, 100, 0);
+  gui.graphics->OnMouseDrag(45, 45, &left);
+  gui.graphics->OnMouseUp(45, 45, &left);
+  EXPECT_EQ(0, gui.graphics->GetNControls());
 }
 
 // A double click sends no touch, and the mouse-up after it sends no release: every touch the host
