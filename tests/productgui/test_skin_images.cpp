@@ -436,3 +436,18 @@ TEST_F(SkinImages, PanelsShowTheirColoursAndRoundOnlyTheirCorners)
     EXPECT_EQ(canvas.At(99, 59) == panel.colour, !panel.bottomRightRound) << "slot " << panel.slot;
   }
 }
+
+TEST(SkinHelpers, ASlotOutsideTheListIsLeftAlone)
+{
+  ScopedDataHome home;
+  TestBrelvo plug;
+  for (int slot : {-1, int(kNumSkinImages)}) {
+    plug.MakeOrangeBarImage(slot);
+    plug.MakeCyanBarImage(slot);
+    plug.MakePeakTextImage(slot);
+    plug.MakeOrangeLedImage(slot);
+    plug.MakeCyanLedImage(slot);
+  }
+  EXPECT_EQ(plug.mSkinImages.GetSize(), kNumSkinImages);
+  EXPECT_EQ(plug.mSkinImages.Get(kSkinOrangeBar)->mLayers.GetSize(), 2);
+}
