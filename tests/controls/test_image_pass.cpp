@@ -130,3 +130,23 @@ TEST(ImagePass, DrawAreaCoversShadows)
   AddLayer(image, {absolute});
   EXPECT_EQ(IRECT(10, 6, 38, 30), picture->GetDrawRECT());
 }
+
+// A shadow reaching past the control is drawn, and cleared again when the control is hidden.
+TEST(ImagePass, ShadowPastTheControlIsDrawnAndCleared)
+{
+  ControlsFixture gui;
+  gui.Attach(new IPanelControlSVG(gui.plug, IColor(255, 255, 255, 255), Layout(0, 0, 120, 60)));
+  ISVGImage* image = gui.NewImage();
+  ISVGShape* box = RectShape(kGray);
+  box->mShadowOn = box->mAbsoluteUnits = true;
+  box->mShadowBlurOn = false;
+  box->mShadowX = box->mShadowY = 3;
+  box->mShadowOpacity = 50;
+  AddLayer(image, {box});
+  auto* picture = gui.Attach(new IBitmapControl_SVG1(gui.plug, image, Layout(10, 10, 20, 20)));
+  gui.DrawAll();
+  EXPECT_NEAR(127, gui.At(31, 31).r, 1);
+  picture->Hide(true);
+  gui.DrawDirty();
+  EXPECT_EQ((Pixel{255, 255, 255, 255}), gui.At(31, 31));
+}
