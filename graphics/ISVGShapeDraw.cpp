@@ -250,8 +250,10 @@ void ISVGShape::TraceText(cairo_t* cr, bool shadowPass, const Geometry& g)
   const cairo_font_slant_t slant = mFontItalic == 1   ? CAIRO_FONT_SLANT_ITALIC
                                    : mFontItalic == 2 ? CAIRO_FONT_SLANT_OBLIQUE
                                                       : CAIRO_FONT_SLANT_NORMAL;
-  // A null family puts the context into its error state: the shape then draws nothing.
-  cairo_select_font_face(cr, mFontFamily, slant, mFontBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  // The family resolves as the bitmap kit's fonts do, so both kinds of text draw with one face. A
+  // null family puts the context into its error state: the shape then draws nothing.
+  cairo_select_font_face(cr, LICE_ResolveFontFamily(mFontFamily), slant,
+                         mFontBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, mFontSize * mScaleY);
   const char* text = mText.Get();
   cairo_text_extents_t ea, et;

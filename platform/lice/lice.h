@@ -147,9 +147,18 @@ struct LICE_RECT
 class LICE_SystemFont;
 typedef LICE_SystemFont* LICE_HFONT;
 
+// The family name the font lookup asks fontconfig for. The skin's faces are asked by their own names
+// when the machine has them, else by the free face that stands in for them ("Verdana": DejaVu Sans,
+// "Droid Sans": Open Sans, "Repetition Scrolling": DSEG14 Classic) when that is there; any other name,
+// or one with neither face, is asked as given and fontconfig's best match decides. The lookup is
+// per call and changes nothing in fontconfig's set-up. The result lives as long as the process or
+// is the name passed in; null gives null. Cairo text resolves its family here too, so that both
+// draw with the same face.
+const char* LICE_ResolveFontFamily(const char* family);
+
 // Creates a system font. height is the em size in pixels; orientation and escapement are in tenths
-// of a degree; weight 700 and above is bold. The face falls back to what fontconfig matches for the
-// family name. Returns null when no font could be loaded.
+// of a degree; weight 700 and above is bold. The family is resolved by LICE_ResolveFontFamily; the
+// face is what fontconfig matches for it. Returns null when no font could be loaded.
 LICE_HFONT LICE_CreateFont(int height, int width, int escapement, int orientation, int weight, bool italic,
                            bool underline, bool strikeOut, int charset, int precision, int pitch, int quality,
                            const char* face);

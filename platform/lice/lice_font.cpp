@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <cctype>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -44,11 +45,58 @@ FT_Library Library()
   return library;
 }
 
-// Looks the family up through fontconfig: unknown families fall back to its best match.
+// Family names compare as fontconfig compares them: without ASCII case and blanks.
+bool SameFamily(const char* a, const char* b)
+{
+  for (;; ++a, ++b) {
+    while (*a == ' ') ++a;
+    while (*b == ' ') ++b;
+    if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
+    if (!*a) return true;
+  }
+}
+
+// Whether fontconfig's best match for the family is a face of that family (and not a substitute).
+bool HasFamily(const char* family)
+{
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return false;
+  FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  bool found = false;
+  FcChar8* name = nullptr;
+  for (int i = 0; !found && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+    found = SameFamily((const char*)name, family);
+  FcPatternDestroy(match);
+  return found;
+}
+
+// The skin's faces and the free faces of the same character that stand in for them.
+struct StandIn
+{
+  const char* family;
+  const char* standIn;
+  std::once_flag resolved;
+  const char* use = nullptr;
+};
+
+StandIn gStandIns[] = {
+    {"Verdana", "DejaVu Sans", {}, nullptr},
+    {"Droid Sans", "Open Sans", {}, nullptr},
+    {"Repetition Scrolling", "DSEG14 Classic", {}, nullptr},
+};
+
+// The face fontconfig matches for the resolved family: unknown families fall back to its best match.
 bool MatchFont(const char* family, bool bold, bool italic, std::string& file, int& index, bool& embolden)
 {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
+  family = LICE_ResolveFontFamily(family);
   FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)(family && *family ? family : "sans-serif"));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -106,6 +154,20 @@ int DecodeUtf8(const unsigned char*& p, const unsigned char* end)
 }
 
 }  // namespace
+
+const char* LICE_ResolveFontFamily(const char* family)
+{
+  if (!family) return nullptr;
+  for (StandIn& entry : gStandIns) {
+    if (!SameFamily(family, entry.family)) continue;
+    // Asked once per process: the font set does not change under a running plug-in.
+    std::call_once(entry.resolved, [&entry] {
+      entry.use = HasFamily(entry.family) ? entry.family : HasFamily(entry.standIn) ? entry.standIn : entry.family;
+    });
+    return entry.use;
+  }
+  return family;
+}
 
 LICE_HFONT LICE_CreateFont(int height, int width, int escapement, int orientation, int weight, bool italic,
                            bool underline, bool strikeOut, int charset, int precision, int pitch, int quality,
