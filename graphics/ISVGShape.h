@@ -63,7 +63,8 @@ public:
   void InitTextBlock();
 
   // Renders the shape into the back buffer of graphics within r (or the grown surface of an
-  // absolute shadow, see GetSurfaceRECT). Returns true.
+  // absolute shadow, see GetSurfaceRECT), only as far as it meets the part being redrawn. A shape
+  // holding a number that is not finite draws nothing. Returns true.
   bool Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend);
 
   // The area a draw within r covers: r, grown towards an absolute shadow's offset so that the
@@ -211,4 +212,5 @@ private:
   void DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass, const IRECT& r, IChannelBlend* blend);
   void DrawBitmapText(IGraphics* graphics, IRECT r, IChannelBlend* blend);
   void ReleasePattern();
+  bool NumbersAreFinite() const;
 };

@@ -2,6 +2,7 @@
 // surface (drop shadow, then the shape, then the post effects) and blends the surface into
 // the back buffer. Nothing is kept between draws.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -14,6 +15,18 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The star never steps by less than this many degrees (at most 120 points).
 constexpr double kMinStarStep = 3.0;
+// Ticks take at most this many steps, a tenth of a degree apart over a full turn: more could not
+// be told apart, and each costs a stroke.
+constexpr double kMaxTickSteps = 3600;
+// An absolute shadow lies at most this many pixels from its shape; farther, it lies far outside any
+// GUI. Bounds the surface before its size is converted to whole pixels.
+constexpr double kMaxShadowOffset = 16384;
+// Blur sizes from this on blur alike: the kernel's weights are 0 beyond 11 pixels from its centre.
+constexpr double kMaxBlurSize = 24;
+// A draw renders only the part of its surface that meets the part of the back buffer being redrawn,
+// plus this margin: the blur (11 pixels) and emboss and edge (1 pixel each) read no farther, so
+// the pixels that are copied come out as from the whole surface.
+constexpr int kSurfaceMargin = 16;
 
 double Radians(double degrees)
 {
@@ -85,6 +98,60 @@ double LastSpacingStep(double extent, double spacing)
 bool AlwaysStroked(int type)
 {
   return type >= kShapeLine && type <= kShapeVLines;
+}
+
+bool Finite(double v)
+{
+  return std::isfinite(v);
+}
+
+// A blur size in whole taps; sizes from kMaxBlurSize on give the same result.
+int BlurSize(double size)
+{
+  return size >= kMaxBlurSize ? (int)kMaxBlurSize : size > 0 ? (int)size : 0;
+}
+
+// The arc's end angle in degrees, at most one full turn past the start: more turns cover the same
+// pixels. An end more than a turn below the start keeps its angle within a turn below it, and
+// cairo adds the turn as before.
+double BoundedArcEnd(double start, double end)
+{
+  if (end - start > 360) return start + 360;
+  if (start - end > 360) return start - std::fmod(start - end, 360);
+  return end;
+}
+
+// The part of a that lies within b; empty when they do not overlap.
+IRECT Overlap(const IRECT& a, const IRECT& b)
+{
+  const IRECT o(std::max(a.L, b.L), std::max(a.T, b.T), std::min(a.R, b.R), std::min(a.B, b.B));
+  return o.L < o.R && o.T < o.B ? o : IRECT();
+}
+
+// The part of the surface worth rendering: what meets the redrawn part of the back buffer, with the
+// effects' margin. Empty without a back buffer.
+IRECT RenderedPart(IGraphics* graphics, const IRECT& surfaceRect)
+{
+  if (!graphics || !graphics->mDrawBitmap) return IRECT();
+  const IRECT buffer(0, 0, graphics->mDrawBitmap->getWidth(), graphics->mDrawBitmap->getHeight());
+  const IRECT redrawn = Overlap(graphics->mDrawRECT, buffer);
+  if (redrawn.Empty()) return IRECT();
+  const IRECT reach(redrawn.L - kSurfaceMargin, redrawn.T - kSurfaceMargin, redrawn.R + kSurfaceMargin,
+                    redrawn.B + kSurfaceMargin);
+  return Overlap(surfaceRect, reach);
+}
+
+bool ImageIsFinite(const NSVGimage* image)
+{
+  for (const NSVGshape* shape = image ? image->shapes : nullptr; shape; shape = shape->next) {
+    bool finite = Finite(shape->opacity) && Finite(shape->strokeWidth) && Finite(shape->strokeDashOffset) &&
+                  Finite(shape->miterLimit);
+    for (float dash : shape->strokeDashArray) finite = finite && Finite(dash);
+    for (const NSVGpath* path = shape->paths; finite && path; path = path->next)
+      for (int i = 0; finite && path->pts && i < 2 * path->npts; ++i) finite = Finite(path->pts[i]);
+    if (!finite) return false;
+  }
+  return true;
 }
 
 void SetImageColor(cairo_t* cr, const NSVGpaint& paint, float opacity)
@@ -164,10 +231,22 @@ IRECT ISVGShape::GetSurfaceRECT(const IRECT& r) const
   IRECT s = r;
   if (mAbsoluteUnits && mShadowOn) {
     // Four times the offset holds the shadow and its blur; a negative offset grows the other side.
-    const int growX = 4 * (int)(mShadowX * mScaleX);
-    const int growY = 4 * (int)(mShadowY * mScaleY);
-    (growX > 0 ? s.R : s.L) += growX;
-    (growY > 0 ? s.B : s.T) += growY;
+    // The offset is bounded before it becomes whole pixels, and the edges stay within an int.
+    auto grow = [](double offset) {
+      return Finite(offset) ? 4 * (long long)std::clamp(offset, -kMaxShadowOffset, kMaxShadowOffset) : 0;
+    };
+    auto moved = [](int edge, long long by) {
+      return (int)std::clamp(edge + by, (long long)INT_MIN, (long long)INT_MAX);
+    };
+    const long long growX = grow(mShadowX * mScaleX), growY = grow(mShadowY * mScaleY);
+    if (growX > 0)
+      s.R = moved(s.R, growX);
+    else
+      s.L = moved(s.L, growX);
+    if (growY > 0)
+      s.B = moved(s.B, growY);
+    else
+      s.T = moved(s.T, growY);
   }
   return s;
 }
@@ -289,7 +368,7 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
     break;
   case kShapeArc: {
     const double a = Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT);
-    const double b = Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT);
+    const double b = BoundedArcEnd(a, Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT));
     cairo_arc(cr, cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
     if (mArcClose != 0) cairo_close_path(cr);
     break;
@@ -341,7 +420,7 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
   case kShapeTicks: {
     const double a0 = Animate(mTicksStart, mTicksStartTo, mTicksAnimate, mTicksT);
     const double a1 = Animate(mTicksEnd, mTicksEndTo, mTicksAnimate, mTicksT);
-    const double n = mTicksCount >= 1 ? mTicksCount : 1;
+    const double n = std::clamp(mTicksCount, 1.0, kMaxTickSteps);
     const double step = (a1 - a0) / n;
     const double outerX = std::max(ws / 2 * (1 - mTicksOuter / 100), 1.0);
     const double outerY = std::max(hs / 2 * (1 - mTicksOuter / 100), 1.0);
@@ -484,7 +563,7 @@ void ISVGShape::DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass,
   if (AppendPassPath(cr, shadowPass, r, blend)) FillOrStroke(cr, g);
   if (shadowPass && mShadowBlurOn && mShadowBlur > 0) {
     const int band = std::max(g.surfaceRect.W(), g.surfaceRect.H());
-    BlurSurface(surface, band, (int)(mShadowBlur * 0.5));
+    BlurSurface(surface, band, BlurSize(mShadowBlur * 0.5));
   }
 }
 
@@ -502,12 +581,14 @@ bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)
   if (!mVisible) return true;
   // Other types draw nothing; an empty surface would change nothing either.
   if (mType < kShapeRoundRect || mType > kShapeParsedImage) return true;
+  if (!NumbersAreFinite()) return true;
   if (mType == kShapeIText) {
     DrawBitmapText(graphics, r, blend);
     return true;
   }
 
-  IRECT surfaceRect = GetSurfaceRECT(r);
+  // Only the part that can be copied into the back buffer is rendered.
+  IRECT surfaceRect = RenderedPart(graphics, GetSurfaceRECT(r));
   if (surfaceRect.W() <= 0 || surfaceRect.H() <= 0) return true;  // no pixels to draw into
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, surfaceRect.W(), surfaceRect.H());
   // Path coordinates stay relative to r's top left corner, wherever the surface starts.
@@ -525,11 +606,45 @@ bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)
   return true;
 }
 
+bool ISVGShape::NumbersAreFinite() const
+{
+  // Every number of the record but the arc's close flag, where not-a-number means closed.
+  const double numbers[] = {
+      mRectSquash,     mRectRadius,    mEllipseSquash,  mArcT,         mArcStart,     mArcEnd,        mArcSquash,
+      mArcStartTo,     mArcEndTo,      mTriWidth,       mTriHeight,    mLineLength,   mTicksStart,    mTicksEnd,
+      mTicksT,         mTicksSquash,   mTicksInner,     mTicksOuter,   mTicksCount,   mTicksStartTo,  mTicksEndTo,
+      mStarSquash,     mStarInner,     mStarPoints,     mHLinesSquash, mHLinesLength, mHLinesSpacing, mVLinesSquash,
+      mVLinesLength,   mVLinesSpacing, mScaleX,         mScaleY,       mLineWidth,    mDashLength,    mBlur,
+      mEmboss,         mEdge,          mColorT,         mShadowX,      mShadowY,      mShadowOpacity, mShadowBlur,
+      mScalePivotX,    mScalePivotY,   mScaleFromX,     mScaleFromY,   mScaleToX,     mScaleToY,      mScaleT,
+      mTranslateFromX, mTranslateToX,  mTranslateFromY, mTranslateToY, mTranslateT,   mRotatePivotX,  mRotatePivotY,
+      mRotateFrom,     mRotateTo,      mRotateT};
+  for (double v : numbers)
+    if (!Finite(v)) return false;
+  // The lists count only for the types (and the paint) that read them.
+  for (int i = 0; mGradientOn && i < mGradientStops.GetSize(); ++i) {
+    const ISVGGradientStop* stop = mGradientStops.Get(i);
+    if (stop && !Finite(stop->position)) return false;
+  }
+  for (int i = 0; mType == kShapeSpline && i < mSplineKnots.GetSize(); ++i) {
+    const ISVGSplineKnot* k = mSplineKnots.Get(i);
+    if (k && !(Finite(k->inX) && Finite(k->inY) && Finite(k->x) && Finite(k->y) && Finite(k->outX) && Finite(k->outY)))
+      return false;
+  }
+  const ISVGPathElement* elements = mPath.Get();
+  for (int i = 0; mType == kShapePath && i < mPath.GetSize(); ++i) {
+    const ISVGPathElement& e = elements[i];
+    if (!(Finite(e.x1) && Finite(e.y1) && Finite(e.x2) && Finite(e.y2) && Finite(e.x3) && Finite(e.y3))) return false;
+  }
+  return mType != kShapeParsedImage || ImageIsFinite(mParsedImage);
+}
+
 void ISVGShape::ApplyEffects(cairo_surface_t* surface, IRECT surfaceRect)
 {
   if (!mEffectsOn) return;
   if (mBlur > 0)
-    BlurSurface(surface, std::max(surfaceRect.W(), surfaceRect.H()), (int)(mBlur * std::sqrt(mScaleX * mScaleY) * 0.5));
+    BlurSurface(surface, std::max(surfaceRect.W(), surfaceRect.H()),
+                BlurSize(mBlur * std::sqrt(mScaleX * mScaleY) * 0.5));
   if (mEmboss != 0) EmbossSurface(surface, mEmboss);
   if (mEdge != 0) EdgeSurface(surface, mEdge);
 }

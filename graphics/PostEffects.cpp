@@ -83,6 +83,15 @@ void BlurLine(const uint32_t* in, uint32_t* out, int length, int stride, const s
   }
 }
 
+// The shift added to each colour channel, truncated towards zero. Shifts beyond a whole channel
+// clip alike, so they are bounded before the conversion; not-a-number shifts nothing.
+inline int ChannelShift(double d)
+{
+  if (d >= 256) return 256;
+  if (d <= -256) return -256;
+  return d == d ? (int)d : 0;
+}
+
 inline double Luminance(uint32_t pixel)
 {
   return (Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0)) / 3.0;
@@ -106,7 +115,7 @@ void ApplyNeighbourhood(cairo_surface_t* surface, double strength, Kernel kernel
       const double n[9] = {Luminance(above[x - 1]), Luminance(above[x]), Luminance(above[x + 1]),
                            Luminance(at[x - 1]),    Luminance(at[x]),    Luminance(at[x + 1]),
                            Luminance(below[x - 1]), Luminance(below[x]), Luminance(below[x + 1])};
-      const int d = (int)(kernel(n) * strength / 10);
+      const int d = ChannelShift(kernel(n) * strength / 10);
       const uint32_t centre = at[x];
       auto shifted = [&](int shift) { return (uint32_t)std::clamp(Channel(centre, shift) + d, 0, 255) << shift; };
       out[x] = (centre & 0xff000000u) | shifted(16) | shifted(8) | shifted(0);

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -179,7 +180,9 @@ TEST(Emboss, StepLightensOneSideDarkensWithNegativeStrengthAndClamps)
     double strength;
     int expect;
   };
-  const Case cases[] = {{1.0, 90 + 18}, {-1.0, 90 - 18}, {-0.55, 90 - 9}, {100.0, 255}, {-100.0, 0}};
+  // Strengths too large for a whole shift clamp like any large one; not-a-number shifts nothing.
+  const Case cases[] = {{1.0, 90 + 18}, {-1.0, 90 - 18}, {-0.55, 90 - 9}, {100.0, 255},
+                        {-100.0, 0},    {1e300, 255},    {-1e300, 0},     {NAN, 90}};
   for (const Case& c : cases) {
     SurfacePtr s = MakeStep();
     EmbossSurface(s.get(), c.strength);

@@ -559,3 +559,45 @@ TEST(ShapePaths, ParsedImageWidthFollowsGeometricMeanOfScales)
   EXPECT_EQ(cairo_status(probe.Cr()), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(s.mPattern, nullptr);
 }
+
+TEST(ShapePaths, CountsAndTurnsBoundedToWhatCanBeSeen)
+{
+  PathProbe probe;
+  // Ticks: at most 3600 steps, whatever the count asks for.
+  for (double count : {3600.0, 1e5, 1e300}) {
+    ISVGShape s;
+    s.mType = kShapeTicks;
+    s.mTicksCount = count;
+    EXPECT_EQ(Count(probe.Trace(s, false), CAIRO_PATH_MOVE_TO), 3601) << count;
+  }
+
+  // Arcs: at most one full turn past the start; an end more than a turn below the start keeps its
+  // angle within the turn below, so cairo adds one turn as it does for a nearby end.
+  auto arc = [&](double start, double end) {
+    ISVGShape s;
+    s.mType = kShapeArc;
+    s.mArcStart = start;
+    s.mArcEnd = end;
+    s.mArcClose = 0;
+    return probe.Trace(s, false);
+  };
+  struct Case
+  {
+    double start, end, sameStart, sameEnd;
+  };
+  const Case cases[] = {
+      {-135, -135 + 360 * 5000.0, -135, 225},
+      {10, 1e300, 10, 370},
+      {30, 30 - 360 * 7000.0 - 90, 30, -60},
+      {0, -1e300, 0, 0 - std::fmod(1e300, 360.0)},
+  };
+  for (const Case& c : cases) {
+    const auto bounded = arc(c.start, c.end);
+    const auto same = arc(c.sameStart, c.sameEnd);
+    ASSERT_EQ(bounded.size(), same.size()) << c.start << ".." << c.end;
+    for (size_t i = 0; i < same.size(); ++i) {
+      EXPECT_NEAR(bounded[i].X(), same[i].X(), kTol) << c.start << ".." << c.end << " #" << i;
+      EXPECT_NEAR(bounded[i].Y(), same[i].Y(), kTol) << c.start << ".." << c.end << " #" << i;
+    }
+  }
+}

@@ -1,11 +1,15 @@
 // Shapes drawn through a real back buffer, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include "graphics/ISVGImage.h"
 #include "tests/graphics/GraphicsDoubles.h"
+#include "tests/svg/ShapeFixtures.h"
 
 namespace {
 struct Bytes
@@ -239,4 +243,119 @@ TEST(ShapePixels, CompositeIgnoresSurfacesWithoutPixels)
   cairo_surface_destroy(broken);
   cairo_surface_destroy(empty);
   EXPECT_EQ(buffer.Snapshot(), before);
+}
+
+TEST(ShapePixels, ShapesHoldingNonFiniteNumbersDrawNothing)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case
+  {
+    const char* what;
+    int type;
+    std::function<void(ISVGShape&)> set;
+  };
+  const Case cases[] = {
+      {"arc angle animated by NaN", kShapeArc, [&](ISVGShape& s) { s.mArcAnimate = true, s.mArcT = nan; }},
+      {"arc end", kShapeArc, [&](ISVGShape& s) { s.mArcEnd = -inf; }},
+      {"absolute shadow offset", kShapeRoundRect,
+       [&](ISVGShape& s) { s.mShadowOn = s.mAbsoluteUnits = true, s.mShadowX = inf; }},
+      {"scale", kShapeEllipse, [&](ISVGShape& s) { s.mScaleY = nan; }},
+      {"line width", kShapeLine, [&](ISVGShape& s) { s.mLineWidth = inf; }},
+      {"tick count", kShapeTicks, [&](ISVGShape& s) { s.mTicksCount = inf; }},
+      {"star points", kShapeStar, [&](ISVGShape& s) { s.mStarPoints = nan; }},
+      {"rotation", kShapeTriangle, [&](ISVGShape& s) { s.mRotateOn = true, s.mRotateFrom = inf; }},
+      {"gradient stop", kShapeEllipse, [&](ISVGShape& s) { s.mGradientStops.Get(0)->position = nan; }},
+      {"spline knot", kShapeSpline, [&](ISVGShape& s) { s.mSplineKnots.Get(1)->outY = inf; }},
+      {"path element", kShapePath, [&](ISVGShape& s) { s.mPath.Get()[2].x3 = nan; }},
+      {"parsed image point", kShapeParsedImage, [&](ISVGShape& s) { s.mParsedImage->shapes->paths->pts[3] = nan; }},
+      {"text colour position", kShapeIText, [&](ISVGShape& s) { s.mColorAnimate = true, s.mColorT = nan; }},
+      {"unused field", kShapeRoundRect, [&](ISVGShape& s) { s.mHLinesSpacing = -inf; }},
+  };
+  for (const Case& c : cases) {
+    BackBuffer buffer;
+    buffer.Fill(kColorWhite);
+    const auto before = buffer.Snapshot();
+    std::unique_ptr<ISVGShape> drawn(MakeSampleShape(c.type));
+    drawn->Draw(&buffer.graphics, IRECT(10, 10, 90, 90), nullptr);
+    ASSERT_NE(buffer.Snapshot(), before) << c.what << ": the sample must draw something";
+
+    buffer.Fill(kColorWhite);
+    std::unique_ptr<ISVGShape> s(MakeSampleShape(c.type));
+    c.set(*s);
+    EXPECT_TRUE(s->Draw(&buffer.graphics, IRECT(10, 10, 90, 90), nullptr));
+    EXPECT_EQ(buffer.Snapshot(), before) << c.what;
+  }
+
+  // Not a number in the arc's close flag means closed, as any non-zero value does.
+  BackBuffer closedByOne, closedByNaN;
+  for (auto [buffer, close] : {std::pair{&closedByOne, 1.0}, std::pair{&closedByNaN, nan}}) {
+    std::unique_ptr<ISVGShape> s(MakeSampleShape(kShapeArc));
+    s->mFilled = true;
+    s->mArcClose = close;
+    s->Draw(&buffer->graphics, IRECT(10, 10, 90, 90), nullptr);
+  }
+  EXPECT_EQ(closedByOne.Snapshot(), closedByNaN.Snapshot());
+}
+
+TEST(ShapePixels, HugeShadowOffsetsAndBlursAreBounded)
+{
+  // Offsets are bounded before they become pixels: at most 4 x 16384 pixels of growth, and an edge
+  // never wraps around.
+  std::unique_ptr<ISVGShape> s(MakeRect(kColorRed));
+  s->mAbsoluteUnits = s->mShadowOn = true;
+  s->mShadowOpacity = 100;
+  s->mShadowX = 1e300;
+  s->mShadowY = -1e9;
+  EXPECT_EQ(s->GetSurfaceRECT(IRECT(20, 20, 40, 40)), IRECT(20, 20 - 65536, 40 + 65536, 40));
+  EXPECT_EQ(s->GetSurfaceRECT(IRECT(20, 20, 40, std::numeric_limits<int>::max() - 5)),
+            IRECT(20, 20 - 65536, 40 + 65536, std::numeric_limits<int>::max() - 5));
+  s->mShadowY = 1e9;
+  EXPECT_EQ(s->GetSurfaceRECT(IRECT(20, 20, 40, std::numeric_limits<int>::max() - 5)),
+            IRECT(20, 20, 40 + 65536, std::numeric_limits<int>::max()));
+
+  // The shape draws; its shadow lies far outside.
+  BackBuffer buffer;
+  buffer.Fill(kColorWhite);
+  s->Draw(&buffer.graphics, IRECT(20, 20, 40, 40), nullptr);
+  EXPECT_EQ(buffer.At(30, 30), (Bytes{255, 255, 0, 0}));
+  EXPECT_EQ(buffer.At(50, 30), (Bytes{255, 255, 255, 255}));
+
+  // Blur sizes beyond the kernel's reach blur as its longest kernel does.
+  BackBuffer longest, huge;
+  for (auto [target, blur] : {std::pair{&longest, 48.0}, std::pair{&huge, 1e300}}) {
+    std::unique_ptr<ISVGShape> shadowed(MakeRect(kColorRed));
+    shadowed->mShadowOn = true;
+    shadowed->mShadowOpacity = 80;
+    shadowed->mShadowX = shadowed->mShadowY = 10;
+    shadowed->mShadowBlur = blur;
+    shadowed->mBlur = blur;
+    shadowed->Draw(&target->graphics, IRECT(10, 10, 90, 90), nullptr);
+  }
+  EXPECT_EQ(longest.Snapshot(), huge.Snapshot());
+}
+
+TEST(ShapePixels, APartialRedrawCopiesThePixelsOfAWholeDraw)
+{
+  // A blurred absolute shadow, blur, emboss and edge: the surface is rendered only near the redrawn
+  // part, and every pixel copied into it comes out as from the whole surface.
+  auto draw = [](BackBuffer& buffer, const IRECT& redrawn) {
+    buffer.Fill(kColorWhite);
+    buffer.graphics.mDrawRECT = redrawn;
+    std::unique_ptr<ISVGShape> s(MakeSampleShape(kShapeStar));
+    s->mAbsoluteUnits = s->mShadowOn = true;
+    s->mShadowX = s->mShadowY = 4;
+    s->mShadowOpacity = 70;
+    s->mShadowBlur = 30;
+    s->mBlur = 6;
+    s->mEmboss = 3;
+    s->mEdge = 2;
+    s->Draw(&buffer.graphics, IRECT(5, 5, 75, 75), nullptr);
+  };
+  BackBuffer whole, part;
+  draw(whole, IRECT(0, 0, 100, 100));
+  for (const IRECT& redrawn : {IRECT(40, 40, 60, 60), IRECT(0, 0, 10, 100), IRECT(70, 70, 100, 100)}) {
+    draw(part, redrawn);
+    for (int y = redrawn.T; y < redrawn.B; ++y)
+      for (int x = redrawn.L; x < redrawn.R; ++x) ASSERT_EQ(part.At(x, y), whole.At(x, y)) << x << "," << y;
+  }
 }
