@@ -32,6 +32,7 @@ enum : AAX_Result {
   AAX_ERROR_OBJECTS_ALIVE = -20013,    // the module still has live objects and cannot unload
   AAX_ERROR_DUPLICATE = -20014,        // an object with this identifier exists already
   AAX_ERROR_NOT_INITIALIZED = -20015,  // called before the object was initialised
+  AAX_ERROR_CHUNK_REFUSED = -20016,    // a state chunk whose content the effect could not load
 };
 
 // The bypass parameter every effect exposes to the host.

@@ -370,12 +370,15 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk
   if (!chunk) return AAX_ERROR_INVALID_ARGUMENT;
   ByteChunk state;
   if (chunk->fSize > 0) state.PutBytes(chunk->fData, chunk->fSize);
-  UnserializeState(&state, 0);
+  const int end = UnserializeState(&state, 0);
+  // Whatever the load applied stays, and the host hears every value either way.
   for (int i = 0; i < mNumParams; ++i)
     if (const char* id = ParamID(i)) SetParameterNormalizedValue(id, GetParam(i)->GetNormalized());
   RedrawParamControls();
   AddChange();
-  return AAX_SUCCESS;
+  // A binary state that ran out gives -1; a refused XML document gives 0.
+  const bool loaded = mXMLState ? end > 0 : end >= 0;
+  return loaded ? AAX_SUCCESS : AAX_ERROR_CHUNK_REFUSED;
 }
 
 AAX_Result IPlugAAX::CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual)

@@ -304,11 +304,50 @@ TEST_F(AdapterTest, SetChunkRoundTrip)
   std::string text;
   instance->Parameters()->GetParameterValueString("2", &text);
   EXPECT_EQ(text, "Gamma");
+}
 
-  // A chunk that does not load still answers success and tells the host the values.
-  instance->Automation().Clear();
-  EXPECT_EQ(instance->LoadState({1, 2, 3}), AAX_SUCCESS);
-  EXPECT_EQ(instance->Automation().Count(), size_t(TestPlug::kNumParams));
+// A chunk that does not load is refused with an error result; the values stay as they were and the
+// host still hears every one of them.
+TEST_F(AdapterTest, SetChunkReportsARefusedChunk)
+{
+  instance->SetParameter("1", plug->GetParam(TestPlug::kGain)->ToNormalized(-6.0));
+  std::vector<uint8_t> state;
+  ASSERT_EQ(instance->SaveState(&state), AAX_SUCCESS);
+  const std::string text(state.begin() + 4, state.end());
+
+  auto framed = [](const std::string& document) {
+    std::vector<uint8_t> chunk(4 + document.size());
+    const uint32_t length = uint32_t(document.size());
+    std::memcpy(chunk.data(), &length, 4);
+    std::memcpy(chunk.data() + 4, document.data(), document.size());
+    return chunk;
+  };
+  std::string foreign = text;
+  foreign.replace(foreign.find("TestMaker"), 9, "OtherMaker");
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  for (int i = 0; i < 300; ++i) deep += "</a>";
+  const struct
+  {
+    const char* what;
+    std::vector<uint8_t> chunk;
+  } cases[] = {
+      {"empty", {}},
+      {"random bytes", {1, 2, 3, 250, 17, 0, 9}},
+      {"cut short", std::vector<uint8_t>(state.begin(), state.begin() + long(state.size() / 2))},
+      {"another vendor", framed(foreign)},
+      {"nested too deep", framed(deep)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    instance->Automation().Clear();
+    const int32_t before = Changes();
+    EXPECT_EQ(instance->LoadState(c.chunk), AAX_ERROR_CHUNK_REFUSED);
+    EXPECT_NEAR(plug->GetParam(TestPlug::kGain)->Value(), -6.0, 1e-6);
+    EXPECT_EQ(instance->Automation().Count(), size_t(TestPlug::kNumParams));
+    EXPECT_EQ(Changes(), before + 1);
+  }
+  EXPECT_EQ(instance->LoadState(framed(text)), AAX_SUCCESS);
 }
 
 TEST_F(AdapterTest, CompareActiveChunk)
