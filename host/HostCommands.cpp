@@ -1,7 +1,5 @@
 #include "host/HostCommands.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,14 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iomanip>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
+#include "host/HostAudioFile.h"
+#include "host/HostFiles.h"
 #include "host/HostInstance.h"
 #include "host/HostModule.h"
+#include "host/HostText.h"
 #include "host/MeasureProgramme.h"
 
 namespace {
@@ -97,6 +96,18 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
 {
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i], value;
+    if (arg == "--") {
+      *error = "\"--\" is not an option of brelvo-host; a file whose name starts with \"-\" can be named ./NAME";
+      return false;
+    }
+    if (arg == "-") {
+      *error = "\"-\" (standard input or output) is not supported: name a file";
+      return false;
+    }
+    if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') {
+      *error = "unknown option " + Quoted(arg) + " (options are long, like --help)";
+      return false;
+    }
     const bool isOption = arg.size() > 2 && arg.compare(0, 2, "--") == 0;
     if (!isOption) {
       if (options->command.empty())
@@ -118,7 +129,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
     const bool takesValue = std::find(std::begin(kWithValue), std::end(kWithValue), arg) != std::end(kWithValue);
     const bool isFlag = std::find(std::begin(kFlags), std::end(kFlags), arg) != std::end(kFlags);
     if (!takesValue && !isFlag) {
-      *error = "unknown option " + arg;
+      *error = "unknown option " + Quoted(arg);
       return false;
     }
     if (isFlag && hasValue) {
@@ -132,25 +143,29 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
       }
       value = args[++i];
     }
+    if (takesValue && value.empty()) {
+      *error = arg + " needs a value, not an empty one";
+      return false;
+    }
     options->given.push_back(arg);
     if (arg == "--module")
       options->module = value;
     else if (arg == "--block") {
       if (!ParseInt(value, 1, kMaxBlock, &options->block)) {
-        *error = "--block needs a whole number from 1 to " + std::to_string(kMaxBlock) + ", not \"" + value + "\"";
+        *error = "--block needs a whole number from 1 to " + std::to_string(kMaxBlock) + ", not " + Quoted(value);
         return false;
       }
     } else if (arg == "--set")
       options->sets.push_back(value);
     else if (arg == "--transport") {
       if (value != "play" && value != "stop") {
-        *error = "--transport is play or stop, not \"" + value + "\"";
+        *error = "--transport is play or stop, not " + Quoted(value);
         return false;
       }
       options->playing = value == "play";
     } else if (arg == "--tempo") {
       if (!ParseDouble(value, 1.0, 999.0, &options->tempo)) {
-        *error = "--tempo needs beats per minute from 1 to 999, not \"" + value + "\"";
+        *error = "--tempo needs beats per minute from 1 to 999, not " + Quoted(value);
         return false;
       }
     } else if (arg == "--state-in")
@@ -278,6 +293,11 @@ void PrintParameters(const HostInstance& instance, std::ostream& out)
         << "\": " << (p.mType == 0 ? "discrete" : "continuous") << ", " << p.mSteps << " steps, "
         << (p.mAutomatable ? "automatable" : "not automatable") << ", range " << p.mMinText << " .. " << p.mMaxText
         << ", default " << p.mDefaultText << ", value " << p.mText << "\n";
+    // Its texts read like a button's label and lamp, so say which is which.
+    if (p.mID == kAAX_ParameterID_MasterBypass)
+      out << std::setw(18) << ""
+          << "the host's bypass switch: off shows \"" << p.mMinText << "\" and the effect processes; on shows \""
+          << p.mMaxText << "\" and the audio passes through unchanged\n";
   }
 }
 
@@ -328,91 +348,116 @@ int Describe(const Options& options, std::ostream& out, std::ostream& err)
   return kExitOK;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>* data, std::string* error)
-{
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  data->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
-
-// Writes through a temporary file renamed over the target, so a failed write loses nothing.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& data, std::string* error)
-{
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (file) file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!file || !file.flush()) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
+// The most a state chunk carries: its size field is a signed 32-bit count.
+constexpr size_t kMaxStateBytes = size_t(INT32_MAX);
 
 std::string ResultText(AAX_Result result)
 {
   switch (result) {
   case AAX_ERROR_INVALID_CHUNK_INDEX: return "the effect keeps no state chunk";
   case AAX_ERROR_INVALID_CHUNK_ID: return "the effect could not give or take its state";
+  case AAX_ERROR_CHUNK_REFUSED:
+    return "it is not a state the effect can load (damaged, cut short, or saved by another effect)";
   default: return "the effect answered with code " + std::to_string(result);
   }
 }
 
-// Applies the settings common to render and measure: state, parameters, bypass.
-bool ApplySettings(const Options& options, HostInstance* instance, std::ostream& err)
+// Restores the state saved in path; false with a message naming the file and why it was refused.
+bool LoadStateFile(const std::string& path, HostInstance* instance, std::ostream& err)
+{
+  std::vector<uint8_t> state;
+  std::string reason;
+  if (!ReadWholeFile(path, kMaxStateBytes, "the most a state chunk can carry", &state, &reason)) {
+    err << "brelvo-host: cannot read the state from " << path << ": " << reason << "\n";
+    return false;
+  }
+  const AAX_Result result = instance->LoadState(state);
+  if (result == AAX_SUCCESS) return true;
+  err << "brelvo-host: the effect refused the state in " << path << ": "
+      << (state.empty() ? std::string("the file is empty") : ResultText(result)) << "\n";
+  return false;
+}
+
+// Applies the settings common to render and measure: state, parameters, bypass. Returns the exit
+// status: a wrong --set is a command-line error.
+int ApplySettings(const Options& options, HostInstance* instance, std::ostream& err)
 {
   instance->Transport().mPlaying = options.playing;
   instance->Transport().mTempo = options.tempo;
-  if (!options.stateIn.empty()) {
-    std::vector<uint8_t> state;
-    std::string error;
-    if (!ReadFile(options.stateIn, &state, &error)) {
-      err << "brelvo-host: " << error << "\n";
-      return false;
-    }
-    const AAX_Result result = instance->LoadState(state);
-    if (result != AAX_SUCCESS) {
-      err << "brelvo-host: cannot restore the state from " << options.stateIn << ": " << ResultText(result) << "\n";
-      return false;
-    }
-  }
+  if (!options.stateIn.empty() && !LoadStateFile(options.stateIn, instance, err)) return kExitFailure;
   for (const std::string& assignment : options.sets) {
     std::string error;
-    if (!instance->SetParameterFromAssignment(assignment, &error)) {
+    const HostInstance::Assignment result = instance->SetParameterFromAssignment(assignment, &error);
+    if (result != HostInstance::Assignment::kApplied) {
       err << "brelvo-host: " << error << "\n";
-      return false;
+      return result == HostInstance::Assignment::kWrong ? kExitUsage : kExitFailure;
     }
   }
   if (options.bypass) instance->SetParameter(kAAX_ParameterID_MasterBypass, 1.0);
-  return true;
+  return kExitOK;
 }
 
-struct SndFileCloser
+// Names the file an output path will make or replace; false with a message when it cannot be one.
+bool IdentifyOutput(const std::string& path, FileIdentity* identity, std::ostream& err)
 {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
+  std::string reason;
+  if (!IdentifyFile(path, identity, &reason)) {
+  } else if (identity->IsFolder()) {
+    reason = "it is a folder";
+  } else if (identity->mExists && !identity->IsRegular()) {
+    reason = "it is not a regular file";
+  } else {
+    return true;
+  }
+  err << "brelvo-host: cannot write " << path << ": " << reason << "\n";
+  return false;
+}
 
-bool SamePath(const std::string& a, const std::string& b)
+// The files of a render by what they are on disk, checked before anything is read or written:
+// nothing written may be a file that is read, whatever paths or links name it.
+struct RenderFiles
 {
-  char realA[PATH_MAX], realB[PATH_MAX];
-  if (!realpath(a.c_str(), realA) || !realpath(b.c_str(), realB)) return false;
-  return std::strcmp(realA, realB) == 0;
+  FileIdentity input, output, stateIn, stateOut;
+};
+
+bool IdentifyRenderFiles(const Options& options, RenderFiles* files, std::ostream& err)
+{
+  const std::string& inPath = options.positional[0];
+  const std::string& outPath = options.positional[1];
+  std::string reason;
+  if (IdentifyFile(inPath, &files->input, &reason) && files->input.IsFolder()) {
+    err << "brelvo-host: " << inPath << " is a folder, not an audio file\n";
+    return false;
+  }
+  if (!options.stateIn.empty()) IdentifyFile(options.stateIn, &files->stateIn, &reason);
+  if (!IdentifyOutput(outPath, &files->output, err)) return false;
+  if (!options.stateOut.empty() && !IdentifyOutput(options.stateOut, &files->stateOut, err)) return false;
+
+  const struct
+  {
+    const FileIdentity& written;
+    const FileIdentity& other;
+    bool otherIsRead;
+    const char* rule;
+    const std::string& writtenPath;
+    const std::string& otherPath;
+  } pairs[] = {
+      {files->output, files->input, true, "the output file must not be the input file", outPath, inPath},
+      {files->output, files->stateIn, true, "the output file must not be the state file read", outPath,
+       options.stateIn},
+      {files->stateOut, files->input, true, "the state output must not be the input file", options.stateOut, inPath},
+      {files->stateOut, files->output, false, "the state output must not be the output file", options.stateOut,
+       outPath},
+  };
+  for (const auto& pair : pairs) {
+    if (pair.writtenPath.empty() || pair.otherPath.empty()) continue;
+    if (pair.otherIsRead && !pair.other.mExists) continue;  // a missing input gets the reader's message
+    if (!SameFile(pair.written, pair.other)) continue;
+    err << "brelvo-host: " << pair.rule << ": " << pair.writtenPath << " and " << pair.otherPath
+        << " are the same file\n";
+    return false;
+  }
+  return true;
 }
 
 // Planar float buffers for one block of a number of channels.
@@ -428,16 +473,19 @@ struct BlockBuffers
 
 int Render(const Options& options, std::ostream& out, std::ostream& err)
 {
-  if (options.positional.size() != 2) {
+  if (options.positional.size() < 2) {
     err << "brelvo-host: render needs an input and an output file\n";
+    return kExitUsage;
+  }
+  if (options.positional.size() > 2) {
+    err << "brelvo-host: render takes an input and an output file; " << Quoted(options.positional[2])
+        << " is one too many\n";
     return kExitUsage;
   }
   const std::string& inPath = options.positional[0];
   const std::string& outPath = options.positional[1];
-  if (SamePath(inPath, outPath)) {
-    err << "brelvo-host: the output file must not be the input file\n";
-    return kExitFailure;
-  }
+  RenderFiles files;
+  if (!IdentifyRenderFiles(options, &files, err)) return kExitFailure;
 
   SF_INFO inInfo{};
   SndFile input(sf_open(inPath.c_str(), SFM_READ, &inInfo));
@@ -461,20 +509,23 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
     err << "brelvo-host: " << error << "\n";
     return kExitFailure;
   }
-  if (!ApplySettings(options, instance.get(), err)) return kExitFailure;
+  const int settings = ApplySettings(options, instance.get(), err);
+  if (settings != kExitOK) return settings;
 
-  SF_INFO outInfo{};
-  outInfo.samplerate = inInfo.samplerate;
-  outInfo.channels = instance->NumOutputs();
-  outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SndFile output(sf_open(outPath.c_str(), SFM_WRITE, &outInfo));
-  if (!output) {
-    err << "brelvo-host: cannot create " << outPath << ": " << sf_strerror(nullptr) << "\n";
+  // Both outputs are made beside their targets first and replace them only once complete.
+  const int inChannels = inInfo.channels, outChannels = instance->NumOutputs();
+  AudioOutputFile output;
+  if (!output.Open(files.output.mPath, inInfo.samplerate, outChannels, &error)) {
+    err << "brelvo-host: cannot write " << outPath << ": " << error << "\n";
+    return kExitFailure;
+  }
+  ReplacingFile stateFile;
+  if (!options.stateOut.empty() && !stateFile.Open(files.stateOut.mPath, &error)) {
+    err << "brelvo-host: cannot write the state to " << options.stateOut << ": " << error << "\n";
     return kExitFailure;
   }
 
   if (options.offline) instance->Notify(kAAXNotification_EnteringOfflineMode);
-  const int inChannels = inInfo.channels, outChannels = instance->NumOutputs();
   BlockBuffers in(inChannels, options.block), outBlock(outChannels, options.block);
   std::vector<float> interleaved(size_t(options.block) * size_t(std::max(inChannels, outChannels)));
   int64_t rendered = 0;
@@ -487,14 +538,13 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
     for (sf_count_t i = 0; i < frames; ++i)
       for (int c = 0; c < outChannels; ++c)
         interleaved[size_t(i * outChannels + c)] = outBlock.mData[size_t(c)][size_t(i)];
-    if (sf_writef_float(output.get(), interleaved.data(), frames) != frames) {
-      err << "brelvo-host: cannot write " << outPath << ": " << sf_strerror(output.get()) << "\n";
+    if (!output.Write(interleaved.data(), frames, &error)) {
+      err << "brelvo-host: cannot write " << outPath << ": " << error << "\n";
       return kExitFailure;
     }
     rendered += frames;
   }
   if (options.offline) instance->Notify(kAAXNotification_ExitingOfflineMode);
-  output.reset();
 
   if (!options.stateOut.empty()) {
     std::vector<uint8_t> state;
@@ -503,11 +553,24 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
       err << "brelvo-host: cannot save the state: " << ResultText(result) << "\n";
       return kExitFailure;
     }
-    if (!WriteFile(options.stateOut, state, &error)) {
-      err << "brelvo-host: " << error << "\n";
+    if (!stateFile.Write(state.data(), state.size(), &error)) {
+      err << "brelvo-host: cannot write the state to " << options.stateOut << ": " << error << "\n";
       return kExitFailure;
     }
   }
+  if (!output.Finish(&error)) {
+    err << "brelvo-host: cannot write " << outPath << ": " << error << "\n";
+    return kExitFailure;
+  }
+  if (!options.stateOut.empty() && !stateFile.Commit(&error)) {
+    err << "brelvo-host: cannot write the state to " << options.stateOut << ": " << error << "\n";
+    return kExitFailure;
+  }
+
+  const std::string shortData = ShortDataNote(input.get());
+  if (!shortData.empty())
+    err << "brelvo-host: warning: " << inPath << " ends early: " << shortData << "; rendered the " << rendered
+        << " frames that are there\n";
   out << "Rendered " << rendered << " frames at " << inInfo.samplerate << " Hz, " << inChannels << " in / "
       << outChannels << " out, in blocks of " << options.block << ", to " << outPath << "\n";
   return kExitOK;
@@ -515,7 +578,7 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
 
 bool IsOutputParameter(const HostParameterInfo& info)
 {
-  return info.mName.compare(0, 4, "OUT:") == 0;
+  return info.IsOutput();
 }
 
 int Measure(const Options& options, std::ostream& out, std::ostream& err)
@@ -540,7 +603,8 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
     err << "brelvo-host: " << error << "\n";
     return kExitFailure;
   }
-  if (!ApplySettings(options, instance.get(), err)) return kExitFailure;
+  const int settings = ApplySettings(options, instance.get(), err);
+  if (settings != kExitOK) return settings;
 
   // The readings reach a host only as the "OUT:" parameters, written from the editor's timer
   // while "WriteAutomationData" is on.
@@ -610,7 +674,8 @@ int RunBrelvoHost(const std::vector<std::string>& args, const std::string& defau
   int status = kExitUsage;
   if (options.command == "describe") {
     if (!CheckOptionsFor(options, {}, &error) || !options.positional.empty()) {
-      err << "brelvo-host: " << (error.empty() ? "describe takes no file" : error) << "\n";
+      err << "brelvo-host: " << (error.empty() ? "describe takes no file, not " + Quoted(options.positional[0]) : error)
+          << "\n";
       return kExitUsage;
     }
     status = Describe(options, out, err);
@@ -622,12 +687,13 @@ int RunBrelvoHost(const std::vector<std::string>& args, const std::string& defau
     status = Render(options, out, err);
   } else if (options.command == "measure") {
     if (!CheckOptionsFor(options, measureOptions, &error) || !options.positional.empty()) {
-      err << "brelvo-host: " << (error.empty() ? "measure takes no file" : error) << "\n";
+      err << "brelvo-host: " << (error.empty() ? "measure takes no file, not " + Quoted(options.positional[0]) : error)
+          << "\n";
       return kExitUsage;
     }
     status = Measure(options, out, err);
   } else {
-    err << "brelvo-host: unknown command \"" << options.command << "\"\n(brelvo-host --help shows the usage)\n";
+    err << "brelvo-host: unknown command " << Quoted(options.command) << "\n(brelvo-host --help shows the usage)\n";
   }
   return status;
 }

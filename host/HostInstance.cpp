@@ -1,7 +1,10 @@
 #include "host/HostInstance.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+
+#include "host/HostText.h"
 
 HostInstance::HostInstance(const HostEffect& effect, const HostComponent& component)
     : mEffect(effect), mComponent(component)
@@ -156,33 +159,36 @@ AAX_Result HostInstance::SetParameter(AAX_CParamID id, double normalizedValue)
   return result;
 }
 
-bool HostInstance::SetParameterFromAssignment(const std::string& assignment, std::string* error)
+HostInstance::Assignment HostInstance::SetParameterFromAssignment(const std::string& assignment, std::string* error)
 {
   const size_t equals = assignment.find('=');
   if (equals == std::string::npos) {
-    *error = "\"" + assignment + "\" is not of the form Name=value";
-    return false;
+    *error = Quoted(assignment) + " is not of the form Name=value";
+    return Assignment::kWrong;
   }
   const std::string name = assignment.substr(0, equals), text = assignment.substr(equals + 1);
   const std::string id = FindParameterByName(name);
-  if (id.empty()) {
-    *error = "no parameter is named \"" + name + "\"";
-    return false;
+  HostParameterInfo info;
+  if (id.empty() || !GetParameterInfo(id.c_str(), &info)) {
+    *error = "no parameter is named " + Quoted(name);
+    return Assignment::kWrong;
+  }
+  if (info.IsOutput()) {
+    *error = Quoted(name) + " is an output parameter: the effect writes it, --set cannot";
+    return Assignment::kWrong;
   }
   double normalized = 0.0;
   if (mParameters->GetParameterValueFromString(id.c_str(), &normalized, text) != AAX_SUCCESS) {
-    HostParameterInfo info;
-    GetParameterInfo(id.c_str(), &info);
-    *error = "\"" + text + "\" is not a value of \"" + name + "\" (a display text, or a number from " + info.mMinText +
-             " to " + info.mMaxText + ")";
-    return false;
+    *error = Quoted(text) + " is not a value of " + Quoted(name) + " (a display text, or a number from " +
+             info.mMinText + " to " + info.mMaxText + ")";
+    return Assignment::kWrong;
   }
   const AAX_Result result = SetParameter(id.c_str(), normalized);
   if (result != AAX_SUCCESS) {
-    *error = "the effect refused \"" + name + "\" (code " + std::to_string(result) + ")";
-    return false;
+    *error = "the effect refused " + Quoted(name) + " (code " + std::to_string(result) + ")";
+    return Assignment::kRefused;
   }
-  return true;
+  return Assignment::kApplied;
 }
 
 // ---- Rendering ----
@@ -205,7 +211,7 @@ AAX_Result HostInstance::Notify(AAX_CTypeID type)
 
 // ---- State ----
 
-std::vector<uint64_t> HostInstance::MakeChunkRecord(AAX_CTypeID chunkID, uint32_t capacity) const
+std::vector<uint64_t> HostInstance::MakeChunkRecord(AAX_CTypeID chunkID, size_t capacity) const
 {
   std::vector<uint64_t> storage((kAAX_ChunkHeaderSize + capacity + 7) / 8 + 1, 0);
   auto* record = reinterpret_cast<AAX_SPlugInChunk*>(storage.data());
@@ -242,7 +248,8 @@ AAX_Result HostInstance::LoadState(const std::vector<uint8_t>& data)
   AAX_CTypeID chunkID = 0;
   AAX_Result result = mParameters->GetChunkIDFromIndex(0, &chunkID);
   if (result != AAX_SUCCESS) return result;
-  std::vector<uint64_t> storage = MakeChunkRecord(chunkID, uint32_t(data.size()));
+  if (data.size() > size_t(INT32_MAX)) return AAX_ERROR_INVALID_ARGUMENT;  // more than the size field carries
+  std::vector<uint64_t> storage = MakeChunkRecord(chunkID, data.size());
   auto* record = reinterpret_cast<AAX_SPlugInChunk*>(storage.data());
   if (!data.empty()) std::memcpy(record->fData, data.data(), data.size());
   return mParameters->SetChunk(chunkID, record);

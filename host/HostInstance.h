@@ -21,6 +21,9 @@ struct HostParameterInfo
   bool mAutomatable = false;
   double mNormalized = 0.0, mDefault = 0.0;
   std::string mText, mDefaultText, mMinText, mMaxText;
+
+  // Output parameters ("OUT: ..." names) carry readings: the effect writes them, a host only reads.
+  bool IsOutput() const { return mName.compare(0, 4, "OUT:") == 0; }
 };
 
 class HostInstance
@@ -48,8 +51,11 @@ public:
   std::string FindParameterByName(const std::string& name) const;
   // Sets a value the way a host does (and tells an open GUI object).
   AAX_Result SetParameter(AAX_CParamID id, double normalizedValue);
-  // "Name=value" with a display text or a number in the parameter's unit. False with a message.
-  bool SetParameterFromAssignment(const std::string& assignment, std::string* error);
+  // "Name=value" with a display text or a number in the parameter's unit. kWrong with a message when
+  // the assignment names no parameter, an output parameter or no value of it; kRefused with a
+  // message when the effect refuses the value.
+  enum class Assignment { kApplied, kWrong, kRefused };
+  Assignment SetParameterFromAssignment(const std::string& assignment, std::string* error);
 
   // ---- Rendering ----
   // One render call of nFrames (inputs: NumInputs buffers, outputs: NumOutputs buffers).
@@ -76,7 +82,7 @@ private:
   HostInstance(const HostEffect& effect, const HostComponent& component);
   bool BuildContext(std::string* error);
   bool ResetPrivateData(std::string* error);
-  std::vector<uint64_t> MakeChunkRecord(AAX_CTypeID chunkID, uint32_t capacity) const;
+  std::vector<uint64_t> MakeChunkRecord(AAX_CTypeID chunkID, size_t capacity) const;
 
   const HostEffect& mEffect;
   const HostComponent& mComponent;

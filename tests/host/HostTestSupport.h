@@ -17,7 +17,8 @@ struct TempFolder
   {
     char pattern[] = "/tmp/brelvo-host-XXXXXX";
     const char* made = mkdtemp(pattern);
-    mPath = made ? made : "/tmp";
+    if (!made) std::abort();  // never fall back to a folder the destructor would empty
+    mPath = made;
   }
   ~TempFolder() { std::system(("rm -rf '" + mPath + "'").c_str()); }
   std::string File(const std::string& name) const { return mPath + "/" + name; }

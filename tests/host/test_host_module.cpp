@@ -58,15 +58,15 @@ TEST(HostModule, RendersAndRoundTripsAChunkThroughTheEntryPoints)
   const float* inputs[] = {left.data(), right.data()};
   float* outputs[] = {outLeft.data(), outRight.data()};
 
-  ASSERT_TRUE(instance->SetParameterFromAssignment("Gain=-6.0206", &error)) << error;
+  ASSERT_EQ(instance->SetParameterFromAssignment("Gain=-6.0206", &error), HostInstance::Assignment::kApplied) << error;
   instance->Render(inputs, outputs, 512);
   EXPECT_NEAR(outLeft[400], 0.5f * left[400], 1e-6);
   EXPECT_NEAR(outRight[400], 0.5f * right[400], 1e-6);
 
   std::vector<uint8_t> state;
   ASSERT_EQ(instance->SaveState(&state), AAX_SUCCESS);
-  ASSERT_TRUE(instance->SetParameterFromAssignment("Gain=0", &error));
-  ASSERT_TRUE(instance->SetParameterFromAssignment("Mode=Delta", &error));
+  ASSERT_EQ(instance->SetParameterFromAssignment("Gain=0", &error), HostInstance::Assignment::kApplied);
+  ASSERT_EQ(instance->SetParameterFromAssignment("Mode=Delta", &error), HostInstance::Assignment::kApplied);
 
   // A second instance takes the state of the first.
   std::unique_ptr<HostInstance> second = HostInstance::Create(effect, stereo, 44100.0, &error);

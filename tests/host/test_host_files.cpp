@@ -1,0 +1,169 @@
+// The harness program never loses a file: outputs that are inputs by any name are refused, outputs
+// replace their targets only once complete, and state files are read within the chunk's bounds.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/ProgramRun.h"
+
+namespace {
+
+ProgramRun RunHost(std::vector<std::string> args, const ProgramSetup& setup = ProgramSetup())
+{
+  args.insert(args.begin(), {"--module", TEST_MODULE_PATH});
+  return RunProgram(BRELVO_HOST_PROGRAM, args, setup);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+// Every file of a folder with a fingerprint of its content (its size and hash).
+std::map<std::string, std::string> FolderContents(const std::string& folder)
+{
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file()) {
+      contents[name] = "(not a file)";
+      continue;
+    }
+    const std::string bytes = ReadTextFile(entry.path().string());
+    contents[name] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+  }
+  return contents;
+}
+
+struct HostFilesTest : ::testing::Test
+{
+  void SetUp() override
+  {
+    input = folder.File("in.wav");
+    output = folder.File("out.wav");
+    state = folder.File("plug.state");
+    ASSERT_TRUE(WriteWav(input, TestSignal(2, 3000), 44100));
+    ASSERT_EQ(RunHost({"render", input, output, "--set", "Gain=-6", "--state-out", state}).status, 0);
+  }
+  TempFolder folder;
+  std::string input, output, state;
+};
+
+TEST_F(HostFilesTest, NoOutputMayBeAnInputUnderAnyName)
+{
+  ASSERT_EQ(link(input.c_str(), folder.File("in-link.wav").c_str()), 0);
+  ASSERT_EQ(symlink(input.c_str(), folder.File("in-symlink.wav").c_str()), 0);
+  ASSERT_EQ(link(state.c_str(), folder.File("state-link").c_str()), 0);
+  ASSERT_EQ(link(output.c_str(), folder.File("out-link.wav").c_str()), 0);
+  const std::string roundabout = folder.mPath + "/../" + std::filesystem::path(folder.mPath).filename().string();
+  const struct
+  {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"render", input, folder.File("in-link.wav")}, "the output file must not be the input file"},
+      {{"render", input, folder.File("in-symlink.wav")}, "the output file must not be the input file"},
+      {{"render", input, roundabout + "/./in.wav"}, "the output file must not be the input file"},
+      {{"render", input, folder.File("state-link"), "--state-in", state},
+       "the output file must not be the state file read"},
+      {{"render", input, folder.File("new.wav"), "--state-out", folder.File("in-link.wav")},
+       "the state output must not be the input file"},
+      {{"render", input, folder.File("new.wav"), "--state-out", roundabout + "/new.wav"},
+       "the state output must not be the output file"},
+      {{"render", input, output, "--state-out", folder.File("out-link.wav")},
+       "the state output must not be the output file"},
+  };
+  const auto before = FolderContents(folder.mPath);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    const ProgramRun run = RunHost(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(FolderContents(folder.mPath), before);  // nothing written, nothing left behind
+  }
+}
+
+TEST_F(HostFilesTest, StateOutUsesATemporaryNameOfItsOwn)
+{
+  WriteBytes(folder.File("plug.state.tmp"), "someone else's file");
+  WriteBytes(folder.File(".plug.state.tmp"), "another one");
+  ASSERT_EQ(RunHost({"render", input, output, "--set", "Mode=Gamma", "--state-out", state}).status, 0);
+  const auto after = FolderContents(folder.mPath);
+  EXPECT_EQ(ReadTextFile(folder.File("plug.state.tmp")), "someone else's file");
+  EXPECT_EQ(ReadTextFile(folder.File(".plug.state.tmp")), "another one");
+  EXPECT_NE(ReadTextFile(state).find("name=\"Mode\" val=\"2.000000\""), std::string::npos);
+  EXPECT_EQ(after.size(), 5u);  // in, out, state and the two bystanders: no temporary file left
+}
+
+TEST_F(HostFilesTest, AFailedWriteLeavesTheOldFilesWhole)
+{
+  ASSERT_TRUE(WriteWav(folder.File("long.wav"), TestSignal(2, 40000), 44100));
+  const auto before = FolderContents(folder.mPath);
+  ProgramSetup fullDisk;
+  fullDisk.fileSizeLimit = 100000;  // the rendered file needs 320 kB
+  const ProgramRun run =
+      RunHost({"render", folder.File("long.wav"), output, "--set", "Gain=3", "--state-out", state}, fullDisk);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write " + output), std::string::npos) << run.err;
+  EXPECT_EQ(FolderContents(folder.mPath), before);
+}
+
+TEST_F(HostFilesTest, ReplacedFilesKeepTheirModeAndLinks)
+{
+  ASSERT_EQ(chmod(output.c_str(), 0640), 0);
+  ASSERT_EQ(symlink(output.c_str(), folder.File("out-symlink.wav").c_str()), 0);
+  ASSERT_EQ(RunHost({"render", input, folder.File("out-symlink.wav"), "--set", "Gain=6.0206"}).status, 0);
+  struct stat info;
+  ASSERT_EQ(lstat(folder.File("out-symlink.wav").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));  // written through the link
+  ASSERT_EQ(stat(output.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  const Planar rendered = ReadWav(output), source = TestSignal(2, 3000);
+  ASSERT_EQ(rendered.size(), 2u);
+  EXPECT_NEAR(rendered[0][100], 2.0f * source[0][100], 1e-6);
+}
+
+TEST_F(HostFilesTest, StateFilesAreReadWithinTheChunkBound)
+{
+  const std::string big = folder.File("big.state"), huge = folder.File("huge.state");
+  // Sparse files: their size is set, nothing is written.
+  WriteBytes(big, "");
+  WriteBytes(huge, "");
+  ASSERT_EQ(truncate(big.c_str(), 1LL << 31), 0);
+  ASSERT_EQ(truncate(huge.c_str(), (1LL << 32) + 7), 0);
+  const struct
+  {
+    std::vector<std::string> options;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--state-in", folder.mPath}, 1, "cannot read the state from " + folder.mPath + ": it is a folder"},
+      {{"--state-in", big}, 1, "it holds more than 2147483647 bytes, the most a state chunk can carry"},
+      {{"--state-in", huge}, 1, "it holds more than 2147483647 bytes"},
+      {{"--state-in", "/dev/zero"}, 1, "it is not a regular file"},
+      {{"--state-in", ""}, 2, "--state-in needs a value"},
+      {{"--state-out", ""}, 2, "--state-out needs a value"},
+      {{"--state-in="}, 2, "--state-in needs a value"},
+      {{"--state-out", folder.mPath}, 1, "cannot write " + folder.mPath + ": it is a folder"},
+      {{"--state-out", folder.File("no/such/folder")}, 1, "does not exist"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"render", input, folder.File("new.wav")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.options[0] + (c.options.size() > 1 ? " " + c.options[1] : ""));
+    const ProgramRun run = RunHost(args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("new.wav")));
+  }
+}
+
+}  // namespace
