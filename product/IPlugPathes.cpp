@@ -1,6 +1,6 @@
 #include "product/IPlugPathes.h"
 
-#include "product/UserFolders.h"
+#include "graphics/linux/UserFolders.h"
 
 void IPlugPathes::Init()
 {

@@ -1,7 +1,7 @@
 // The user folder and preset folder, and the default preset without one.
 
+#include "graphics/linux/UserFolders.h"
 #include "product/IPlugPathes.h"
-#include "product/UserFolders.h"
 #include "tests/product/BrelvoTestSupport.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "product/UserFolders.h"
+#include "graphics/linux/UserFolders.h"
 
 #include "platform/wdl/WDL_String.h"
 

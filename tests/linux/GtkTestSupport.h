@@ -1,0 +1,251 @@
+// Support for the tests that open real windows: the display, the main loop, synthesised GDK events,
+// a recording control, and an editor opened through the AAX GUI bridge in a real GTK window.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/IControl.h"
+#include "graphics/linux/IGraphicsGtkView.h"
+#include "graphics/linux/IGraphicsLinux.h"
+#include "tests/aax/InProcessHost.h"
+
+// GTK on the test's display; false when there is none (the test must then fail, not skip).
+inline bool DisplayAvailable()
+{
+  static const bool available = gtk_init_check(nullptr, nullptr);
+  return available;
+}
+
+#define ASSERT_DISPLAY() ASSERT_TRUE(DisplayAvailable()) << "this test opens windows: it needs an X display (DISPLAY)"
+
+// Runs the main loop for the given time, or until done() holds; returns done().
+inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 2000)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    while (g_main_context_iteration(nullptr, FALSE)) {}
+    g_usleep(1000);
+  }
+  return done();
+}
+
+inline void Pump(int milliseconds)
+{
+  PumpUntil([] { return false; }, milliseconds);
+}
+
+// Runs action from the main loop after the given time: used to act while a nested loop (a menu, a
+// dialog) holds the stack.
+inline void RunLater(int milliseconds, std::function<void()> action)
+{
+  auto* held = new std::function<void()>(std::move(action));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, guint(milliseconds),
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+inline GdkDevice* Pointer()
+{
+  return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+}
+
+// Delivers a synthesised event as the display would, through GTK's main dispatch.
+inline void Deliver(GdkEvent* event, GtkWidget* widget, GdkDevice* device)
+{
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+  event->any.send_event = TRUE;
+  gdk_event_set_device(event, device);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+inline void SendButton(GtkWidget* widget, GdkEventType type, unsigned button, double x, double y, unsigned state,
+                       uint32_t time)
+{
+  GdkEvent* event = gdk_event_new(type);
+  event->button.x = x;
+  event->button.y = y;
+  event->button.button = button;
+  event->button.state = state;
+  event->button.time = time;
+  Deliver(event, widget, Pointer());
+}
+
+// A press and a release at one point.
+inline void Click(GtkWidget* widget, unsigned button, double x, double y, unsigned state, uint32_t time)
+{
+  SendButton(widget, GDK_BUTTON_PRESS, button, x, y, state, time);
+  SendButton(widget, GDK_BUTTON_RELEASE, button, x, y, state, time + 1);
+}
+
+inline void SendMotion(GtkWidget* widget, double x, double y, unsigned state)
+{
+  GdkEvent* event = gdk_event_new(GDK_MOTION_NOTIFY);
+  event->motion.x = x;
+  event->motion.y = y;
+  event->motion.state = state;
+  Deliver(event, widget, Pointer());
+}
+
+inline void SendScroll(GtkWidget* widget, GdkScrollDirection direction, double x, double y, unsigned state)
+{
+  GdkEvent* event = gdk_event_new(GDK_SCROLL);
+  event->scroll.direction = direction;
+  event->scroll.x = x;
+  event->scroll.y = y;
+  event->scroll.state = state;
+  Deliver(event, widget, Pointer());
+}
+
+// A key press sent to the toplevel window, which hands it to its focus widget; true when some
+// widget took it.
+inline bool SendKey(GtkWidget* widget, unsigned keyval, unsigned state = 0)
+{
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.keyval = keyval;
+  event->key.state = state;
+  gunichar character = gdk_keyval_to_unicode(keyval);
+  gchar text[8] = {0};
+  if (character) g_unichar_to_utf8(character, text);
+  event->key.string = g_strdup(text);
+  event->key.length = gint(strlen(text));
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+  event->any.send_event = TRUE;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(top, "key-press-event", event, &handled);
+  gdk_event_free(event);
+  return handled;
+}
+
+inline std::string ModText(const IMouseMod& mod)
+{
+  std::string text;
+  text += mod.L ? "L" : "";
+  text += mod.R ? "R" : "";
+  text += mod.S ? "S" : "";
+  text += mod.C ? "C" : "";
+  text += mod.A ? "A" : "";
+  text += mod.W ? "W" : "";
+  return text;
+}
+
+// A control that fills its rectangle with one colour and records the events that reach it as
+// "kind x,y mods".
+class RecordingControl : public IControl
+{
+public:
+  RecordingControl(IPlugBase* plug, IRECT r, IColor color, int paramIdx = -1)
+      : IControl(plug, paramIdx, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
+        mColor(color)
+  {}
+
+  bool Draw(IGraphics* graphics) override { return graphics->FillIRect(&mColor, &mRECT, &mBlend); }
+  void OnMouseDown(int x, int y, IMouseMod* mod) override
+  {
+    Record("down", x, y, mod);
+    IControl::OnMouseDown(x, y, mod);
+  }
+  void OnMouseUp(int x, int y, IMouseMod* mod) override { Record("up", x, y, mod); }
+  void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override
+  {
+    Record("drag", x, y, mod);
+    mLog.back() += " " + std::to_string(dX) + "," + std::to_string(dY);
+  }
+  void OnMouseDblClick(int x, int y, IMouseMod* mod) override { Record("dbl", x, y, mod); }
+  void OnMouseWheel(int x, int y, IMouseMod* mod, int d) override
+  {
+    Record("wheel", x, y, mod);
+    mLog.back() += " " + std::to_string(d);
+  }
+  void OnMouseOver(int x, int y, IMouseMod* mod) override { Record("over", x, y, mod); }
+  bool OnKeyDown(int x, int y, int key) override
+  {
+    mLog.push_back("key " + std::to_string(key) + " at " + std::to_string(x) + "," + std::to_string(y));
+    return mTakesKeys;
+  }
+  void TextFromTextEntry(const char* text) override { mLog.push_back(std::string("text ") + text); }
+
+  void Record(const char* kind, int x, int y, const IMouseMod* mod)
+  {
+    mLog.push_back(std::string(kind) + " " + std::to_string(x) + "," + std::to_string(y) + " " + ModText(*mod));
+  }
+
+  IColor mColor;
+  bool mTakesKeys = false;
+  std::vector<std::string> mLog;
+};
+
+// An editor opened as a host opens it: the test plug-in with a Linux graphics object, its GUI
+// object created through the registered callback, and a real GTK window as the view container.
+class EditorFixture : public ::testing::Test
+{
+protected:
+  static constexpr int kWidth = 200, kHeight = 120;
+
+  void SetUp() override
+  {
+    ASSERT_DISPLAY();
+    mInstance = mHost.Instance(2);
+    ASSERT_TRUE(mInstance);
+    mPlug = InProcessHost::Plug(*mInstance);
+    mGraphics = new IGraphicsLinux(mPlug, kWidth, kHeight, 30);
+    mPlug->AttachGraphics(mGraphics);
+    std::string error;
+    ASSERT_TRUE(mInstance->CreateGUI(&error)) << error;
+    mWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(mWindow);
+    gtk_window_set_resizable(GTK_WINDOW(mWindow), FALSE);
+    mContainer.reset(new HostViewContainer(mWindow));
+  }
+
+  void TearDown() override
+  {
+    if (mInstance) mInstance->SetViewContainer(nullptr);
+    mInstance.reset();
+    if (mWindow) {
+      gtk_widget_destroy(mWindow);
+      g_object_unref(mWindow);
+    }
+    Pump(10);
+  }
+
+  RecordingControl* Add(IRECT r, IColor color, int paramIdx = -1)
+  {
+    auto* control = new RecordingControl(mPlug, r, color, paramIdx);
+    mGraphics->AttachControl(control);
+    return control;
+  }
+
+  // Opens the editor, shows the window and waits until the view has been drawn once.
+  void Open()
+  {
+    ASSERT_EQ(mInstance->SetViewContainer(mContainer.get()), AAX_SUCCESS);
+    ASSERT_TRUE(mGraphics->GetWindow());
+    gtk_widget_show_all(mWindow);
+    const uint64_t before = mGraphics->PixelsCopied();
+    ASSERT_TRUE(PumpUntil([&] { return mGraphics->PixelsCopied() > before; }));
+    Pump(50);
+  }
+
+  GtkWidget* View() { return static_cast<GtkWidget*>(mGraphics->GetWindow()); }
+
+  InProcessHost mHost;
+  std::unique_ptr<HostInstance> mInstance;
+  TestPlug* mPlug = nullptr;
+  IGraphicsLinux* mGraphics = nullptr;  // owned by the plug-in
+  GtkWidget* mWindow = nullptr;
+  std::unique_ptr<HostViewContainer> mContainer;
+};
