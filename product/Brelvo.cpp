@@ -1,6 +1,7 @@
 #include "product/Brelvo.h"
 #include "graphics/IGraphics.h"
 #include "graphics/ISVGImage.h"
+#include "graphics/linux/IGraphicsLinux.h"
 #include "product/BrelvoIdentity.h"
 
 #include <cmath>
@@ -27,8 +28,13 @@ Brelvo::Brelvo()
 
   InitParams();
 
-  // The graphics object, its skin and layout are built by the product GUI; without one the
-  // plug-in runs headless and every GUI step below is skipped.
+  // The graphics object at the scaled base size, 30 frames per second. It touches the window system
+  // only when the host opens the editor, so a plug-in without an editor needs no display.
+  IGraphicsLinux* graphics =
+      new IGraphicsLinux(this, int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), kGUIFramesPerSecond);
+  graphics->mBundleID.Set(kBrelvoBundleID);
+  AttachGraphics(graphics);
+  graphics->mHandleMouseOver = true;
 
   mPathesPlug = this;
   IPlugPathes::Init();

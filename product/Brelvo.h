@@ -29,6 +29,9 @@ public:
   void OnParamChange(int index) override;
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
   void OnGUITimer() override;
+  // Editor hooks: the first open sizes the window to the GUI scale; closing keeps the GUI as it is.
+  void OnGUIOpen() override;
+  void OnGUIClose() override;
   void OnIdleThreadTick() override;
   void OnActivate(bool active) override;
 
@@ -83,6 +86,7 @@ public:
   bool mInParamChange = false;
   bool mPlaying = false;
   WDL_String mVersionText;
+  static constexpr int kGUIFramesPerSecond = 30;
   double mGUIBaseWidth = 616.0, mGUIBaseHeight = 352.0;
   double mGUIScaleX = 1.0, mGUIScaleY = 1.0;
   bool mGUIOpened = false;

@@ -3,6 +3,7 @@
 #include "engine/dialog/DialogLoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
+#include "graphics/IControl.h"
 #include "graphics/IGraphics.h"
 #include "product/MeterReadings.h"
 
@@ -208,8 +209,13 @@ void Brelvo::MatchGainToReference(int command)
   const double ungained = level.db - *gain;
   *gain = std::clamp(reference - ungained, -60.0, 60.0);
   // Sets the parameter and informs the host; the nested OnParamChange returns at the guard.
+  // The gain's controls take the value and pass it on; an editor without them (or no editor) has
+  // the parameter set directly.
   const IParam* param = GetParam(gainIndex);
-  if (mGraphics) {
+  bool hasControl = false;
+  for (int i = 0; mGraphics && i < Graphics()->GetNControls() && !hasControl; ++i)
+    hasControl = Graphics()->GetControl(i)->mParamIdx == gainIndex;
+  if (hasControl) {
     Graphics()->SetParameterFromGUI(gainIndex, false, *gain);
   } else {
     SetParameterFromGUI(gainIndex, param->ToNormalized(*gain));

@@ -1,7 +1,6 @@
 // The idle thread of a GUI object reaches the plug-in only while it is whole: destruction closes
 // the hook and stops the thread before any member goes away, while ticks are writing the outputs.
 
-#include "tests/plug/RecordingGraphics.h"
 #include "tests/product/BrelvoTestSupport.h"
 
 #include <chrono>
@@ -16,9 +15,8 @@ TEST(IdleHook, TicksStopBeforeThePlugInComesApart)
     plug->mHost = kHostReaper;  // the host whose outputs the idle thread writes
     plug->GetParam(kWriteAutomationData)->Set(1);
     plug->OnParamChange(kWriteAutomationData);
-    RecordingGraphics* graphics = new RecordingGraphics(plug);  // draws nothing; only its idle thread runs
-    plug->mGraphics = graphics;
-    graphics->SetIdleHookEnabled(true);
+    // The plug-in's own graphics object runs the idle thread; no editor is open, so nothing draws.
+    ASSERT_TRUE(plug->GetGUI());
 
     // Keep the output flag due, so every tick reads the meters and writes the parameters.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 + 7 * round);
