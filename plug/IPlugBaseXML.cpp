@@ -2,6 +2,7 @@
 // accepting and applying it, and the preset files.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -205,23 +206,34 @@ void BuildPath(WDL_String* path, const char* folder, const char* file, const cha
   path->Append(extension);
 }
 
-// Reads a whole file as NUL-terminated text; false when it cannot be read.
+// Preset files are read up to this size: far above any real preset (a few kB for 44 parameters).
+constexpr long long kMaxPresetFileBytes = 1 << 20;
+
+// Reads a regular file whole as NUL-terminated text; false for anything else or anything larger
+// than kMaxPresetFileBytes. Opened without blocking, so a FIFO or a device in the place of a preset
+// never stalls the caller, and refused before its data is read.
 bool ReadFileText(const char* path, WDL_HeapBuf* text)
 {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  bool ok = true;
-  int size = 0;
+  const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return false;
+  struct stat info;
+  bool ok = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxPresetFileBytes;
+  long long size = 0;
   char block[8192];
-  size_t got;
-  while (ok && (got = std::fread(block, 1, sizeof(block), file)) > 0) {
-    ok = (long long)size + (long long)got < 0x7ffffff0LL && text->Resize(size + (int)got + 1, false);
-    if (ok) std::memcpy(static_cast<char*>(text->Get()) + size, block, got);
-    size += (int)got;
+  while (ok) {
+    const ssize_t got = read(file, block, sizeof(block));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    // A file that grew past the bound while being read is refused as well.
+    ok = size + got <= kMaxPresetFileBytes && text->Resize(int(size + got) + 1, false);
+    if (ok) std::memcpy(static_cast<char*>(text->Get()) + size, block, size_t(got));
+    size += got;
   }
-  ok = ok && !std::ferror(file);
-  std::fclose(file);
-  if (!ok || !text->Resize(size + 1, false)) return false;
+  close(file);
+  if (!ok || !text->Resize(int(size) + 1, false)) return false;
   static_cast<char*>(text->Get())[size] = 0;
   return true;
 }

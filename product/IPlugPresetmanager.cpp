@@ -3,9 +3,11 @@
 #include "plug/IPlugBase.h"
 #include "product/BrelvoIdentity.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +31,28 @@ bool IPlugPresetmanager::LoadDefaultPreset(bool load)
       mPresetPlug->LoadPresetXMLFile(kBrelvoVendor, kBrelvoName, kBrelvoVersion, mPresetFolder.Get(), kDefaultFile,
                                      kExtension, &mCurrentPresetName, false, false, nullptr);
   if (!read) mCurrentPresetName.Set("Init");
+  ReportDefaultPreset(read);
   return read;
+}
+
+// The start-up preset changes what the plug-in does before any host or user touched it, so which
+// file was read, or why one that is there was not, goes to the standard error stream, where a host
+// or harness started from a terminal shows it. No file at all is the common case and says nothing.
+void IPlugPresetmanager::ReportDefaultPreset(bool read) const
+{
+  WDL_String path(mPresetFolder.Get());
+  path.Append(kDefaultFile);
+  path.Append(kExtension);
+  struct stat info;
+  if (mPresetFolder.GetLength() == 0 || lstat(path.Get(), &info) != 0) return;
+  if (read)
+    std::fprintf(stderr, "%s: start-up preset \"%s\" read from %s\n", kBrelvoName, mCurrentPresetName.Get(),
+                 path.Get());
+  else
+    std::fprintf(stderr, "%s: start-up preset %s not read: %s\n", kBrelvoName, path.Get(),
+                 stat(path.Get(), &info) == 0 && S_ISREG(info.st_mode)
+                     ? "it is not a preset of this plug-in, or it is damaged or too large"
+                     : "it is not a regular file");
 }
 
 bool IPlugPresetmanager::SaveDefaultPreset(const WDL_String& folder)

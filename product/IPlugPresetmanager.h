@@ -30,4 +30,9 @@ public:
   WDL_String mPresetFolder;
   IPreset mFactoryDefault;
   WDL_String mCurrentPresetName;
+
+private:
+  // Says on the standard error stream which default preset file was read, or why one that is there
+  // was not.
+  void ReportDefaultPreset(bool read) const;
 };

@@ -1,10 +1,12 @@
 // What the harness program says: command-line mistakes with their own messages and exit status 2,
 // refused state files named with the reason, files shorter than their header, the bypass switch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
@@ -143,6 +145,58 @@ TEST_F(HostMessagesTest, DescribeExplainsTheBypassSwitch)
                          "and the audio passes through unchanged"),
             std::string::npos)
       << run.out;
+}
+
+// The Brelvo module reads its start-up preset from the user folder; the harness run says which one
+// it read, and one that is not a regular file or is far too large is never read.
+TEST_F(HostMessagesTest, TheStartUpPresetIsNamedAndOnlyARegularFileIsRead)
+{
+  const std::string presetFolder = folder.File("data/Brelvo/AAX");
+  ASSERT_EQ(std::system(("mkdir -p '" + presetFolder + "'").c_str()), 0);
+  const std::string preset = presetFolder + "/default.qvp";
+  auto presetText = [](const char* vendor) {
+    return std::string("<?xml version=\"1.0\" ?>\n<PresetXMLTree version=\"1\">\n<PluginVendor>") + vendor +
+           "</PluginVendor>\n<PluginName>Brelvo</PluginName>\n<PluginVersion>4.3.13</PluginVersion>\n"
+           "<Preset name=\"Louder\">\n<Parameter>\n<Param name=\"Type\" val=\"1.000000\" />\n"
+           "<Param name=\"EBU Gain\" val=\"6.020600\" />\n</Parameter>\n</Preset>\n</PresetXMLTree>\n";
+  };
+  const struct
+  {
+    const char* what;
+    std::function<void()> make;
+    std::string message;
+    float gain;
+  } cases[] = {
+      {"no file", [] {}, "", 1.0f},
+      {"a preset", [&] { WriteBytes(preset, presetText("Ostrane")); },
+       "Brelvo: start-up preset \"Louder\" read from " + preset, 2.0f},
+      {"another maker's preset", [&] { WriteBytes(preset, presetText("Elsewhere")); },
+       "Brelvo: start-up preset " + preset + " not read: it is not a preset of this plug-in", 1.0f},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(preset.c_str(), 0600), 0); },
+       "Brelvo: start-up preset " + preset + " not read: it is not a regular file", 1.0f},
+      {"a link to an endless device", [&] { ASSERT_EQ(symlink("/dev/zero", preset.c_str()), 0); },
+       "not read: it is not a regular file", 1.0f},
+      {"a file of 2 MB", [&] { WriteBytes(preset, presetText("Ostrane") + std::string(2 << 20, ' ')); },
+       "not read: it is not a preset of this plug-in, or it is damaged or too large", 1.0f},
+  };
+  ProgramSetup setup;
+  setup.environment = {{"XDG_DATA_HOME", folder.File("data")}};
+  setup.timeoutSeconds = 60;  // a read that blocks shows as the end of the program by its alarm
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(preset.c_str());
+    c.make();
+    const ProgramRun run =
+        RunProgram(BRELVO_HOST_PROGRAM, {"--module", BRELVO_MODULE_PATH, "render", input, output}, setup);
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (c.message.empty())
+      EXPECT_EQ(run.err.find("start-up preset"), std::string::npos) << run.err;
+    else
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    const Planar rendered = ReadWav(output), source = TestSignal(2, 3000);
+    ASSERT_EQ(rendered.size(), 2u);
+    EXPECT_NEAR(rendered[0][1000], c.gain * source[0][1000], 1e-4);
+  }
 }
 
 }  // namespace
