@@ -20,15 +20,13 @@ void BlockBuffer::Reset()
 
 bool DialogLoudnessMeter::Init(double sampleRate, double sWindowMs)
 {
-  InitChannels(sampleRate);
-  bool allocated = mMomentary.Init(static_cast<int>(0.4 * sampleRate), static_cast<int>(0.1 * sampleRate));
-  allocated &= mBlock.Init(100.0, sampleRate);
-  // The hop is 100 ms of the window, give or take a sample: (1 - overlap) x S with the
-  // overlap 1 - 100 / S, evaluated left to right.
+  // The S-window's hop is 100 ms of the window, give or take a sample: (1 - overlap) x S with
+  // the overlap 1 - 100 / S, evaluated left to right.
   const double hopSamples = (1.0 - (1.0 - 100.0 / sWindowMs)) * sWindowMs * 0.001 * sampleRate;
-  allocated &= mShortTerm.Init(static_cast<int>(sWindowMs * 0.001 * sampleRate), static_cast<int>(hopSamples));
+  bool allocated =
+      InitFrontEnd(sampleRate, static_cast<int>(sWindowMs * 0.001 * sampleRate), static_cast<int>(hopSamples));
+  allocated &= mBlock.Init(100.0, sampleRate);
   mGate.Init(36000, mBlock.mLength, sampleRate);
-  allocated &= mRange.Init(36000, -70.0, -20.0, 10.0, 95.0);
   allocated &= mDialogRange.Init(36000, -70.0, -144.0, 10.0, 95.0);
   Reset();
   return allocated;
@@ -42,11 +40,8 @@ void DialogLoudnessMeter::Reset()
 
 void DialogLoudnessMeter::ResetLoudness()
 {
-  ResetFilters();
-  mMomentary.Reset();
-  mShortTerm.Reset();
+  ResetLoudnessFrontEnd();
   mBlock.Reset();
   mGate.Reset();
-  mRange.Reset();
   mDialogRange.Reset();
 }

@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "engine/dialog/DialogGate.h"
-#include "engine/loudness/LoudnessMeter.h"
+#include "engine/loudness/LoudnessFrontEnd.h"
 #include "engine/loudness/LoudnessRange.h"
-#include "engine/loudness/MeanSquareWindow.h"
 
 // The samples of one 100 ms block of the plain channel mean, handed to the speech gate when full.
 struct BlockBuffer
@@ -25,13 +24,10 @@ struct BlockBuffer
 // with 100 ms blocks of the plain channel mean, integrates the momentary power of the speech
 // blocks only. Two loudness ranges: over all full S-window values with the relative gate, and
 // over the S-window values of speech blocks without one. Keeps linear values; readers convert.
-struct DialogLoudnessMeter : LoudnessChannels
+struct DialogLoudnessMeter : LoudnessFrontEnd  // its mShortTerm is the S-window
 {
-  MeanSquareWindow mMomentary;
   BlockBuffer mBlock;
-  MeanSquareWindow mShortTerm;  // the S-window
   DialogGate mGate;
-  LoudnessRange mRange;        // all full S-window values, relative gate -20 LU
   LoudnessRange mDialogRange;  // S-window values of speech blocks, no relative gate
 
   // Sets every member up for the rate and the S-window length, then resets; also re-initialises
@@ -48,15 +44,11 @@ struct DialogLoudnessMeter : LoudnessChannels
   void ProcessLoudness(int layout, bool measure, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
     const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
-    double weighted[kChannels];
-    const int routed = KWeight(layout, x, weighted);
-    if (!measure) return;
+    if (!MeasureSample(layout, measure, x)) return;
 
-    const double power = MeanSquareWindow::WeightedPower(layout, weighted, routed);
-    mMomentary.Push(power);
-    mShortTerm.Push(power);
     // The mean of the routed inputs, LFE included, feeds the speech detector.
     double sum = 0.0;
+    const int routed = RoutedChannels(layout);
     for (int k = 0; k < routed; ++k) sum += x[k];
     const double mean = routed > 0 ? sum / routed : 0.0;
     if (mBlock.mLength > 0) {
@@ -66,7 +58,6 @@ struct DialogLoudnessMeter : LoudnessChannels
         ProcessFullBlock();
       }
     }
-    if (mShortTerm.mFilled && mShortTerm.mNewValue) mRange.Push(mShortTerm.mMeanSquare);
   }
 
 private:

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/levels/KWeightingStage.h"
+#include "engine/levels/OverIndicator.h"
+#include "engine/levels/PeakEnvelope.h"
+#include "engine/levels/TruePeakOversampler.h"
+#include "engine/loudness/LoudnessRange.h"
+#include "engine/loudness/MeanSquareWindow.h"
+
+// The part that both loudness meters share: per channel the true peak, bar level and over lamp
+// and the K-weighting of up to six channels; the channel-weighted power of each sample in a
+// 400 ms momentary window and in the meter's short window; and the loudness range over the
+// full values of the short window.
+struct LoudnessFrontEnd
+{
+  static constexpr int kChannels = 6;
+
+  TruePeakOversampler mTruePeak[kChannels];
+  KWeightingStage mKShelf[kChannels];
+  KWeightingStage mKHighPass[kChannels];
+  PeakEnvelope mPeak[kChannels];
+  OverIndicator mOver[kChannels];
+  MeanSquareWindow mMomentary;  // 400 ms, a value every 100 ms
+  MeanSquareWindow mShortTerm;  // the meter's short window
+  LoudnessRange mRange;         // full short-window values, gates -70 LUFS and -20 LU
+
+  // Designs the filters, sets the peak measures up for the rate, allocates the windows (the short
+  // one with the given length and hop in samples) and the range. Returns false when a window or
+  // the range cannot be allocated. Leaves resetting to the meter.
+  bool InitFrontEnd(double sampleRate, int shortTermLength, int shortTermHop);
+  // True peaks, bar levels and over lamps back to nothing.
+  void ResetPeaks();
+  // Filter states to zero (the coefficients stay), both windows and the range emptied.
+  void ResetLoudnessFrontEnd();
+
+  // Peak step of one sample: true peak (or sample magnitude), bar level and over lamp of each
+  // channel the layout routes.
+  void ProcessPeak(int layout, bool truePeakOn, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
+  {
+    const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
+    const int routed = RoutedChannels(layout);
+    for (int k = 0; k < routed; ++k) {
+      double amplitude;
+      if (truePeakOn) {
+        mTruePeak[k].Process(x[k]);
+        amplitude = mTruePeak[k].mValue;
+      } else {
+        amplitude = x[k] < 0.0 ? -x[k] : x[k];
+      }
+      mOver[k].Process(mPeak[k].Process(amplitude));
+    }
+  }
+
+  // Loudness step that both meters share: K-weights the routed channels of one sample, and when
+  // measure is true pushes their weighted power into both windows and a new full short-window
+  // value into the range. Returns measure, so that the meter goes on with its own part.
+  bool MeasureSample(int layout, bool measure, const double (&x)[kChannels])
+  {
+    double weighted[kChannels];
+    const int routed = KWeight(layout, x, weighted);
+    if (!measure) return false;
+
+    const double power = MeanSquareWindow::WeightedPower(layout, weighted, routed);
+    mMomentary.Push(power);
+    mShortTerm.Push(power);
+    if (mShortTerm.mNewValue && mShortTerm.mFilled) mRange.Push(mShortTerm.mMeanSquare);
+    return true;
+  }
+
+  // Channels 0 .. n-1 are routed: "1.0" one, "2.0" two, "4.0" four, "4.1" five, "5.1" six.
+  static int RoutedChannels(int layout)
+  {
+    static constexpr int kRouted[] = {1, 2, 4, 5, 6};
+    if (layout < 0) return 0;
+    return layout < 5 ? kRouted[layout] : kChannels;
+  }
+
+private:
+  static constexpr double kGuard = 1e-25;  // keeps the filters out of denormal numbers
+
+  // K-weights the routed channels of one sample into weighted[0 .. n-1] and returns n;
+  // channels the layout does not route count as silence and are not filtered. Filtering
+  // their silence would only add the guard's residue, powers below 1e-36, far under the
+  // -144 floor. Every caller resets the meter when the layout changes, so a channel
+  // that becomes routed starts from cleared filters, as one that had filtered silence would
+  // (to within that guard).
+  int KWeight(int layout, const double (&x)[kChannels], double (&weighted)[kChannels])
+  {
+    const int routed = RoutedChannels(layout);
+    for (int k = 0; k < routed; ++k) {
+      const double shelved = mKShelf[k].Process(x[k] + kGuard, kGuard);
+      weighted[k] = mKHighPass[k].Process(shelved + kGuard, kGuard);
+    }
+    return routed;
+  }
+};
