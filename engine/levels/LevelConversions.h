@@ -19,6 +19,12 @@ inline double PowerToLoudness(double power)
   return std::log(power) * 4.342944819 - 0.691;
 }
 
+// The mean square whose loudness is the given value: the inverse of PowerToLoudness above its floor.
+inline double LoudnessToPower(double loudness)
+{
+  return std::exp((loudness + 0.691) / 4.342944819);
+}
+
 // The rounding of every displayed or exported level.
 inline double RoundToTenth(double value)
 {

@@ -20,12 +20,6 @@ uint32_t SlotPriority(uint32_t slot)
   return h;
 }
 
-// The power whose loudness is the given value: the inverse of PowerToLoudness.
-double LoudnessToPower(double loudness)
-{
-  return std::exp((loudness + 0.691) / 4.342944819);
-}
-
 }  // namespace
 
 bool GatedIntegrator::Init(int capacity, double absoluteGate, double relativeGate)
@@ -38,38 +32,31 @@ bool GatedIntegrator::Init(int capacity, double absoluteGate, double relativeGat
     mRing.reset();
     mNodes.reset();
   }
-  mCapacity = allocated ? capacity : 0;
-  mAbsoluteGate = absoluteGate;
-  mRelativeGate = relativeGate;
+  SetUpRing(allocated ? capacity : 0, absoluteGate, relativeGate);
   for (int i = 0; i < mCapacity; ++i) mNodes[i].priority = SlotPriority(static_cast<uint32_t>(i));
   Reset();
   return allocated;
 }
 
-// The ring keeps its old contents: an entry is read only once it is stored again.
 void GatedIntegrator::Reset()
 {
+  ResetRing();
   mRoot = kNone;
   mSum = 0.0;
-  mWritePos = 0;
-  mWrapped = 0;
   mUngatedLoudness = kNoValue;
   mLoudness = kNoValue;
 }
 
 void GatedIntegrator::Push(double blockPower)
 {
-  if (mCapacity == 0 || PowerToLoudness(blockPower) < mAbsoluteGate) return;
+  if (!Accepts(PowerToLoudness(blockPower))) return;
 
   const int slot = mWritePos;
   if (mWrapped) mRoot = Erase(mRoot, slot);
   mRing[slot] = blockPower;
   mRoot = Insert(mRoot, slot);
   mSum = mNodes[mRoot].sum;
-  if (++mWritePos >= mCapacity) {
-    mWritePos = 0;
-    mWrapped = 1;
-  }
+  Advance();
 
   const int stored = mNodes[mRoot].count;
   mUngatedLoudness = PowerToLoudness(mSum / stored);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/loudness/GatedBlockRing.h"
+
 // Gated integrated loudness over a ring of the last mCapacity block powers that passed the
 // absolute gate, with a relative gate below the loudness of their mean, re-evaluated at every
 // block.
@@ -17,19 +19,14 @@
 // stored power lies within rounding of the relative threshold converted to power (the rescan
 // may then count it on the other side), and in the last bits of the sums, which are added in
 // another order.
-struct GatedIntegrator
+struct GatedIntegrator : GatedBlockRing
 {
   static constexpr double kNoValue = -141.0;
 
   double mSum = 0.0;                   // sum of the stored block powers
   double mUngatedLoudness = kNoValue;  // loudness of the mean of the stored block powers
   std::unique_ptr<double[]> mRing;     // stored block powers (linear mean squares)
-  int mCapacity = 0;                   // ring size; 0 until Init succeeds
-  int mWritePos = 0;                   // ring index of the next store
-  int mWrapped = 0;                    // set once the ring has been filled
   double mLoudness = kNoValue;         // the integrated loudness; -141.0 while there is none
-  double mAbsoluteGate = -70.0;        // LUFS
-  double mRelativeGate = -10.0;        // LU
 
   // Allocates the ring and the tree and resets. Returns false, leaving an integrator that
   // ignores every block, when the memory cannot be had.

@@ -17,41 +17,36 @@ bool LoudnessRange::Init(int capacity, double absoluteGate, double relativeGate,
     mBinRing.reset();
     mHistogram.reset();
   }
-  mCapacity = allocated ? capacity : 0;
+  SetUpRing(allocated ? capacity : 0, absoluteGate, relativeGate);
   mBinCount = kBinCount;
-  mAbsoluteGate = absoluteGate;
-  mRelativeGate = relativeGate;
   mLowPercent = lowPercent;
   mHighPercent = highPercent;
   if (allocated) {
     for (int i = 0; i < kBinCount; ++i) {
       const double loudness = i / 10.0 + mAbsoluteGate;
       mBinLoudness[i] = loudness;
-      mBinPower[i] = loudness > -144.0 ? std::exp((loudness + 0.691) / 4.342944819) : 0.0;
+      mBinPower[i] = loudness > -144.0 ? LoudnessToPower(loudness) : 0.0;
     }
   }
   Reset();
   return allocated;
 }
 
-// The ring keeps its old contents: an entry is read only once it is stored again.
 void LoudnessRange::Reset()
 {
+  ResetRing();
   if (mHistogram)
     for (int i = 0; i < kBinCount; ++i) mHistogram[i] = 0;
   mPowerSum = 0.0;
   mTurnSum = 0.0;
-  mWritePos = 0;
-  mWrapped = 0;
   mRange = kNoValue;
   mUngatedLoudness = kNoValue;
 }
 
 void LoudnessRange::Push(double blockPower)
 {
-  if (mCapacity == 0) return;
   const double loudness = PowerToLoudness(blockPower);
-  if (loudness < mAbsoluteGate) return;
+  if (!Accepts(loudness)) return;
 
   if (mWrapped) {
     const int leaving = mBinRing[mWritePos];
@@ -64,7 +59,7 @@ void LoudnessRange::Push(double blockPower)
   mBinRing[mWritePos] = bin;
   ++mHistogram[bin];
   const int stored = mWrapped ? mCapacity : mWritePos + 1;
-  if (++mWritePos == mCapacity) {
+  if (Advance()) {
     // The ring now holds exactly this turn's blocks: re-base the sum on them alone, so that
     // rounding from blocks that have left never accumulates.
     mPowerSum = mTurnSum;
@@ -88,11 +83,6 @@ void LoudnessRange::Push(double blockPower)
     const int highRank = static_cast<int>(std::floor((count - 1) * mHighPercent / 100 + 0.5));
     const double spread = mBinLoudness[BinAtRank(firstBin, highRank)] - mBinLoudness[BinAtRank(firstBin, lowRank)];
     mRange = spread > 0.0 ? std::floor(spread * 10.0 + 0.5) / 10.0 : 0.0;
-  }
-
-  if (mWritePos == mCapacity) {
-    mWritePos = 0;
-    mWrapped = 1;
   }
 }
 

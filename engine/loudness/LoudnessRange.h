@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/loudness/GatedBlockRing.h"
+
 // Loudness range over a ring of the last mCapacity block loudness values that passed the
 // absolute gate, held as a histogram of 0.1 LU bins: the difference between the mHighPercent
 // and mLowPercent percentiles of the bins at or above the relative gate (or of all of them when
@@ -13,27 +15,22 @@
 // carries no rounding from blocks that have left. Against a sum kept by subtraction alone it
 // differs in the last bits after the first turn, which can move a bin lying exactly on the
 // relative threshold to its other side; nothing else changes.
-struct LoudnessRange
+struct LoudnessRange : GatedBlockRing
 {
   static constexpr double kNoValue = -144.0;
   static constexpr int kBinCount = 1001;  // 0.1 LU bins from the absolute gate upwards
 
   std::unique_ptr<int[]> mBinRing;         // histogram bin of each stored block
   std::unique_ptr<uint32_t[]> mHistogram;  // stored blocks per bin
-  int mWritePos = 0;                       // ring index of the next store
-  int mCapacity = 0;                       // ring size; 0 until Init succeeds
   int mBinCount = kBinCount;
-  uint8_t mWrapped = 0;          // set once the ring has been filled
-  double mAbsoluteGate = -70.0;  // LUFS
-  double mRelativeGate = -20.0;  // LU; -144.0 for none
   double mLowPercent = 10.0;
   double mHighPercent = 95.0;
   double mRange = kNoValue;            // LU, a multiple of 0.1; -144.0 until first computed
   double mPowerSum = 0.0;              // sum of the bin powers of the stored blocks
   double mUngatedLoudness = kNoValue;  // loudness of the mean bin power of the stored blocks
 
-  // Allocates the ring and the histogram and resets. Returns false, leaving a range that
-  // ignores every block, when the memory cannot be had.
+  // Allocates the ring and the histogram and resets. A relative gate below -140 LU is none. Returns false, leaving a
+  // range that ignores every block, when the memory cannot be had.
   bool Init(int capacity, double absoluteGate, double relativeGate, double lowPercent, double highPercent);
   void Reset();
 
