@@ -7,28 +7,11 @@
 #include <random>
 
 #include "tests/graphics/GraphicsDoubles.h"
+#include "tests/support/TextControl.h"
 
 namespace {
 
 constexpr int kWidth = 616, kHeight = 352;
-
-class LabelControl : public IControl
-{
-public:
-  LabelControl(IPlugBase* plug, IRECT r, const char* text)
-      : IControl(plug, -1, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
-        mString(text)
-  {
-    mText.mSize = 11;
-    mText.mColor = IColor(255, 230, 230, 230);
-  }
-  bool Draw(IGraphics* graphics) override
-  {
-    IRECT r = mRECT;
-    return graphics->DrawIText(&mText, mString, &r);
-  }
-  const char* mString;
-};
 
 // A vertical bar whose filled height follows the value.
 class BarControl : public IControl
@@ -63,7 +46,8 @@ struct Editor
     }
     for (int i = 0; i < 40; ++i) {
       const int x = uniform(0, kWidth - 60), y = uniform(0, kHeight - 16);
-      gui.graphics->AttachControl(new LabelControl(gui.plug, IRECT(x, y, x + 60, y + 16), "-23.0 LU"));
+      gui.graphics->AttachControl(
+          new TextControl(gui.plug, IRECT(x, y, x + 60, y + 16), "-23.0 LU", 11, IColor(255, 230, 230, 230)));
     }
     for (int i = 0; i < 6; ++i) {
       bars[i] = new BarControl(gui.plug, IRECT(20 + i * 14, 60, 30 + i * 14, 300));

@@ -6,6 +6,7 @@
 
 #include "tests/graphics/GraphicsDoubles.h"
 #include "tests/lice/PinnedFonts.h"
+#include "tests/support/TextControl.h"
 
 static PinTestFontsAtStart gPinFonts;
 
@@ -16,25 +17,19 @@ LICE_pixel BackPixel(TestGraphics* graphics, int x, int y)
   return *LICE_PixelAt(graphics->GetDrawBitmap(), x, y);
 }
 
-// A control that draws a text in its rectangle over a filled background.
-class TextControl : public IControl
+// A text over a fill whose red channel shows the control's value.
+class ValueTextControl : public TextControl
 {
 public:
-  TextControl(IPlugBase* plug, IRECT r, const char* text)
-      : IControl(plug, -1, IChannelBlend(), IRECTResize(IRECTp(r.L), IRECTp(r.T), IRECTp(r.W()), IRECTp(r.H()))),
-        mString(text)
-  {
-    mText.mSize = 10;
-    mText.mColor = IColor(255, 250, 240, 10);
-  }
+  ValueTextControl(IPlugBase* plug, IRECT r, const char* text)
+      : TextControl(plug, r, text, 10, IColor(255, 250, 240, 10))
+  {}
   bool Draw(IGraphics* graphics) override
   {
     IColor back(255, (int)(mValue * 200), 40, 90);
     graphics->FillIRect(&back, &mRECT, &mBlend);
-    IRECT r = mRECT;
-    return graphics->DrawIText(&mText, mString.c_str(), &r);
+    return TextControl::Draw(graphics);
   }
-  std::string mString;
 };
 
 // A fill whose red channel shows the control's value.
@@ -527,7 +522,7 @@ TEST(GraphicsCore, DirtyRedrawsEqualAFullRedraw)
       const IRECT r(x, y, x + uniform(1, 40), y + uniform(1, 30));
       IControl* control;
       if (i % 8 == 7) {
-        control = new TextControl(gui.plug, IRECT(x, y, x + 40, y + 18), "Ab");
+        control = new ValueTextControl(gui.plug, IRECT(x, y, x + 40, y + 18), "Ab");
       } else {
         FillControl* fill =
             new ValueControl(gui.plug, r, IColor(uniform(0, 255), uniform(0, 255), uniform(0, 255), uniform(0, 255)));
