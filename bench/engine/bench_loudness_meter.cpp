@@ -146,16 +146,23 @@ void TwoHourRun(const std::vector<float>& audio)
 }
 
 // Per-block cost of the integrator and the range at a given number of stored blocks.
+template <class BlockRing>
+void PushBlocks(benchmark::State& state, BlockRing& ring, const double& result)
+{
+  signals::Noise noise(2);
+  auto nextBlock = [&noise] { return signals::PowerOfLoudness(-40.0 + 20.0 * noise.Next()); };
+  for (int i = 0; i < state.range(0); ++i) ring.Push(nextBlock());
+  for (auto _ : state) {
+    ring.Push(nextBlock());
+    benchmark::DoNotOptimize(result);
+  }
+}
+
 void IntegratorPush(benchmark::State& state)
 {
   GatedIntegrator integrator;
   integrator.Init(36000, -70.0, -10.0);
-  signals::Noise noise(2);
-  for (int i = 0; i < state.range(0); ++i) integrator.Push(signals::PowerOfLoudness(-40.0 + 20.0 * noise.Next()));
-  for (auto _ : state) {
-    integrator.Push(signals::PowerOfLoudness(-40.0 + 20.0 * noise.Next()));
-    benchmark::DoNotOptimize(integrator.mLoudness);
-  }
+  PushBlocks(state, integrator, integrator.mLoudness);
 }
 BENCHMARK(IntegratorPush)->Arg(100)->Arg(36000);
 
@@ -163,12 +170,7 @@ void RangePush(benchmark::State& state)
 {
   LoudnessRange range;
   range.Init(36000, -70.0, -20.0, 10.0, 95.0);
-  signals::Noise noise(2);
-  for (int i = 0; i < state.range(0); ++i) range.Push(signals::PowerOfLoudness(-40.0 + 20.0 * noise.Next()));
-  for (auto _ : state) {
-    range.Push(signals::PowerOfLoudness(-40.0 + 20.0 * noise.Next()));
-    benchmark::DoNotOptimize(range.mRange);
-  }
+  PushBlocks(state, range, range.mRange);
 }
 BENCHMARK(RangePush)->Arg(100)->Arg(36000);
 

@@ -33,16 +33,23 @@ void PushRing(float* ring, int& pos, float value)
   pos = (pos + 1) % Feature::kRing;
 }
 
+// Both energy modules take one sub-frame the same way: its mean square into their ring.
+template <class Feature>
+int PushEnergy(void* memory, const float* x, int n)
+{
+  if (n != Feature::kSubFrame) return -1;
+  auto* state = InCallerMemory<Feature>(memory);
+  PushRing<Feature>(state->mEnergies, state->mPos, MeanSquare(x, n));
+  return 0;
+}
+
 }  // namespace
 
 // ---- EnergyPeriodicityFeature ----
 
 int EnergyPeriodicityFeature::Process(void* memory, const float* x, int n)
 {
-  if (n != kSubFrame) return -1;
-  auto* state = InCallerMemory<EnergyPeriodicityFeature>(memory);
-  PushRing<EnergyPeriodicityFeature>(state->mEnergies, state->mPos, MeanSquare(x, n));
-  return 0;
+  return PushEnergy<EnergyPeriodicityFeature>(memory, x, n);
 }
 
 float EnergyPeriodicityFeature::GetValue(void* memory)
@@ -71,10 +78,7 @@ float EnergyPeriodicityFeature::GetValue(void* memory)
 
 int EnergyDipFeature::Process(void* memory, const float* x, int n)
 {
-  if (n != kSubFrame) return -1;
-  auto* state = InCallerMemory<EnergyDipFeature>(memory);
-  PushRing<EnergyDipFeature>(state->mEnergies, state->mPos, MeanSquare(x, n));
-  return 0;
+  return PushEnergy<EnergyDipFeature>(memory, x, n);
 }
 
 float EnergyDipFeature::GetValue(void* memory)

@@ -83,7 +83,8 @@ void Butterflies(float* re, float* im, int n, int span)
 }
 
 // The same eight at a time (spans of 16 or more) where the processor has the lanes; no fused
-// operations, so the results are the same to the bit.
+// operations, so the results are the same to the bit. A copy of its own on purpose: only a
+// function built for that processor may use the wide lanes, and the four-lane form serves the rest.
 __attribute__((target("avx2"))) void WideButterflies(float* re, float* im, int n, int span)
 {
   const int half = span / 2;
