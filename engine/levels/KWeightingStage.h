@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/levels/SecondOrderSection.h"
+
 // Design values of one K-weighting section.
 struct KWeightingParameters
 {
@@ -18,18 +20,8 @@ inline constexpr KWeightingParameters kKWeightingHighPass = {38.13547087611304, 
 
 // One second-order section of the K-weighting (shelf or high-pass), designed for any sample
 // rate from its analogue design values.
-struct KWeightingStage
+struct KWeightingStage : SecondOrderSection
 {
-  double mX1 = 0.0;  // last two inputs
-  double mX2 = 0.0;
-  double mY1 = 0.0;  // last two outputs
-  double mY2 = 0.0;
-  double mB0 = 1.0;
-  double mB1 = 0.0;
-  double mB2 = 0.0;
-  double mA0 = 1.0;
-  double mA1 = 0.0;
-  double mA2 = 0.0;
   double mSampleRate = 0.0;
   double mF0 = 0.0;
   double mVb = 0.0;
@@ -40,17 +32,11 @@ struct KWeightingStage
   // Stores the design values, computes the coefficients for the rate and zeroes the state.
   void Design(double sampleRate, double f0, double vb, double vl, double vh, double q);
   void Design(double sampleRate, const KWeightingParameters& p) { Design(sampleRate, p.f0, p.vb, p.vl, p.vh, p.q); }
-  void ResetState() { mX1 = mX2 = mY1 = mY2 = 0.0; }
 
   // One direct-form-I step; guard keeps the recursion out of denormal numbers. The stored a0
   // is 1, so the division by it is left out (it would change no bit).
   double Process(double x, double guard)
   {
-    const double y = mB0 * x + mB1 * mX1 + mB2 * mX2 - mA1 * mY1 - mA2 * mY2 + guard;
-    mX2 = mX1;
-    mX1 = x;
-    mY2 = mY1;
-    mY1 = y;
-    return y;
+    return Advance(x, mB0 * x + mB1 * mX1 + mB2 * mX2 - mA1 * mY1 - mA2 * mY2 + guard);
   }
 };

@@ -12,25 +12,14 @@ enum BiquadType {
 };
 
 // A general second-order section; its coefficients are kept as designed (a0 not normalised).
-struct Biquad
+struct Biquad : SecondOrderSection
 {
   static constexpr double kGuard = 1e-24;
 
-  double mX1 = 0.0;  // last two inputs
-  double mX2 = 0.0;
-  double mY1 = 0.0;  // last two outputs
-  double mY2 = 0.0;
   int mType = kBiquadHighPass;
-  double mB0 = 1.0;
-  double mB1 = 0.0;
-  double mB2 = 0.0;
-  double mA0 = 1.0;
-  double mA1 = 0.0;
-  double mA2 = 0.0;
 
   // Coefficients for the rate; a corner above half the rate moves one hertz below it.
   void Design(int type, double f0, double q, double gainDb, double sampleRate);
-  void ResetState() { mX1 = mX2 = mY1 = mY2 = 0.0; }
 
   // One step. A low-pass of type kBiquadLowPass2x runs at twice the rate on the zero-stuffed
   // input: the sample enters the state, a second step on a zero gives the (doubled) output.
@@ -42,15 +31,7 @@ struct Biquad
   }
 
 private:
-  double Step(double x)
-  {
-    const double y = (mB0 * x + mB1 * mX1 + mB2 * mX2 - mA1 * mY1 - mA2 * mY2) / mA0 + kGuard;
-    mX2 = mX1;
-    mX1 = x;
-    mY2 = mY1;
-    mY1 = y;
-    return y;
-  }
+  double Step(double x) { return Advance(x, (mB0 * x + mB1 * mX1 + mB2 * mX2 - mA1 * mY1 - mA2 * mY2) / mA0 + kGuard); }
 };
 
 // Optional pre-filter of one channel of the RMS meter: a cascade of second-order sections that
