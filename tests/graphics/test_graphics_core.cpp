@@ -584,7 +584,7 @@ TEST(GraphicsCore, ControlsDrawOnlyInsideTheirDrawArea)
 {
   GuiFixture gui(100, 60);
   gui.Add(IRECT(0, 0, 100, 60), IColor(255, 20, 30, 40));
-  auto* text = new TextControl(gui.plug, IRECT(10, 10, 30, 20), "WWWW");
+  auto* text = new ValueTextControl(gui.plug, IRECT(10, 10, 30, 20), "WWWW");
   text->mText.mSize = 20;
   gui.graphics->AttachControl(text);
   auto* overhang = new OverhangControl(gui.plug, IRECT(50, 10, 70, 30), IColor(255, 200, 10, 10));
