@@ -1,6 +1,7 @@
 #include "product/Brelvo.h"
 #include "graphics/IGraphics.h"
 #include "graphics/ISVGImage.h"
+#include "graphics/controls/ISVGCommandControls.h"
 #include "graphics/linux/IGraphicsLinux.h"
 #include "product/BrelvoIdentity.h"
 
@@ -78,8 +79,7 @@ Brelvo::Brelvo()
   ScaleSkinImages();
 
   if (mGraphics) {
-    RedrawParamControls();
-    UpdateModeDisplay();
+    BuildGUIModel();
     Graphics()->SetIdleHookEnabled(true);
   }
   mIdleHookOpen.store(true);
@@ -150,6 +150,13 @@ void Brelvo::BuildVersionString()
   mVersionText.Append(GetArchString());
 }
 
+void Brelvo::BuildGUIModel()
+{
+  LayoutGUI(Graphics(), kLayoutBuild);
+  RedrawParamControls();
+  UpdateModeDisplay();
+}
+
 bool Brelvo::MouseButtonDown() const
 {
   return mGraphics && Graphics()->mMouseDown;
@@ -160,13 +167,11 @@ bool Brelvo::MouseControlWithoutShift() const
   return mGraphics && Graphics()->mMouseMod.C && !Graphics()->mMouseMod.S;
 }
 
-bool Brelvo::LastResizeDrag(double*, double*) const
+bool Brelvo::LastResizeDrag(double* dx, double* dy) const
 {
-  // The resize handle belongs to the product GUI, which records the drag there.
-  return false;
-}
-
-void Brelvo::UpdateModeDisplay()
-{
-  // Shows the control group of the current mode; the product GUI fills the groups.
+  // The resize handle records the step of each drag event before it sends the drag command.
+  if (!mResizeControl) return false;
+  *dx = mResizeControl->mDragX;
+  *dy = mResizeControl->mDragY;
+  return true;
 }

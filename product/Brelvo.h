@@ -11,11 +11,14 @@
 #include "product/IPlugPathes.h"
 #include "product/IPlugPresetmanager.h"
 #include "product/MeterExchange.h"
+#include "product/gui/BrelvoLayout.h"
 
 #include <atomic>
+#include <thread>
 
 class IControl;
 class ISVGImage;
+class ISVGResizeControl;
 
 // The level and loudness meter plug-in: parameter table, audio callback, parameter reactions,
 // output parameters, factory presets and the meter objects of the three measurement modes.
@@ -59,6 +62,14 @@ public:
   // mGUIScaleY) and its text style the base size times mGUIScaleY.
   void ScaleSkinImages();
 
+  // The editor's controls: kLayoutBuild creates, attaches and lays out all of them on graphics;
+  // kLayoutRescale lays the plug-in's own controls out again for the current GUI scale.
+  void LayoutGUI(IGraphics* graphics, int mode);
+  // Shows the controls of the current mode and brings units, peak-meter caption and channel
+  // labels up to date. On the GUI thread it acts at once; from any other thread it is left to the
+  // GUI thread's next tick, so no control changes under a drawing pass.
+  void UpdateModeDisplay();
+
 protected:
   // The plug-in's GUI object as the GUI framework's type: Brelvo attaches only IGraphics objects.
   IGraphics* Graphics() const { return static_cast<IGraphics*>(mGraphics); }
@@ -70,6 +81,10 @@ protected:
   // The movement of the last resize drag, recorded by the resize handle; false when there is none.
   virtual bool LastResizeDrag(double* dx, double* dy) const;
 
+  // The editor's model on the attached graphics object: every control laid out, showing its
+  // parameter's value, and the current mode displayed.
+  void BuildGUIModel();
+
   void HandleParamChange(int index);
   void MatchGainToReference(int command);
   void ApplyResizeDrag(double dx, double dy);
@@ -77,7 +92,8 @@ protected:
   void ResetMeasurement();            // the three meters and the hand-over flags
   void ResetMeasurementAndFilters();  // stop-to-play edge and activation
   void Reconfigure();
-  void UpdateModeDisplay();
+  // The mode display itself; GUI thread (or the constructing thread before the editor exists).
+  void ApplyModeDisplay();
 
 public:
   // State that the audio callback, the parameter handler and the timer hooks share.
@@ -93,7 +109,7 @@ public:
   std::atomic<bool> mResizePending{false};
   std::atomic<bool> mMetersDue{false};
   std::atomic<bool> mReadoutsDue{false};
-  IControl* mResizeControl = nullptr;
+  ISVGResizeControl* mResizeControl = nullptr;
   WDL_PtrList<ISVGImage> mSkinImages;
   double mGUIScale = 1.0;
   int mGUILayout = 1;
@@ -129,8 +145,12 @@ public:
   WeightingFilter mWeightingFilters[6];
   WDL_TypedBuf<int> mModeGroups[3];  // control indices of the three mode groups
   std::atomic<bool> mOutputWriteDue{false};
-  int mReadoutCtrls[42] = {};
-  int mMeterCtrls[36] = {};
+  int mReadoutCtrls[kNumReadoutSlots] = {};
+  int mMeterCtrls[kNumMeterSlots] = {};
+  // A mode display asked for off the GUI thread, and the thread that runs the GUI timer (at first
+  // the constructing thread).
+  std::atomic<bool> mModeDisplayDue{false};
+  std::atomic<std::thread::id> mGUIThread{std::this_thread::get_id()};
 
   // Publishes the meter set to the readers that take no lock.
   MeterExchange mMeters;

@@ -9,6 +9,10 @@
 
 void Brelvo::OnGUITimer()
 {
+  // The timer's thread is the GUI thread; a mode display another thread asked for is applied here,
+  // before the tick's redraw.
+  mGUIThread.store(std::this_thread::get_id());
+  if (mModeDisplayDue.exchange(false)) ApplyModeDisplay();
   if (!mGUIOpened) return;
   if (mResizePending.exchange(false) && mGraphics)
     Graphics()->Resize(int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), true);

@@ -1,0 +1,28 @@
+#pragma once
+// Constants of the editor's layout: the layout modes, the positions in the index lists the layout
+// records, and the texts left to the product (logo words, web addresses).
+
+// Modes of Brelvo::LayoutGUI.
+enum ELayoutMode { kLayoutBuild = 0, kLayoutRescale = 1 };
+
+// Positions in Brelvo::mReadoutCtrls: 2i and 2i + 1 are value and unit of readout i.
+enum EReadoutSlot { kNumReadouts = 20, kMeterCaptionSlot = 40, kMeterUnitSlot = 41, kNumReadoutSlots = 42 };
+
+// Positions in Brelvo::mMeterCtrls: six entries per role, one per channel.
+enum EMeterSlot {
+  kNumMeterChannels = 6,
+  kOrangeBarSlot = 0,
+  kOrangeLedSlot = 6,
+  kCyanBarSlot = 12,
+  kCyanLedSlot = 18,
+  kPeakTextSlot = 24,
+  kChannelLabelSlot = 30,
+  kNumMeterSlots = 36
+};
+
+// The three lines beside the logo: the product's long name, one word a line.
+inline constexpr const char* kLogoWords[3] = {"Broadcast", "Loudness", "Meter"};
+
+// The product's own pages, opened from the help menu.
+inline constexpr const char* kManualURL = "https://brelvo.example/manual/Brelvo-Manual.pdf";
+inline constexpr const char* kChangelogURL = "https://brelvo.example/#changelog";

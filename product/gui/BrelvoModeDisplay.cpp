@@ -1,0 +1,110 @@
+// The mode display: one mode's controls shown, the other two hidden, and the texts that follow
+// the settings (units, peak-meter caption and unit, channel labels).
+#include "product/Brelvo.h"
+
+#include "graphics/controls/ISVGDisplayControls.h"
+
+namespace {
+
+// The settings the display is derived from, read together under the plug-in's mutex.
+struct ModeDisplaySettings
+{
+  int type, rmsMeterMode, rmsOffset, ebuOffset, dialOffset, truePeak, ebuChannelConfig, dialChannelConfig;
+};
+
+// Readouts whose unit follows the offset setting of their mode.
+constexpr int kRMSLevelReadouts[] = {0, 1, 2};
+constexpr int kEBULevelReadouts[] = {6, 7, 8, 9, 10};
+constexpr int kDialLevelReadouts[] = {13, 14, 15};
+
+constexpr const char* kRMSChannelLabels[kNumMeterChannels] = {"L", "R", "3", "4", "5", "6"};
+// Channel labels of the loudness modes by channel configuration "1.0", "2.0", "4.0", "4.1", "5.1".
+constexpr const char* kLoudnessChannelLabels[5][kNumMeterChannels] = {
+    {"M", "", "", "", "", ""},         {"L", "R", "", "", "", ""},         {"L", "R", "Ls", "Rs", "", ""},
+    {"L", "R", "Ls", "Rs", "LFE", ""}, {"L", "R", "C", "LFE", "Ls", "Rs"},
+};
+
+int Clamped(int value, int low, int high)
+{
+  return value < low ? low : value > high ? high : value;
+}
+
+const char* RMSUnit(const ModeDisplaySettings& s)
+{
+  if (s.rmsOffset == 1) return "dB";
+  return s.rmsMeterMode == 1 ? "dBFS" : "dBov";
+}
+
+bool Contains(const WDL_TypedBuf<int>& list, int value)
+{
+  const int* items = list.Get();
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (items[i] == value) return true;
+  return false;
+}
+
+// Changes visibility only where it differs, so a repeated display marks nothing.
+void SetHidden(IControl* control, bool hidden)
+{
+  if (control && control->mHidden != hidden) control->Hide(hidden);
+}
+
+}  // namespace
+
+void Brelvo::UpdateModeDisplay()
+{
+  if (!mGraphics) return;
+  if (std::this_thread::get_id() != mGUIThread.load()) {
+    mModeDisplayDue.store(true);
+    return;
+  }
+  mModeDisplayDue.store(false);
+  ApplyModeDisplay();
+}
+
+void Brelvo::ApplyModeDisplay()
+{
+  IGraphics* graphics = Graphics();
+  if (!graphics || graphics->GetNControls() == 0) return;
+
+  ModeDisplaySettings s;
+  {
+    WDL_MutexLock lock(&mMutex);
+    s = {Clamped(mType, kTypeRMS, kTypeDIAL),
+         mRMSMeterMode,
+         mRMSOffset,
+         mEBUOffset,
+         mDialOffset,
+         mTruePeak,
+         Clamped(mEBUChannelConfig, 0, 4),
+         Clamped(mDialChannelConfig, 0, 4)};
+  }
+
+  // Groups: the controls of the other modes hidden (the orange meters belong to two groups and
+  // stay when either of their modes is shown), those of the current mode shown.
+  const WDL_TypedBuf<int>& shown = mModeGroups[s.type];
+  for (int mode = 0; mode < 3; ++mode) {
+    if (mode == s.type) continue;
+    const int* items = mModeGroups[mode].Get();
+    for (int i = 0; i < mModeGroups[mode].GetSize(); ++i)
+      if (!Contains(shown, items[i])) SetHidden(graphics->GetControl(items[i]), true);
+  }
+  for (int i = 0; i < shown.GetSize(); ++i) SetHidden(graphics->GetControl(shown.Get()[i]), false);
+
+  // Texts; each is marked dirty only when it changes.
+  auto setText = [graphics](int index, const char* text) {
+    if (auto* control = dynamic_cast<ISVGTextControl*>(graphics->GetControl(index))) control->SetText(text);
+  };
+  for (int readout : kRMSLevelReadouts) setText(mReadoutCtrls[2 * readout + 1], RMSUnit(s));
+  for (int readout : kEBULevelReadouts) setText(mReadoutCtrls[2 * readout + 1], s.ebuOffset == 1 ? "LU" : "LUFS");
+  for (int readout : kDialLevelReadouts) setText(mReadoutCtrls[2 * readout + 1], s.dialOffset == 1 ? "LK" : "LKFS");
+
+  const bool truePeak = s.type != kTypeRMS && s.truePeak == 1;
+  setText(mReadoutCtrls[kMeterCaptionSlot], truePeak ? "True Peak" : "Peak");
+  setText(mReadoutCtrls[kMeterUnitSlot], truePeak ? "dBTP" : "dBFS");
+
+  const char* const* labels = s.type == kTypeRMS   ? kRMSChannelLabels
+                              : s.type == kTypeEBU ? kLoudnessChannelLabels[s.ebuChannelConfig]
+                                                   : kLoudnessChannelLabels[s.dialChannelConfig];
+  for (int k = 0; k < kNumMeterChannels; ++k) setText(mMeterCtrls[kChannelLabelSlot + k], labels[k]);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// A Brelvo whose editor model is built on a GUI object with a real back buffer, and small helpers
+// to read the controls.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/IControl.h"
+#include "graphics/controls/ISVGDisplayControls.h"
+#include "platform/lice/lice.h"
+#include "tests/product/BrelvoTestSupport.h"
+#include "tests/support/NullWindowGraphics.h"
+
+// The window-system half does nothing; drawing goes into the back buffer.
+class BackBufferGraphics : public NullWindowGraphics
+{
+public:
+  BackBufferGraphics(IPlugBase* plug, int w, int h) : NullWindowGraphics(plug, w, h, 30) {}
+  bool DrawScreen(IRECT*) override { return true; }
+};
+
+class EditorBrelvo : public TestBrelvo
+{
+public:
+  EditorBrelvo()
+  {
+    // A plug-in built without a GUI object gets one here, with the constructor's GUI steps.
+    if (!GetGUI()) {
+      AttachGraphics(new BackBufferGraphics(this, int(616 * mGUIScaleX), int(352 * mGUIScaleY)));
+      BuildGUIModel();
+    }
+  }
+
+  using Brelvo::Graphics;
+};
+
+struct EditorFixture : ::testing::Test
+{
+  ScopedDataHome home;
+  EditorBrelvo plug;
+
+  IGraphics* Gui() { return plug.Graphics(); }
+  IControl* Control(int index) { return Gui()->GetControl(index); }
+
+  std::string TextOf(int index)
+  {
+    auto* text = dynamic_cast<ISVGTextControl*>(Control(index));
+    return text ? text->GetText() : "(not a text control)";
+  }
+
+  std::vector<int> Visible()
+  {
+    std::vector<int> visible;
+    for (int i = 0; i < Gui()->GetNControls(); ++i)
+      if (!Control(i)->mHidden) visible.push_back(i);
+    return visible;
+  }
+
+  void CleanAll()
+  {
+    for (int i = 0; i < Gui()->GetNControls(); ++i) Control(i)->mDirty = Control(i)->mRedrawRequested = false;
+  }
+
+  std::vector<int> Dirty()
+  {
+    std::vector<int> dirty;
+    for (int i = 0; i < Gui()->GetNControls(); ++i)
+      if (Control(i)->mDirty) dirty.push_back(i);
+    return dirty;
+  }
+
+  // Sets a parameter by its real value as the host would, on this thread.
+  void Set(int index, double value) { plug.SetFromHost(index, value); }
+
+  // Redraws the whole window into the back buffer.
+  void RedrawAll()
+  {
+    Gui()->PrepDraw();
+    IRECT all(0, 0, Gui()->Width(), Gui()->Height());
+    Gui()->Draw(&all);
+  }
+
+  // The colour of one back-buffer pixel as "#rrggbb".
+  std::string PixelAt(int x, int y)
+  {
+    const LICE_pixel pixel = *LICE_PixelAt(Gui()->GetDrawBitmap(), x, y);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", LICE_GETR(pixel), LICE_GETG(pixel), LICE_GETB(pixel));
+    return text;
+  }
+};
