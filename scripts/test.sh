@@ -25,8 +25,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asa
 bash scripts/fuzz.sh
 
 # The threading tests once more under ThreadSanitizer: the meters rebuilt while unlocked readers
-# and the idle thread read them, and the host, audio and GUI-timer threads on one instance.
-tsan_tests=(product_test_stress product_test_idle_hook aax_test_iplug_aax)
+# and the idle thread read them, the host, audio and GUI-timer threads on one instance, and the mode
+# display asked for by a host thread while the GUI draws.
+tsan_tests=(product_test_stress product_test_idle_hook aax_test_iplug_aax productgui_test_mode_display_threads)
 bash scripts/build.sh tsan "${tsan_tests[@]}"
 ctest --test-dir build-tsan --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
