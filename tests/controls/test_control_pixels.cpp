@@ -41,7 +41,8 @@ ISVGImage* SwitchImage(ControlsFixture& gui, std::initializer_list<const char*> 
   outline->mFilled = false;
   AddLayer(image, {outline});
   ISVGLayer* text = AddLayer(image, {});
-  for (const char* t : texts) text->mShapes.Add(TextShape(t, 12, IColor(255, 0x5a, 0x5b, 0x59), t[1] == 'N'));
+  for (const char* t : texts)
+    text->mShapes.Add(TextShape(t, 12, IColor(255, 0x5a, 0x5b, 0x59), std::strcmp(t, "ON") == 0));
   image->mFrames = std::max(image->mFrames, text->mShapes.GetSize());
   return image;
 }
