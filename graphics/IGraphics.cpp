@@ -448,6 +448,18 @@ void IGraphics::ReleaseMouseCapture()
   mMouseCapture = mMouseX = mMouseY = -1;
 }
 
+void IGraphics::EndMouseGesture()
+{
+  ReleaseMouseCapture();
+  mMouseDown = false;
+  mHostTookClick = false;
+  if (mTouchedParam >= 0 && mPlug) {
+    const int touched = mTouchedParam;
+    mTouchedParam = -1;
+    mPlug->EndInformHostOfParamChange(touched);
+  }
+}
+
 void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod)
 {
   mMouseDown = true;

@@ -96,6 +96,9 @@ public:
   virtual bool OnKeyDown(int x, int y, int key);
   virtual void OnDrop(const char* path, int x, int y);
   virtual void ReleaseMouseCapture();
+  // Ends whatever the mouse is doing when the editor closes mid-gesture: no control keeps the
+  // capture, and the host sees the end of a parameter gesture it saw begin.
+  void EndMouseGesture();
   virtual void PromptUserInput(IControl* control, IParam* param, IRECT* rect);
   virtual void SetFromStringAfterPrompt(IControl* control, IParam* param, const char* text);
 

@@ -154,6 +154,13 @@ TEST(GraphicsMouse, DragEndsWithItsControl)
   EXPECT_EQ(Log{"down 20,20"}, gui.below->log);
   EXPECT_EQ((Log{"touch 1", "release 1"}), gui.plug->events);
 
+  // The editor closes in the middle of a drag: the gesture ends there.
+  gui.graphics->OnMouseDown(40, 40, &left);
+  gui.graphics->EndMouseGesture();
+  gui.graphics->OnMouseDrag(45, 45, &left);
+  EXPECT_EQ((Log{"down 40,40"}), gui.above->log);
+  EXPECT_EQ((Log{"touch 1", "release 1", "touch 2", "release 2"}), gui.plug->events);
+
   gui.graphics->OnMouseDown(40, 40, &left);
   gui.graphics->Resize(100, 100, 0);
   gui.graphics->OnMouseDrag(45, 45, &left);
