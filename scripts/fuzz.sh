@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${BRELVO_FUZZ_SECONDS:-20}
-targets=(state_chunk preset_file)
+targets=(state_chunk preset_file aax_chunk)
 
 bash scripts/build.sh fuzz "${targets[@]/#/fuzz_}"
 
