@@ -209,7 +209,11 @@ void IControl::SetAuxParamValueFromPlug(int auxIdx, double value)
 
 IRECT IControl::GetScaledRECT() const
 {
-  const IRECTResize& l = mLayout;
+  return ScaleLayout(mLayout);
+}
+
+IRECT IControl::ScaleLayout(const IRECTResize& l) const
+{
   if (l.variant == 0) {
     const int left = ResolveX(l.x.value, l.x.mode);
     const int top = ResolveY(l.y.value, l.y.mode);

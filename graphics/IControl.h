@@ -116,6 +116,8 @@ public:
 
   // The layout resolved with the current reference size and scale.
   IRECT GetScaledRECT() const;
+  // Any layout resolved as the control's own is, in the form its variant names.
+  IRECT ScaleLayout(const IRECTResize& layout) const;
 
   void PromptUserInput();
   void PromptUserInput(IRECT* rect);
