@@ -13,7 +13,7 @@
 #include "graphics/controls/ISVGParamControls.h"
 #include "graphics/controls/ISVGValueControls.h"
 #include "product/gui/BrelvoSkin.h"
-#include "tests/productgui/EditorFixture.h"
+#include "tests/productgui/EditorModelFixture.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ std::string Rect(const IRECT& r)
 
 }  // namespace
 
-using Layout = EditorFixture;
+using Layout = EditorModelFixture;
 
 TEST_F(Layout, AttachesAllControlsInTheirClassesAndOrder)
 {

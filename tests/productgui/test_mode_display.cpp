@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/productgui/EditorFixture.h"
+#include "tests/productgui/EditorModelFixture.h"
 
 namespace {
 bool InGroup(const WDL_TypedBuf<int>& group, int index)
@@ -22,7 +22,7 @@ const int kDialUnits[] = {150, 156, 161};
 const int kLabels[] = {207, 213, 219, 225, 231, 237};
 }  // namespace
 
-using ModeDisplay = EditorFixture;
+using ModeDisplay = EditorModelFixture;
 
 TEST_F(ModeDisplay, ShowsOneModeGroupAndTheCommonControls)
 {

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/productgui/EditorFixture.h"
+#include "tests/productgui/EditorModelFixture.h"
 
-using ModeDisplayThreads = EditorFixture;
+using ModeDisplayThreads = EditorModelFixture;
 
 TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
 {

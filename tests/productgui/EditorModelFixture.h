@@ -36,7 +36,7 @@ public:
   using Brelvo::Graphics;
 };
 
-struct EditorFixture : ::testing::Test
+struct EditorModelFixture : ::testing::Test
 {
   ScopedDataHome home;
   EditorBrelvo plug;
