@@ -319,7 +319,8 @@ bool IGraphicsGtkView::OnButtonPress(int button, int type, double x, double y, u
   // arrives, so a double click reaches IGraphics once and in place of its second mouse-down.
   if (type != GDK_BUTTON_PRESS) return true;
   ViewBusy busy(this);
-  // A click in the view takes the keyboard focus, which ends an open text entry.
+  // A click in the view takes the keyboard focus from an open text entry, which ends it.
+  if (mTextEntry) OnTextEntryEnded();
   if (mDrawingArea) gtk_widget_grab_focus(mDrawingArea);
   if (!mGraphics) return true;
   mPrevX = int(x);

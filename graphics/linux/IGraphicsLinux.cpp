@@ -81,7 +81,8 @@ std::string DesktopFolder()
 {
   const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
   if (IsFolder(desktop)) return desktop;
-  return g_get_home_dir();
+  const char* home = g_getenv("HOME");
+  return home && home[0] == '/' ? home : g_get_home_dir();
 }
 
 bool HasExtension(const std::string& name, const std::string& extension)

@@ -120,6 +120,15 @@ inline bool SendKey(GtkWidget* widget, unsigned keyval, unsigned state = 0)
   gchar text[8] = {0};
   if (character) g_unichar_to_utf8(character, text);
   event->key.string = g_strdup(text);
+  // Key bindings (Return, Tab) are looked up by the key's hardware code.
+  GdkKeymapKey* keys = nullptr;
+  gint nKeys = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &nKeys) &&
+      nKeys > 0) {
+    event->key.hardware_keycode = guint16(keys[0].keycode);
+    event->key.group = guint8(keys[0].group);
+  }
+  g_free(keys);
   event->key.length = gint(strlen(text));
   event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
   event->any.send_event = TRUE;
@@ -235,6 +244,7 @@ protected:
     ASSERT_EQ(mInstance->SetViewContainer(mContainer.get()), AAX_SUCCESS);
     ASSERT_TRUE(mGraphics->GetWindow());
     gtk_widget_show_all(mWindow);
+    gtk_window_present(GTK_WINDOW(mWindow));
     const uint64_t before = mGraphics->PixelsCopied();
     ASSERT_TRUE(PumpUntil([&] { return mGraphics->PixelsCopied() > before; }));
     Pump(50);

@@ -23,17 +23,18 @@ protected:
 
 TEST_F(EventTest, ClicksReachTheControlAtThePixelClickedWithTheirModifiers)
 {
-  struct Case {
+  struct Case
+  {
     unsigned button, state;
     const char* down;
     const char* up;
   };
   const Case cases[] = {
-    {1, 0, "down 12,30 L", "up 12,30 L"},
-    {3, 0, "down 12,30 R", "up 12,30 R"},
-    {1, GDK_SUPER_MASK, "down 12,30 LR", "up 12,30 LR"},  // the Super key plays Command's part
-    {1, GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK, "down 12,30 LSCA", "up 12,30 LSCA"},
-    {3, GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK, "down 12,30 RSA", "up 12,30 RSA"},
+      {1, 0, "down 12,30 L", "up 12,30 L"},
+      {3, 0, "down 12,30 R", "up 12,30 R"},
+      {1, GDK_SUPER_MASK, "down 12,30 LR", "up 12,30 LR"},  // the Super key plays Command's part
+      {1, GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK, "down 12,30 LSCA", "up 12,30 LSCA"},
+      {3, GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK, "down 12,30 RSA", "up 12,30 RSA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.down);
@@ -68,11 +69,11 @@ TEST_F(EventTest, DragMoveAndWheel)
 {
   SendButton(View(), GDK_BUTTON_PRESS, 1, 20, 30, 0, mTime);
   SendMotion(View(), 25, 33, GDK_BUTTON1_MASK);
-  SendMotion(View(), 25, 33, GDK_BUTTON1_MASK);  // no movement: nothing
+  SendMotion(View(), 25, 33, GDK_BUTTON1_MASK);                     // no movement: nothing
   SendMotion(View(), 200, 300, GDK_BUTTON1_MASK | GDK_SHIFT_MASK);  // outside: still the captured control
   SendButton(View(), GDK_BUTTON_RELEASE, 1, 200, 300, 0, mTime + 10);
-  EXPECT_EQ(mControl->mLog, (std::vector<std::string>{"down 20,30 L", "drag 25,33 L 5,3", "drag 200,300 LS 175,267",
-                                                      "up 200,300 L"}));
+  EXPECT_EQ(mControl->mLog,
+            (std::vector<std::string>{"down 20,30 L", "drag 25,33 L 5,3", "drag 200,300 LS 175,267", "up 200,300 L"}));
 
   mControl->mLog.clear();
   mGraphics->mHandleMouseOver = true;
@@ -80,21 +81,22 @@ TEST_F(EventTest, DragMoveAndWheel)
   SendScroll(View(), GDK_SCROLL_UP, 41, 51, 0);
   SendScroll(View(), GDK_SCROLL_DOWN, 41, 51, GDK_CONTROL_MASK);
   SendScroll(View(), GDK_SCROLL_LEFT, 41, 51, 0);
-  EXPECT_EQ(mControl->mLog, (std::vector<std::string>{"over 40,50 L", "wheel 41,51 LW 1", "wheel 41,51 LCW -1",
-                                                      "wheel 41,51 LW 1"}));
+  EXPECT_EQ(mControl->mLog,
+            (std::vector<std::string>{"over 40,50 L", "wheel 41,51 LW 1", "wheel 41,51 LCW -1", "wheel 41,51 LW 1"}));
 }
 
 TEST(KeyCodes, MapToIGraphicsCodes)
 {
-  struct Case {
+  struct Case
+  {
     unsigned keyval;
     int code;
   };
-  const Case cases[] = {{GDK_KEY_space, 0},  {GDK_KEY_Up, 1},     {GDK_KEY_Down, 2}, {GDK_KEY_Left, 3},
-                        {GDK_KEY_Right, 4},  {GDK_KEY_0, 5},      {GDK_KEY_9, 14},   {GDK_KEY_a, 15},
-                        {GDK_KEY_A, 15},     {GDK_KEY_q, 31},     {GDK_KEY_Q, 31},   {GDK_KEY_z, 40},
-                        {GDK_KEY_Z, 40},     {GDK_KEY_Escape, -1}, {GDK_KEY_Return, -1}, {GDK_KEY_F1, -1},
-                        {GDK_KEY_Shift_L, -1}, {GDK_KEY_minus, -1}, {GDK_KEY_adiaeresis, -1}};
+  const Case cases[] = {{GDK_KEY_space, 0},    {GDK_KEY_Up, 1},      {GDK_KEY_Down, 2},       {GDK_KEY_Left, 3},
+                        {GDK_KEY_Right, 4},    {GDK_KEY_0, 5},       {GDK_KEY_9, 14},         {GDK_KEY_a, 15},
+                        {GDK_KEY_A, 15},       {GDK_KEY_q, 31},      {GDK_KEY_Q, 31},         {GDK_KEY_z, 40},
+                        {GDK_KEY_Z, 40},       {GDK_KEY_Escape, -1}, {GDK_KEY_Return, -1},    {GDK_KEY_F1, -1},
+                        {GDK_KEY_Shift_L, -1}, {GDK_KEY_minus, -1},  {GDK_KEY_adiaeresis, -1}};
   for (const Case& c : cases) EXPECT_EQ(IGraphicsGtkView::KeyCode(c.keyval), c.code) << c.keyval;
 }
 
