@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -10,13 +11,17 @@
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "host/HostAudioFile.h"
+#include "host/HostEditorWindow.h"
 #include "host/HostFiles.h"
 #include "host/HostInstance.h"
 #include "host/HostModule.h"
+#include "host/HostPlayer.h"
 #include "host/HostText.h"
 #include "host/MeasureProgramme.h"
+#include "host/VirtualDisplay.h"
 
 namespace {
 
@@ -36,8 +41,12 @@ const char* kUsage =
     "                         every host parameter with its range, steps and display\n"
     "  render IN.wav OUT.wav  render an audio file through the effect in host-sized blocks;\n"
     "                         the output is a 32-bit float WAV file with the effect's output channels\n"
-    "  measure                render the built-in programme (20 s stereo at 48 kHz) and print the\n"
-    "                         \"OUT:\" parameters as the host sees them\n"
+    "  measure [IN.wav]       render the file, or the built-in programme (20 s stereo at 48 kHz), with\n"
+    "                         the editor open, as a host does, and print the \"OUT:\" parameters as\n"
+    "                         the host sees them; without a display it starts a virtual one (Xvfb)\n"
+    "  gui [IN.wav]           open the editor in a window and play the file, or the built-in\n"
+    "                         programme, through the effect in real time, looping, until the window\n"
+    "                         is closed\n"
     "\n"
     "Options:\n"
     "  --module PATH          the module (.so) to load; default: the Brelvo module of this build\n"
@@ -50,6 +59,11 @@ const char* kUsage =
     "  --state-in FILE        restore the plug-in state (chunk data) before rendering\n"
     "  --state-out FILE       save the plug-in state (chunk data) after rendering\n"
     "  --offline              tell the effect that it renders offline\n"
+    "  --scale S              gui: set \"GUI Scale\" (0.5 to 3) before the editor opens\n"
+    "  --seconds N            gui: close the window after N seconds\n"
+    "  --json                 measure: print the output parameters as one JSON object, the\n"
+    "                         parameter names as keys and their values in their units\n"
+    "  --snapshot FILE.png    measure: write the editor's window as it is on screen at the end\n"
     "  --help                 show this text\n"
     "\n"
     "Exit status: 0 on success, 1 when the work failed, 2 for a wrong command line.\n";
@@ -66,6 +80,10 @@ struct Options
   double tempo = 120.0;
   std::string stateIn, stateOut;
   bool offline = false;
+  std::string scale;
+  double seconds = 0.0;
+  bool json = false;
+  std::string snapshot;
   bool help = false;
   std::vector<std::string> given;  // options given, for the per-command check
 };
@@ -123,9 +141,9 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
       arg = arg.substr(0, equals);
       hasValue = true;
     }
-    static const char* kWithValue[] = {"--module", "--block",    "--set",      "--transport",
-                                       "--tempo",  "--state-in", "--state-out"};
-    static const char* kFlags[] = {"--bypass", "--offline", "--help"};
+    static const char* kWithValue[] = {"--module",   "--block",     "--set",   "--transport", "--tempo",
+                                       "--state-in", "--state-out", "--scale", "--seconds",   "--snapshot"};
+    static const char* kFlags[] = {"--bypass", "--offline", "--json", "--help"};
     const bool takesValue = std::find(std::begin(kWithValue), std::end(kWithValue), arg) != std::end(kWithValue);
     const bool isFlag = std::find(std::begin(kFlags), std::end(kFlags), arg) != std::end(kFlags);
     if (!takesValue && !isFlag) {
@@ -176,6 +194,22 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
       options->bypass = true;
     else if (arg == "--offline")
       options->offline = true;
+    else if (arg == "--scale") {
+      double scale = 0.0;
+      if (!ParseDouble(value, 0.5, 3.0, &scale)) {
+        *error = "--scale needs a GUI scale from 0.5 to 3, not " + Quoted(value);
+        return false;
+      }
+      options->scale = value;
+    } else if (arg == "--seconds") {
+      if (!ParseDouble(value, 0.001, 1e6, &options->seconds)) {
+        *error = "--seconds needs a time in seconds above 0, not " + Quoted(value);
+        return false;
+      }
+    } else if (arg == "--json")
+      options->json = true;
+    else if (arg == "--snapshot")
+      options->snapshot = value;
     else if (arg == "--help")
       options->help = true;
   }
@@ -581,8 +615,129 @@ bool IsOutputParameter(const HostParameterInfo& info)
   return info.IsOutput();
 }
 
+// The number at the start of a display text ("-23.41 LUFS"), as JSON; null when there is none.
+std::string JSONNumber(const std::string& text)
+{
+  std::istringstream stream(text);
+  stream.imbue(std::locale::classic());
+  double value = 0.0;
+  if (!(stream >> value) || !std::isfinite(value)) return "null";
+  const size_t end = text.find_first_of(" \t");
+  return text.substr(0, end);
+}
+
+std::string JSONString(const std::string& text)
+{
+  std::string quoted = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += char(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+      quoted += escaped;
+    } else {
+      quoted += char(c);
+    }
+  }
+  return quoted + "\"";
+}
+
+// The audio a command plays: the file named on its command line, or the built-in programme.
+struct PlaySource
+{
+  bool mFromFile = false;
+  std::string mPath;
+  AudioClip mClip;
+
+  int Channels() const { return mFromFile ? mClip.mChannels : MeasureProgramme::kChannels; }
+  double SampleRate() const { return mFromFile ? mClip.mSampleRate : MeasureProgramme::kSampleRate; }
+  const AudioClip* Clip() const { return mFromFile ? &mClip : nullptr; }
+  std::string Description() const
+  {
+    if (!mFromFile) return std::string("the built-in programme: ") + MeasureProgramme::Description();
+    std::ostringstream text;
+    text << mPath << " (" << std::fixed << std::setprecision(2) << double(mClip.mFrames) / mClip.mSampleRate << " s, "
+         << mClip.mChannels << " channels at " << mClip.mSampleRate << " Hz)";
+    return text.str();
+  }
+};
+
+bool LoadPlaySource(const Options& options, PlaySource* source, std::ostream& err)
+{
+  if (options.positional.empty()) return true;
+  source->mFromFile = true;
+  source->mPath = options.positional[0];
+  std::string error;
+  if (source->mClip.Load(source->mPath, &error)) return true;
+  err << "brelvo-host: " << error << "\n";
+  return false;
+}
+
+// An instance of the effect for the source's channel count and sample rate, with the command
+// line's settings applied; null (and the exit status in *status) on failure.
+std::unique_ptr<HostInstance> MakeInstance(const Options& options, const HostModule& module, const PlaySource& source,
+                                           int* status, std::ostream& err)
+{
+  *status = kExitFailure;
+  const HostEffect& effect = *module.Effect();
+  const HostComponent* component = FindComponentForInputs(effect, source.Channels());
+  if (!component) {
+    err << "brelvo-host: " << (source.mFromFile ? source.mPath : std::string("the built-in programme")) << " has "
+        << source.Channels() << " channels; the effect describes components for " << DescribedInputCounts(effect)
+        << " input channels\n";
+    return nullptr;
+  }
+  std::string error;
+  std::unique_ptr<HostInstance> instance = HostInstance::Create(effect, *component, source.SampleRate(), &error);
+  if (!instance) {
+    err << "brelvo-host: " << error << "\n";
+    return nullptr;
+  }
+  *status = ApplySettings(options, instance.get(), err);
+  if (*status != kExitOK) return nullptr;
+  if (!options.scale.empty()) {
+    const HostInstance::Assignment result = instance->SetParameterFromAssignment("GUI Scale=" + options.scale, &error);
+    if (result != HostInstance::Assignment::kApplied) {
+      err << "brelvo-host: --scale: " << error << "\n";
+      *status = kExitFailure;
+      return nullptr;
+    }
+  }
+  return instance;
+}
+
+// True when the instance's GUI object reports a view to show; false with the reason.
+bool EditorHasView(const HostInstance& instance, std::string* reason)
+{
+  const AAX_Point view = instance.ViewSize();
+  if (view.horz > 0.0f && view.vert > 0.0f) return true;
+  *reason = "the effect's GUI object reports no view";
+  return false;
+}
+
+// Opens the editor in a new window as a host does; null with the reason when it cannot.
+std::unique_ptr<HostEditorWindow> OpenEditor(HostInstance* instance, std::string* reason)
+{
+  if (!instance->CreateGUI(reason) || !EditorHasView(*instance, reason)) return nullptr;
+  const AAX_Point view = instance->ViewSize();
+  std::unique_ptr<HostEditorWindow> window(new HostEditorWindow("Brelvo"));
+  if (instance->SetViewContainer(window.get()) != AAX_SUCCESS || !window->HasChild()) {
+    instance->SetViewContainer(nullptr);
+    *reason = "the editor did not open in the window";
+    return nullptr;
+  }
+  window->SetViewSize(view);
+  window->Show();
+  return window;
+}
+
 int Measure(const Options& options, std::ostream& out, std::ostream& err)
 {
+  PlaySource source;
+  if (!LoadPlaySource(options, &source, err)) return kExitFailure;
+
   HostModule module;
   std::string error;
   if (!module.Load(options.module, &error)) {
@@ -590,50 +745,85 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
         << "). Build it first (target Brelvo), or name another with --module.\n";
     return kExitFailure;
   }
-  const HostEffect& effect = *module.Effect();
-  const HostComponent* component = FindComponentForInputs(effect, MeasureProgramme::kChannels);
-  if (!component) {
-    err << "brelvo-host: the effect describes no stereo component (it describes " << DescribedInputCounts(effect)
-        << " input channels)\n";
-    return kExitFailure;
-  }
-  std::unique_ptr<HostInstance> instance =
-      HostInstance::Create(effect, *component, MeasureProgramme::kSampleRate, &error);
-  if (!instance) {
-    err << "brelvo-host: " << error << "\n";
-    return kExitFailure;
-  }
-  const int settings = ApplySettings(options, instance.get(), err);
-  if (settings != kExitOK) return settings;
+  int status = kExitOK;
+  std::unique_ptr<HostInstance> instance = MakeInstance(options, module, source, &status, err);
+  if (!instance) return status;
 
-  // The readings reach a host only as the "OUT:" parameters, written from the editor's timer
-  // while "WriteAutomationData" is on.
+  // The meters are written to the "OUT:" parameters from the editor's timer while
+  // "WriteAutomationData" is on.
   const std::string writeID = instance->FindParameterByName("WriteAutomationData");
   if (!writeID.empty()) instance->SetParameter(writeID.c_str(), 1.0);
-  const bool hasGUI = instance->CreateGUI(&error);
-  const AAX_Point view = instance->ViewSize();
-  const bool editorAvailable = hasGUI && view.horz > 0.0f && view.vert > 0.0f;
 
-  const int outChannels = instance->NumOutputs();
-  BlockBuffers in(MeasureProgramme::kChannels, options.block), outBlock(outChannels, options.block);
-  const int64_t total = MeasureProgramme::TotalFrames();
-  for (int64_t first = 0; first < total; first += options.block) {
-    const int frames = int(std::min<int64_t>(options.block, total - first));
-    MeasureProgramme::Fill(first, frames, in.mPointers.data());
-    instance->Render(in.mPointers.data(), outBlock.mPointers.data(), frames);
+  // The readings reach a host only while the editor is open, so measuring opens it; without a
+  // display the harness starts a virtual one for it.
+  std::string editorError;
+  const bool hasEditor = instance->CreateGUI(&editorError) && EditorHasView(*instance, &editorError);
+  VirtualDisplay virtualDisplay;
+  const char* display = std::getenv("DISPLAY");
+  if (hasEditor && (!display || !*display)) {
+    if (virtualDisplay.Start(&editorError))
+      err << "brelvo-host: no display (DISPLAY is not set): started a virtual display (Xvfb) on "
+          << virtualDisplay.Name() << " for the editor, stopped again at the end\n";
+  }
+  const bool hasDisplay = hasEditor && HostEditorWindow::OpenDisplay(&editorError);
+  std::unique_ptr<HostEditorWindow> window = hasDisplay ? OpenEditor(instance.get(), &editorError) : nullptr;
+  const AAX_Point view = instance->ViewSize();
+  const bool editorOpened = window != nullptr;
+  if (!options.snapshot.empty() && !window) {
+    err << "brelvo-host: --snapshot needs the editor on a display, which could not be opened: " << editorError << "\n";
+    return kExitFailure;
   }
 
-  out << "Rendered the built-in programme through " << module.Path() << " via its entry points and render callback:\n  "
-      << MeasureProgramme::Description() << "\n";
-  if (!writeID.empty()) out << "\"WriteAutomationData\" was switched on before rendering.\n";
-  if (editorAvailable)
-    out << "The editor reports a view of " << view.horz << " x " << view.vert
-        << ", but this harness cannot open editor windows yet, so the meters were not written to the host.\n";
-  else
-    out << "The editor is not available yet (the GUI object reports no view), so the meter output parameters "
-           "were not written: they keep the values below.\n";
+  HostPlayer player(instance.get(), source.Clip(), options.block);
+  player.Start(false, false);
+  if (window) {
+    // Rendered as fast as it goes while the editor's timer runs, then a few more frames, so the
+    // last readings reach the host.
+    HostEditorWindow::Pump(0.0);
+    while (!player.Finished()) HostEditorWindow::Pump(0.005);
+    HostEditorWindow::Pump(0.2);
+  } else {
+    while (!player.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  player.Stop();
+
+  bool snapshotWritten = false;
+  if (window && !options.snapshot.empty()) {
+    snapshotWritten = window->Snapshot(options.snapshot, &error);
+    if (!snapshotWritten) err << "brelvo-host: cannot write the snapshot " << options.snapshot << ": " << error << "\n";
+  }
+  if (window) {
+    instance->SetViewContainer(nullptr);
+    window.reset();
+  }
+  if (hasDisplay && !virtualDisplay.Name().empty()) HostEditorWindow::CloseDisplay();
+  virtualDisplay.Stop();
+  if (!options.snapshot.empty() && !snapshotWritten) return kExitFailure;
 
   const std::vector<HostParameterInfo> parameters = instance->ListParameters();
+  if (options.json) {
+    out << "{";
+    bool first = true;
+    for (const HostParameterInfo& p : parameters) {
+      if (!IsOutputParameter(p)) continue;
+      out << (first ? "" : ", ") << JSONString(p.mName) << ": " << JSONNumber(p.mText);
+      first = false;
+    }
+    out << "}\n";
+    return kExitOK;
+  }
+
+  out << "Rendered " << source.Description() << "\n  through " << module.Path()
+      << " via its entry points and render callback.\n";
+  if (!writeID.empty()) out << "\"WriteAutomationData\" was switched on before rendering.\n";
+  if (editorOpened)
+    out << "The editor was open in a window of " << view.horz << " x " << view.vert
+        << " while rendering; its timer wrote the meters to the host.\n";
+  else
+    out << "The editor could not be opened (" << editorError
+        << "), so the meter output parameters were not written: they keep the values below.\n";
+  if (snapshotWritten) out << "The editor's window as it was on screen at the end: " << options.snapshot << "\n";
+
   int outputs = 0;
   for (const HostParameterInfo& p : parameters) outputs += IsOutputParameter(p) ? 1 : 0;
   out << "Output parameters as the host sees them (" << outputs << "):\n";
@@ -644,6 +834,47 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
     out.unsetf(std::ios::fixed);
   }
   out << "Automation writes received from the plug-in: " << instance->Automation().Count() << "\n";
+  return kExitOK;
+}
+
+int Gui(const Options& options, std::ostream& out, std::ostream& err)
+{
+  PlaySource source;
+  if (!LoadPlaySource(options, &source, err)) return kExitFailure;
+  std::string error;
+  if (!HostEditorWindow::OpenDisplay(&error)) {
+    err << "brelvo-host: gui shows the editor in a window and needs a display: " << error << "\n";
+    return kExitFailure;
+  }
+  HostModule module;
+  if (!LoadModule(&module, options.module, err)) return kExitFailure;
+  int status = kExitOK;
+  std::unique_ptr<HostInstance> instance = MakeInstance(options, module, source, &status, err);
+  if (!instance) return status;
+  std::unique_ptr<HostEditorWindow> window = OpenEditor(instance.get(), &error);
+  if (!window) {
+    err << "brelvo-host: cannot open the editor: " << error << "\n";
+    return kExitFailure;
+  }
+
+  HostPlayer player(instance.get(), source.Clip(), options.block);
+  player.Start(true, true);
+  const AAX_Point view = instance->ViewSize();
+  std::ostringstream closing;
+  if (options.seconds > 0.0) closing << " (it closes by itself after " << options.seconds << " s)";
+  out << "The editor is open in a window of " << view.horz << " x " << view.vert << ".\nPlaying "
+      << source.Description() << "\n  through the effect in real time, looping; close the window to stop"
+      << closing.str() << ".\n"
+      << std::flush;
+  window->Run(options.seconds);
+
+  // As a host ends: the editor first, then the audio, then the instance and the module.
+  instance->SetViewContainer(nullptr);
+  player.Stop();
+  window.reset();
+  out << "Played " << std::fixed << std::setprecision(1) << double(player.FramesRendered()) / source.SampleRate()
+      << " s of audio; the plug-in sent " << instance->Automation().Count() << " automation writes.\n";
+  out.unsetf(std::ios::fixed);
   return kExitOK;
 }
 
@@ -670,7 +901,10 @@ int RunBrelvoHost(const std::vector<std::string>& args, const std::string& defau
 
   const std::vector<std::string> renderOptions = {"--block", "--set",      "--bypass",    "--transport",
                                                   "--tempo", "--state-in", "--state-out", "--offline"};
-  const std::vector<std::string> measureOptions = {"--block", "--set", "--state-in", "--transport", "--tempo"};
+  const std::vector<std::string> measureOptions = {"--block", "--set",  "--state-in", "--transport",
+                                                   "--tempo", "--json", "--snapshot"};
+  const std::vector<std::string> guiOptions = {"--block", "--set",   "--state-in", "--transport",
+                                               "--tempo", "--scale", "--seconds",  "--bypass"};
   int status = kExitUsage;
   if (options.command == "describe") {
     if (!CheckOptionsFor(options, {}, &error) || !options.positional.empty()) {
@@ -685,13 +919,17 @@ int RunBrelvoHost(const std::vector<std::string>& args, const std::string& defau
       return kExitUsage;
     }
     status = Render(options, out, err);
-  } else if (options.command == "measure") {
-    if (!CheckOptionsFor(options, measureOptions, &error) || !options.positional.empty()) {
-      err << "brelvo-host: " << (error.empty() ? "measure takes no file, not " + Quoted(options.positional[0]) : error)
+  } else if (options.command == "measure" || options.command == "gui") {
+    const bool gui = options.command == "gui";
+    if (!CheckOptionsFor(options, gui ? guiOptions : measureOptions, &error) || options.positional.size() > 1) {
+      err << "brelvo-host: "
+          << (error.empty() ? options.command + " takes at most one audio file; " + Quoted(options.positional[1]) +
+                                  " is one too many"
+                            : error)
           << "\n";
       return kExitUsage;
     }
-    status = Measure(options, out, err);
+    status = gui ? Gui(options, out, err) : Measure(options, out, err);
   } else {
     err << "brelvo-host: unknown command " << Quoted(options.command) << "\n(brelvo-host --help shows the usage)\n";
   }

@@ -137,7 +137,8 @@ TEST_F(BrelvoHostTest, DescribeAndMeasure)
   const HostRun measure = RunHost({"measure", "--block", "4096"});
   ASSERT_EQ(measure.status, 0) << measure.err;
   EXPECT_NE(measure.out.find("Rendered the built-in programme"), std::string::npos);
-  EXPECT_NE(measure.out.find("The editor is not available yet"), std::string::npos);
+  EXPECT_NE(measure.out.find("The editor could not be opened (the effect's GUI object reports no view)"),
+            std::string::npos);
   EXPECT_NE(measure.out.find("\"OUT: Level\""), std::string::npos);
   EXPECT_EQ(measure.out.find("\"Gain\""), std::string::npos);
 }

@@ -1,0 +1,49 @@
+// The harness's view container: a real GTK window whose native view (the window itself) holds
+// the editor. It follows the editor's size requests, tells when the user closed it, and reads its
+// pixels back from the screen. Everything here runs on the main thread, where GTK lives.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/HostInterfaces.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+class HostEditorWindow : public HostViewContainer
+{
+public:
+  // Connects GTK to the display named by DISPLAY; false with the reason when there is none.
+  static bool OpenDisplay(std::string* error);
+  // Disconnects from the display (before a display the harness started goes away).
+  static void CloseDisplay();
+
+  explicit HostEditorWindow(const std::string& title);
+  ~HostEditorWindow() override;
+  HostEditorWindow(const HostEditorWindow&) = delete;
+  HostEditorWindow& operator=(const HostEditorWindow&) = delete;
+
+  // Resizes the window to the editor's new size.
+  AAX_Result SetViewSize(const AAX_Point& size) override;
+
+  GtkWidget* Window() const { return mWindow; }
+  // True while the window holds a view (the editor's).
+  bool HasChild() const;
+  // Shows the window and waits (at most two seconds) until it is on screen.
+  void Show();
+  // True once the user asked to close the window (it stays until the harness destroys it).
+  bool CloseRequested() const { return mCloseRequested; }
+
+  // Runs the main loop until the window is closed, the time is up (seconds <= 0: no limit) or
+  // done() holds (when given).
+  void Run(double seconds, const std::function<bool()>& done = nullptr);
+  // Runs the main loop for the given time.
+  static void Pump(double seconds);
+
+  // Writes the window's pixels as they are on the screen to a PNG file.
+  bool Snapshot(const std::string& path, std::string* error);
+
+private:
+  GtkWidget* mWindow;
+  bool mCloseRequested = false;
+};
