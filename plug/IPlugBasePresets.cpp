@@ -196,8 +196,9 @@ bool IPlugBase::SerializeParams(ByteChunk* chunk)
 
 int IPlugBase::UnserializeParams(const ByteChunk* chunk, int startPos, bool isPartial)
 {
-  WDL_MutexLock lock(&mMutex);
+  // The XML reader parses before it takes the lock itself.
   if (mXMLState) return UnSerializeXMLString2Params(chunk, startPos, isPartial);
+  WDL_MutexLock lock(&mMutex);
   const bool allowed = AllowStateTransfer(kTransferApplyBinary);
   int position = startPos < 0 ? -1 : startPos;
   if (startPos >= 0) {
@@ -206,7 +207,9 @@ int IPlugBase::UnserializeParams(const ByteChunk* chunk, int startPos, bool isPa
       position = chunk ? chunk->Get(&value, position) : -1;
       if (position < 0) value = 0.0;
       IParam* param = GetParam(i);
-      if (allowed && (!isPartial || param->GetIsPartialState())) param->Set(param->Clamp(value));
+      // A stored value that is not a finite number counts as missing, as in XML state.
+      if (allowed && (!isPartial || param->GetIsPartialState()) && std::isfinite(value))
+        param->Set(param->Clamp(value));
       if (position < 0) break;
     }
   }

@@ -14,12 +14,9 @@
 
 #include "plug/IPlugBase.h"
 #include "plug/PlugText.h"
+#include "plug/StateMarkup.h"
 
 namespace {
-// Deeper documents are refused before parsing: the parser and the tree release recurse once
-// per level, and a state document is four levels deep.
-constexpr int kMaxNesting = 256;
-
 struct Identity
 {
   const char* mVendor;
@@ -27,49 +24,10 @@ struct Identity
   const char* mVersion;
 };
 
-// Position after the first occurrence of end at or after text, or the terminating NUL.
-const char* SkipPast(const char* text, const char* end)
-{
-  const char* found = std::strstr(text, end);
-  return found ? found + std::strlen(end) : text + std::strlen(text);
-}
-
-// False when elements nest deeper than kMaxNesting. Comments, declarations and CDATA sections
-// are skipped, quoted attribute values may hold any character, and empty-element tags do not nest.
-bool NestingWithinLimit(const char* text)
-{
-  int depth = 0;
-  const char* c = text;
-  while ((c = std::strchr(c, '<'))) {
-    if (std::strncmp(c, "<!--", 4) == 0)
-      c = SkipPast(c + 4, "-->");
-    else if (std::strncmp(c, "<![CDATA[", 9) == 0)
-      c = SkipPast(c + 9, "]]>");
-    else if (c[1] == '?' || c[1] == '!')
-      c = SkipPast(c + 2, ">");
-    else if (c[1] == '/') {
-      --depth;
-      c = SkipPast(c + 2, ">");
-    } else {
-      char quote = 0;
-      char previous = 0;
-      for (++c; *c && (quote || *c != '>'); ++c) {
-        if (quote && *c == quote)
-          quote = 0;
-        else if (!quote && (*c == '"' || *c == '\''))
-          quote = *c;
-        previous = *c;
-      }
-      if (previous != '/' && ++depth > kMaxNesting) return false;
-      if (*c) ++c;
-    }
-  }
-  return true;
-}
-
+// Only text that keeps the gate's form and limits reaches the parser.
 bool ParseDocument(TiXmlDocument* doc, const char* text)
 {
-  if (!text[0] || !NestingWithinLimit(text)) return false;
+  if (!StateMarkupAcceptable(text)) return false;
   doc->Parse(text);
   return !doc->Error();
 }
@@ -163,26 +121,17 @@ TiXmlElement* AcceptDocument(TiXmlDocument* doc, const char* vendor, const char*
   return first->ToElement();
 }
 
-struct WalkResult
-{
-  bool mCompleted = true;  // false when an element of another name stopped the walk
-  bool mApplied = false;   // some value was stored
-};
-
-// Walks the "Param" elements from first. With values, stores into that array unclamped
+// Walks the elements from first: "Param" elements set values, others are skipped, and so is a
+// "Param" without a name or without a finite value ("nan", "inf", "1e999", "", unreadable or
+// absent), which leaves its parameter as it was. With values, stores into that array unclamped
 // (an empty name is looked up like any other); without, sets the parameters clamped.
-WalkResult WalkParams(IPlugBase* plug, TiXmlElement* first, bool isPartial, bool allowed, double* values)
+void WalkParams(IPlugBase* plug, TiXmlElement* first, bool isPartial, bool allowed, double* values)
 {
-  WalkResult result;
   for (TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
-    if (std::strcmp(element->Value(), "Param") != 0) {
-      result.mCompleted = false;
-      break;
-    }
+    if (std::strcmp(element->Value(), "Param") != 0) continue;
     const char* name = element->Attribute("name");
-    if (!name || (!values && !name[0])) continue;
-    double value = 0.0;  // an absent, unreadable or non-finite value counts as missing
-    ParseFiniteDoubleC(element->Attribute("val"), &value);
+    double value = 0.0;
+    if (!name || (!values && !name[0]) || !ParseFiniteDoubleC(element->Attribute("val"), &value)) continue;
     for (int i = 0; i < plug->NParams(); ++i) {
       IParam* param = plug->GetParam(i);
       if (std::strcmp(param->GetNameForHost(), name) != 0) continue;
@@ -191,12 +140,10 @@ WalkResult WalkParams(IPlugBase* plug, TiXmlElement* first, bool isPartial, bool
           values[i] = value;
         else
           param->Set(param->Clamp(value));
-        result.mApplied = true;
       }
       break;
     }
   }
-  return result;
 }
 
 void BuildPath(WDL_String* path, const char* folder, const char* file, const char* extension)
@@ -310,24 +257,25 @@ int IPlugBase::UnSerializeXMLString2Params(const ByteChunk* chunk, int startPos,
   const int32_t length =
       (int32_t)((uint32_t)frame[0] | (uint32_t)frame[1] << 8 | (uint32_t)frame[2] << 16 | (uint32_t)frame[3] << 24);
   if (length <= 0 || (long long)startPos + 4 + length > chunk->Size()) return 0;
+  if ((size_t)length > StateMarkupLimits::kMaxBytes) return 0;  // far beyond any real state
 
   WDL_HeapBuf text(4096);
   if (!text.Resize(length + 1)) return 0;
   std::memcpy(text.Get(), frame + 4, (size_t)length);
   static_cast<char*>(text.Get())[length] = 0;  // the text also ends at an inner NUL
 
-  WDL_MutexLock lock(&mMutex);
+  // Parsed and accepted before the lock, so a render call never waits for the parser.
   TiXmlDocument doc;
   if (!ParseDocument(&doc, static_cast<const char*>(text.Get()))) return 0;
   TiXmlElement* preset = nullptr;
   TiXmlElement* first = AcceptDocument(&doc, mPresetVendor.Get(), mPresetPluginName.Get(), &preset, nullptr);
   if (!first) return 0;
+
+  WDL_MutexLock lock(&mMutex);
   if (NPresets()) CopyBounded(mPresets.Get(0)->mName, preset->Attribute("name"), IPreset::kNameSize);
-  const bool allowed = AllowStateTransfer(kTransferApplyXML);
-  const WalkResult walk = WalkParams(this, first, isPartial, allowed, nullptr);
-  // Even a refused document may have set values; the product's mirrors must follow them.
-  if (walk.mCompleted || walk.mApplied) CallOnParamChangeForAll();
-  return walk.mCompleted ? startPos + 4 + length : 0;
+  WalkParams(this, first, isPartial, AllowStateTransfer(kTransferApplyXML), nullptr);
+  CallOnParamChangeForAll();
+  return startPos + 4 + length;
 }
 
 bool IPlugBase::SavePresetXMLFile(const char* vendor, const char* name, const char* version, WDL_String* folder,
@@ -371,7 +319,8 @@ bool IPlugBase::LoadPresetXMLFile(const char* vendor, const char* name, const ch
   if (presetName) presetName->Set(preset->Attribute("name"));
   if (readData && data && dataText) data->Set(dataText);
   WDL_MutexLock lock(&mMutex);
-  return WalkParams(this, first, isPartial, true, nullptr).mCompleted;
+  WalkParams(this, first, isPartial, true, nullptr);
+  return true;
 }
 
 bool IPlugBase::ImportPresetXMLFile(const char* vendor, const char* name, const char*, IPreset* preset,
@@ -390,7 +339,7 @@ bool IPlugBase::ImportPresetXMLFile(const char* vendor, const char* name, const 
   WDL_TypedBuf<double> values;
   if (NParams() && !values.Resize(NParams())) return false;
   for (int i = 0; i < NParams(); ++i) values.Get()[i] = GetParam(i)->GetDefault();
-  if (!WalkParams(this, first, isPartial, true, values.Get()).mCompleted) return false;
+  WalkParams(this, first, isPartial, true, values.Get());
   if (mXMLState) return SerializePresetParam2XMLString(values.Get(), &preset->mChunk, preset->mName);
   for (int i = 0; i < NParams(); ++i) preset->mChunk.Put(&values.Get()[i]);
   return true;

@@ -48,8 +48,14 @@ void CopyBounded(char* dst, const char* src, std::size_t size)
 {
   if (!dst || size == 0) return;
   std::size_t length = 0;
-  if (src)
+  if (src) {
     while (length + 1 < size && src[length]) ++length;
+    // A cut inside a UTF-8 character drops the whole character: a lone lead byte would make
+    // any document that carries the text unreadable.
+    std::size_t start = length;
+    for (int back = 0; back < 3 && start > 0 && ((unsigned char)src[start] & 0xC0) == 0x80; ++back) --start;
+    length = start;
+  }
   if (length) std::memmove(dst, src, length);
   dst[length] = 0;
 }

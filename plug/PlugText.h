@@ -12,5 +12,6 @@ int FormatFixedC(double value, int decimals, char* text, std::size_t textSize);
 // allowed, trailing text ignored). False for null, unreadable or non-finite text ("nan", "inf", overflow).
 bool ParseFiniteDoubleC(const char* text, double* value);
 
-// Copies src into a fixed field of size bytes, cut to size - 1 characters; null gives "".
+// Copies src into a fixed field of size bytes, cut to at most size - 1 bytes and never inside a
+// UTF-8 character; null gives "".
 void CopyBounded(char* dst, const char* src, std::size_t size);

@@ -80,7 +80,7 @@ TEST(BinaryState, ShortDataAppliesWhatIsThere)
   EXPECT_EQ(plug.GetParam(0)->Value(), 2.0);
 }
 
-TEST(BinaryState, ValuesAreClampedAndNonFiniteCountsAsMissing)
+TEST(BinaryState, ValuesAreClampedAndNonFiniteLeavesTheValue)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -88,10 +88,11 @@ TEST(BinaryState, ValuesAreClampedAndNonFiniteCountsAsMissing)
   ByteChunk chunk = DoublesChunk({7.0, nan, inf, -inf, 250.0});
   EXPECT_EQ(plug.UnserializeState(&chunk, 0), 40);
   EXPECT_EQ(plug.GetParam(0)->Value(), 2.0);
-  EXPECT_EQ(plug.GetParam(1)->Value(), 10.0);
-  EXPECT_EQ(plug.GetParam(2)->Value(), 0.0);
-  EXPECT_EQ(plug.GetParam(3)->Value(), 0.0);
+  EXPECT_EQ(plug.GetParam(1)->Value(), 600.0);
+  EXPECT_EQ(plug.GetParam(2)->Value(), 2.0);
+  EXPECT_EQ(plug.GetParam(3)->Value(), 3.0);
   EXPECT_EQ(plug.GetParam(4)->Value(), 100.0);
+  EXPECT_EQ(plug.mParamChanges.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_GE(plug.GetParam(i)->GetNormalized(), 0.0);
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +76,30 @@ std::string ReadFile(const std::string& path)
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+// Runs fn on a thread with a stack of 256 KiB, as small as a host's worker threads can be: a
+// parser that recursed once per crafted level would overflow it.
+template <class Fn>
+void OnSmallStack(Fn fn)
+{
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  auto body = [](void* argument) -> void* {
+    (*static_cast<Fn*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, body, &fn), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+std::string Repeat(const std::string& text, int count)
+{
+  std::string result;
+  for (int i = 0; i < count; ++i) result += text;
+  return result;
 }
 }  // namespace
 
@@ -186,82 +213,122 @@ TEST(XMLState, Acceptance)
     EXPECT_STREQ(plug.GetPresetName(0), c.accepted ? "Loaded" : "Start") << c.what;
     EXPECT_EQ(plug.mParamChanges.size(), c.accepted ? 4u : 0u) << c.what;
   }
-  // Nesting far deeper than any state document is refused before parsing; many siblings,
-  // empty-element tags and markup characters in quotes or comments do not count as nesting.
-  std::string deep, wide;
-  for (int i = 0; i < 100000; ++i) deep += "<a>";
-  for (int i = 0; i < 2000; ++i) wide += "<Param name='x>y' val=\"<1\"/><!-- <a><b> -->";
+}
+
+TEST(XMLState, HostileDocumentsAreRefusedBeforeParsing)
+{
+  // Each hides thousands of levels from a guard that counts tags in the text; each fits the
+  // size limit. Loaded as a chunk and as a preset file, on a small stack.
+  const int n = 2500;
+  const std::string state = Document(kIdentity, kPreset, "<Param name=\"Gain\" val=\"-6.5\" />");
   const struct
   {
+    const char* what;
     std::string text;
-    int accepted;
-  } nesting[] = {{deep, false}, {Document(kIdentity, kPreset, wide + param), true}};
-  for (const auto& c : nesting) {
+  } cases[] = {
+      {"stray end tags", Repeat("</a>", n) + Repeat("<a>", n + 200) + Repeat("</a>", n + 200)},
+      {"bracket in a declaration value", "<?xml version=\">  <!--\" ?><r>" + Repeat("<a>", n) + "-->"},
+      {"tag without a name", "<r>" + Repeat("<a>< \"><!--\"/></a>-->", n)},
+      {"cut character before a quote", "<?xml version=\"1.0\" ?><r>" + Repeat("<a b=\"\xC3\"/><!--\">", n) + "-->"},
+      {"beyond the size limit", state + "<!--" + std::string(70000, ' ') + "-->"},
+      {"40000 attributes", "<a" + Repeat(" b=\"\"", 40000) + "/>"},
+  };
+  const std::string dir = TempDir();
+  for (const auto& c : cases) {
     XMLPlug plug;
     const ByteChunk chunk = Frame(c.text);
-    EXPECT_EQ(plug.UnserializeState(&chunk, 0) > 0, c.accepted);
+    std::ofstream(dir + "hostile.qvp") << c.text;
+    int result = -1;
+    bool loaded = true;
+    WDL_String name;
+    OnSmallStack([&] {
+      result = plug.UnserializeState(&chunk, 0);
+      loaded = plug.LoadPresetXMLFile("Ostrane", "Brelvo", "1", dir.c_str(), "hostile", ".qvp", &name, false, false,
+                                      nullptr);
+    });
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_FALSE(loaded) << c.what;
+    EXPECT_TRUE(plug.mParamChanges.empty()) << c.what;
   }
+  std::remove((dir + "hostile.qvp").c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(XMLState, ParsedBeforeTheLock)
+{
+  // A render call holds the plug-in's lock; a document that is refused never waits for it.
+  XMLPlug plug;
+  const ByteChunk refused = Frame(Document(kIdentity, "<Preset id=\"1\" name=\"x\">", "<Param name=\"Gain\" />"));
+  plug.mMutex.Enter();
+  std::future<int> load = std::async(std::launch::async, [&] { return plug.UnserializeState(&refused, 0); });
+  const bool finished = load.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  plug.mMutex.Leave();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(load.get(), 0);
 }
 
 TEST(XMLState, ParamWalk)
 {
-  XMLPlug plug;
-  plug.GetParam(0)->SetIsPartialState(false);
   const struct
   {
     const char* what;
     std::string params;
     bool partial;
-    bool accepted;
     std::vector<double> values;  // Type, RMS Window, Gain, Level afterwards
   } cases[] = {
       {"comment between",
        "<Param name=\"Gain\" val=\"-3\" /><!-- x --><Param name=\"Level\" val=\"5.5\" />",
        false,
-       true,
        {1, 600, -3, 5.5}},
       {"unknown and nameless skipped",
-       "<Param name=\"Nope\" val=\"1\" /><Param val=\"2\" /><Param name=\"\" val=\"3\" />"
-       "<Param name=\"Type\" val=\"2\" />",
+       "<Param name=\"Nope\" val=\"1\" /><Param val=\"2\" /><Param name=\"\" val=\"3\" /><Param name=\"Type\" "
+       "val=\"2\" />",
        false,
-       true,
        {2, 600, -18, 0}},
-      {"missing val is 0 clamped", "<Param name=\"RMS Window\" /><Param name=\"Gain\" />", false, true, {1, 10, 0, 0}},
-      {"non-finite and unreadable are missing",
-       "<Param name=\"Gain\" val=\"nan\" /><Param name=\"Level\" val=\"inf\" />"
-       "<Param name=\"Type\" val=\"abc\" />",
+      {"missing or non-finite val leaves the value",
+       "<Param name=\"RMS Window\" /><Param name=\"Gain\" val=\"nan\" /><Param name=\"Level\" val=\"inf\" />"
+       "<Param name=\"Type\" val=\"abc\" /><Param name=\"Gain\" val=\"1e999\" /><Param name=\"Level\" val=\"\" />"
+       "<Param name=\"Gain\" val=\"-INFINITY\" />",
        false,
-       true,
-       {0, 600, 0, 0}},
+       {1, 600, -18, 0}},
       {"number forms of the C library",
-       "<Param name=\"Gain\" val=\"-0x1.8p1\" /><Param name=\"Level\" "
-       "val=\" 2.5e1xyz\" /><Param name=\"Type\" val=\"2e\" />",
+       "<Param name=\"Gain\" val=\"-0x1.8p1\" /><Param name=\"Level\" val=\" 2.5e1xyz\" /><Param name=\"Type\" "
+       "val=\"2e\" />",
        false,
-       true,
        {2, 600, -3, 25}},
       {"clamped, no step rounding",
-       "<Param name=\"Gain\" val=\"12\" /><Param name=\"Type\" val=\"1.4\" />"
-       "<Param name=\"Level\" val=\"-1e9\" />",
+       "<Param name=\"Gain\" val=\"12\" /><Param name=\"Type\" val=\"1.4\" /><Param name=\"Level\" val=\"-1e9\" />",
        false,
-       true,
        {1.4, 600, 0, -100}},
-      {"partial", "<Param name=\"Type\" val=\"2\" /><Param name=\"Gain\" val=\"-1\" />", true, true, {1, 600, -1, 0}},
-      {"foreign element stops",
-       "<Param name=\"Gain\" val=\"-2\" /><Other /><Param name=\"Level\" val=\"9\" />",
+      {"partial", "<Param name=\"Type\" val=\"2\" /><Param name=\"Gain\" val=\"-1\" />", true, {1, 600, -1, 0}},
+      {"other elements skipped",
+       "<Other /><Param name=\"Gain\" val=\"-2\" /><Other><Param name=\"Level\" val=\"7\" /></Other>"
+       "<Param name=\"Level\" val=\"9\" />",
        false,
-       false,
-       {1, 600, -2, 0}},
+       {1, 600, -2, 9}},
   };
+  const std::string dir = TempDir();
   for (const auto& c : cases) {
     XMLPlug fresh;
     fresh.GetParam(0)->SetIsPartialState(false);
-    const ByteChunk chunk = Frame(Document(kIdentity, kPreset, c.params));
-    const int result = fresh.UnserializeStatePartial(&chunk, 0, c.partial);
-    EXPECT_EQ(result, c.accepted ? chunk.Size() : 0) << c.what;
+    const std::string text = Document(kIdentity, kPreset, c.params);
+    const ByteChunk chunk = Frame(text);
+    EXPECT_EQ(fresh.UnserializeStatePartial(&chunk, 0, c.partial), chunk.Size()) << c.what;
     EXPECT_EQ(fresh.Values(), c.values) << c.what;
-    // Whenever values were applied, every parameter gets OnParamChange, even for a refused document.
-    EXPECT_EQ(fresh.mParamChanges, (std::vector<int>{0, 1, 2, 3})) << c.what;
+    EXPECT_EQ(fresh.mParamChanges, (std::vector<int>{0, 1, 2, 3})) << c.what;  // every mirror follows
+
+    // A preset file follows the same rules.
+    XMLPlug loader;
+    loader.GetParam(0)->SetIsPartialState(false);
+    std::ofstream(dir + "walk.qvp") << text;
+    WDL_String name;
+    EXPECT_TRUE(loader.LoadPresetXMLFile("Ostrane", "Brelvo", "1", dir.c_str(), "walk", ".qvp", &name, c.partial, false,
+                                         nullptr))
+        << c.what;
+    EXPECT_EQ(loader.Values(), c.values) << c.what;
   }
+  std::remove((dir + "walk.qvp").c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(XMLState, RefusedTransferAndFrames)
@@ -309,13 +376,45 @@ TEST(XMLState, RefusedTransferAndFrames)
   EXPECT_EQ(reader.UnserializeState(&two, firstEnd), two.Size());
 }
 
-TEST(XMLState, LongPresetNameIsCut)
+TEST(XMLState, LongPresetNamesAreCutAtCharacterBoundaries)
 {
+  // 292 bytes: 254 ASCII bytes, then two-byte characters, so byte 255 is the second half of one.
+  std::string name(254, 'p');
+  while (name.size() < 292) name += "\xC3\xBC";
+  const std::string kept(254, 'p');
+
+  // Named by the plug-in, written, read back: every value survives and the name is cut before the character.
   XMLPlug plug;
-  const std::string name(1000, 'p');
-  const ByteChunk chunk = Frame(Document(kIdentity, "<Preset name=\"" + name + "\">", "<Param name=\"Gain\" />"));
-  EXPECT_GT(plug.UnserializeState(&chunk, 0), 0);
-  EXPECT_EQ(std::string(plug.GetPresetName(0)), std::string(255, 'p'));
+  plug.SetPresetName(0, name.c_str());
+  EXPECT_EQ(std::string(plug.GetPresetName(0)), kept);
+  plug.GetParam(2)->Set(-7.5);
+  ByteChunk saved;
+  ASSERT_TRUE(plug.SerializeState(&saved));
+  XMLPlug reader;
+  EXPECT_EQ(reader.UnserializeState(&saved, 0), saved.Size());
+  EXPECT_EQ(reader.GetParam(2)->Value(), -7.5);
+  EXPECT_EQ(std::string(reader.GetPresetName(0)), kept);
+
+  // Named by a loaded document, written again, read back.
+  const std::string latin(300, 'p');
+  const struct
+  {
+    std::string name;
+    std::string kept;
+  } cases[] = {{name, kept}, {latin, std::string(255, 'p')}};
+  for (const auto& c : cases) {
+    XMLPlug loaded;
+    const ByteChunk chunk =
+        Frame(Document(kIdentity, "<Preset name=\"" + c.name + "\">", "<Param name=\"Gain\" val=\"-3\" />"));
+    EXPECT_EQ(loaded.UnserializeState(&chunk, 0), chunk.Size());
+    EXPECT_EQ(std::string(loaded.GetPresetName(0)), c.kept);
+    ByteChunk again;
+    ASSERT_TRUE(loaded.SerializeState(&again));
+    XMLPlug next;
+    EXPECT_EQ(next.UnserializeState(&again, 0), again.Size());
+    EXPECT_EQ(next.GetParam(2)->Value(), -3.0);
+    EXPECT_EQ(std::string(next.GetPresetName(0)), c.kept);
+  }
 }
 
 TEST(XMLState, PresetRecordsHoldDocuments)
