@@ -139,8 +139,20 @@ int IParam::Int() const
 
 double IParam::Clamp(double value) const
 {
-  if (!std::isfinite(value)) value = 0.0;
+  if (std::isnan(value)) return mMin;
   return ClampTo(value, mMin, mMax);
+}
+
+double IParam::SnapToStep(double value) const
+{
+  if (!(mStep > 0.0)) return value;
+  const double steps = value / mStep;
+  const double whole = std::round(steps);
+  if (!(std::fabs(steps - whole) <= kSnapTolerance)) return value;
+  // A decimal step divides by its whole inverse, so that 63 steps of 0.1 give the double of 6.3.
+  const double inverse = std::round(1.0 / mStep);
+  if (inverse >= 1.0 && 1.0 / inverse == mStep) return whole / inverse;
+  return whole * mStep;
 }
 
 double IParam::ShapeFromNormalized(double n) const
@@ -153,8 +165,16 @@ double IParam::ShapeFromNormalized(double n) const
 double IParam::FromNormalized(double normalized) const
 {
   double r = ShapeFromNormalized(Clamp01(normalized));
-  if (mType != kTypeDouble && mStep != 0.0) r = std::floor(r / mStep + 0.5) * mStep;
-  return r < mMax ? r : mMax;
+  if (mType != kTypeDouble && mStep != 0.0)
+    r = std::floor(r / mStep + 0.5) * mStep;
+  else
+    r = SnapToStep(r);
+  return Clamp(r);
+}
+
+void IParam::SetNormalized(double normalized)
+{
+  if (!std::isnan(normalized)) mValue = FromNormalized(normalized);
 }
 
 double IParam::FromNormalizedUnclamped(double normalized) const
@@ -164,7 +184,7 @@ double IParam::FromNormalizedUnclamped(double normalized) const
 
 double IParam::ToNormalized(double value) const
 {
-  const double v = std::isnan(value) ? mMin : ClampTo(value, mMin, mMax);
+  const double v = Clamp(value);
   if (mUseCustomShape) {
     const double x = ClampTo(v, mCustomShape.mLower.mReal, mCustomShape.mUpper.mReal);
     return Interpolate(mCustomShape, x, RealOf, NormOf);
@@ -178,7 +198,8 @@ void IParam::GetDisplayForHost(double value, bool normalized, char* text, bool w
                                std::size_t textSize) const
 {
   if (!text || textSize == 0) return;
-  if (normalized) value = FromNormalizedUnclamped(value);
+  // The value the parameter would take: a normalised NaN leaves it unchanged.
+  if (normalized) value = std::isnan(value) ? mValue : FromNormalized(value);
   if (withDisplayText && FitsInt(value)) {
     const char* displayText = GetDisplayText((int)value);
     if (displayText[0]) {

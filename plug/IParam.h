@@ -69,16 +69,21 @@ public:
   bool GetNegateDisplay() const { return mNegateDisplay; }
   bool HasCustomShape() const { return mUseCustomShape; }
 
-  // Value limited to [min, max]; a non-finite value counts as missing and gives 0.0 limited.
+  // Value limited to [min, max]: infinities give the nearer end, NaN the minimum. Every value set
+  // from outside (loads, output meters) and every normalised value passes this one rule, so
+  // ToNormalized(v) == ToNormalized(Clamp(v)).
   double Clamp(double value) const;
 
+  // Clamped to 0..1, mapped, taken to the step (a double only when it lies within a millionth
+  // of a step of a multiple, which removes the noise of a normalised round trip), at most max.
   double FromNormalized(double normalized) const;
   double FromNormalizedUnclamped(double normalized) const;
   double ToNormalized(double value) const;
-  void SetNormalized(double normalized) { mValue = FromNormalized(normalized); }
+  void SetNormalized(double normalized);  // NaN is ignored, as the host's parameter does
   double GetNormalized() const { return ToNormalized(mValue); }
 
-  // Writes the display text of a value into text (at most textSize - 1 characters).
+  // Writes the display text of a value into text (at most textSize - 1 characters). A normalised
+  // value shows the value the parameter would take from it (FromNormalized).
   void GetDisplayForHost(double value, bool normalized, char* text, bool withDisplayText, std::size_t textSize) const;
   template <std::size_t N>
   void GetDisplayForHost(double value, bool normalized, char (&text)[N], bool withDisplayText = true) const
@@ -103,6 +108,9 @@ public:
 private:
   void InitCommon(EParamType type, const char* name, double defaultValue, const char* label, const char* group);
   double ShapeFromNormalized(double normalized) const;
+  double SnapToStep(double value) const;
+
+  static constexpr double kSnapTolerance = 1e-6;  // in steps
 
   EParamType mType = kTypeNone;
   double mValue = 0.0;

@@ -92,9 +92,9 @@ void Brelvo::WriteOutputParams(MeterExchange::EReader reader)
   }
 
   for (int i = 0; i < count; ++i) {
+    // One limit for the stored value and the host's: a NaN reading is the floor, infinities the ends.
     IParam* param = GetParam(first + i);
-    const double normalized = param->ToNormalized(values[i]);
     param->Set(param->Clamp(values[i]));
-    InformHostOfParamChange(first + i, normalized);
+    InformHostOfParamChange(first + i, param->ToNormalized(param->Value()));
   }
 }

@@ -167,8 +167,9 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(AAX_CParamID id, double norm
   if (!hostParam) return AAX_ERROR_INVALID_PARAMETER_ID;
   hostParam->UpdateNormalizedValue(normalizedValue);
 
+  // A NaN is ignored here as the host's parameter object ignores it: both keep their value.
   const int paramIdx = ParamIndexFromID(id);
-  if (paramIdx >= 0 && GetParam(paramIdx)) {
+  if (paramIdx >= 0 && GetParam(paramIdx) && !std::isnan(normalizedValue)) {
     WDL_MutexLock lock(&mMutex);
     GetParam(paramIdx)->SetNormalized(normalizedValue);
     if (mGraphics) mGraphics->SetParameterFromPlug(paramIdx, normalizedValue, true);

@@ -198,15 +198,118 @@ TEST(IParam, LongTextsAreCut)
   EXPECT_EQ(std::string(param.GetDisplayText(0)), std::string(31, 'x'));
 }
 
-TEST(IParam, ClampTreatsNonFiniteAsMissing)
+TEST(IParam, OneLimitForStoredAndNormalisedValues)
 {
+  // Output meters store Clamp(v) and tell the host ToNormalized(v): both must name the same value.
+  const double inf = std::numeric_limits<double>::infinity();
+  IParam peak;
+  peak.InitDouble("OUT:EBU TP Max", -144.0, -144.0, 24.0, 0.1, "dBTP");
+  const struct
+  {
+    double value;
+    double stored;
+  } cases[] = {{kNaN, -144.0}, {inf, 24.0}, {-inf, -144.0}, {30.0, 24.0}, {-200.0, -144.0}, {-3.5, -3.5}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(peak.Clamp(c.value), c.stored) << c.value;
+    EXPECT_EQ(peak.ToNormalized(c.value), peak.ToNormalized(c.stored)) << c.value;
+  }
+  EXPECT_EQ(peak.ToNormalized(inf), 1.0);
   IParam param;
-  param.InitDouble("D", 0.0, 1.0, 5.0, 0.1);
-  EXPECT_EQ(param.Clamp(kNaN), 1.0);
-  EXPECT_EQ(param.Clamp(std::numeric_limits<double>::infinity()), 1.0);
-  EXPECT_EQ(param.Clamp(9.0), 5.0);
   param.Set(kNaN);
   EXPECT_EQ(param.Int(), 0);
   param.Set(1e300);
   EXPECT_EQ(param.Int(), std::numeric_limits<int>::max());
+}
+
+TEST(IParam, NormalisedNaNIsIgnored)
+{
+  IParam gain;
+  gain.InitDouble("RMS Gain", -60.0, -60.0, 60.0, 0.1, "dB");
+  gain.SetNormalized(kNaN);
+  EXPECT_EQ(gain.Value(), -60.0);
+  gain.SetNormalized(0.75);
+  gain.SetNormalized(kNaN);
+  EXPECT_EQ(gain.Value(), 30.0);
+}
+
+TEST(IParam, NormalisedRoundTripLandsOnTheStep)
+{
+  // A host hands back the normalised form of a value; the noise of the round trip must not turn
+  // 3000 ms into 2999.9999999996 (truncated: 2999) or 3000.0000000000005 (a change).
+  IParam dial;
+  dial.InitDouble("Dial S-Window", 3000.0, 10.0, 99999.0, 1.0, "ms", "", 4.0);
+  IParam window;
+  window.InitDouble("RMS Window", 600.0, 10.0, 10000.0, 1.0, "ms", "", 2.5);
+  IParam gain;
+  gain.InitDouble("RMS Gain", 0.0, -60.0, 60.0, 0.1, "dB");
+  IParam tenths;
+  tenths.InitDouble("Quarter", 0.0, 0.0, 10.0, 0.25);
+  const struct
+  {
+    const IParam* param;
+    double value;
+  } cases[] = {{&dial, 3000.0},   {&dial, 10.0},    {&dial, 2500.0}, {&dial, 99999.0}, {&dial, 12345.0},
+               {&window, 3000.0}, {&window, 600.0}, {&window, 10.0}, {&gain, -6.3},    {&gain, 0.1},
+               {&gain, 59.9},     {&gain, -60.0},   {&tenths, 7.25}, {&tenths, 0.25}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.param->FromNormalized(c.param->ToNormalized(c.value)), c.value) << c.param->GetNameForHost();
+  // Values between the steps keep their fraction: doubles are not rounded to the step.
+  EXPECT_NEAR(dial.FromNormalized(dial.ToNormalized(2500.7)), 2500.7, 1e-8);
+  EXPECT_NEAR(gain.FromNormalized(gain.ToNormalized(-6.33)), -6.33, 1e-12);
+  EXPECT_NEAR(window.FromNormalized(0.5), 10.0 + 9990.0 * std::pow(0.5, 2.5), 1e-9);
+}
+
+TEST(IParam, NormalisedDisplayShowsTheValueTaken)
+{
+  IParam type;
+  type.InitEnum("Type", 1, 3);
+  type.SetDisplayText(0, "RMS");
+  type.SetDisplayText(1, "EBU");
+  type.SetDisplayText(2, "DIAL");
+  IParam gain;
+  gain.InitDouble("Gain", 1.5, -20.0, 20.0, 0.1, "dB");
+  const struct
+  {
+    const IParam* param;
+    double normalized;
+    const char* text;
+  } cases[] = {{&type, 0.24, "RMS"}, {&type, 0.30, "EBU"},   {&type, 0.49, "EBU"}, {&type, 0.76, "DIAL"},
+               {&type, 0.8, "DIAL"}, {&type, 1.7, "DIAL"},   {&type, -0.2, "RMS"}, {&type, kNaN, "EBU"},
+               {&gain, 1.5, "20.0"}, {&gain, -1.0, "-20.0"}, {&gain, kNaN, "1.5"}};
+  for (const auto& c : cases) {
+    char shown[32];
+    c.param->GetDisplayForHost(c.normalized, true, shown);
+    EXPECT_STREQ(shown, c.text) << c.param->GetNameForHost() << " " << c.normalized;
+  }
+  // Whatever it shows is what setting the same normalised value selects.
+  for (double n = 0.0; n <= 1.0; n += 0.01) {
+    char shown[32];
+    type.GetDisplayForHost(n, true, shown);
+    IParam set;
+    set.InitEnum("Type", 0, 3);
+    set.SetNormalized(n);
+    EXPECT_STREQ(shown, type.GetDisplayText(set.Int())) << n;
+  }
+}
+
+TEST(IParam, TextsAreCutAtCharacterBoundaries)
+{
+  // 30 ASCII bytes, then a 2-byte, a 3-byte and a 4-byte character: byte 31 falls inside each.
+  const struct
+  {
+    std::string text;
+    size_t kept;
+  } cases[] = {{std::string(30, 'a') + "\xC3\xA9", 30},
+               {std::string(29, 'a') + "\xE2\x82\xAC", 29},
+               {std::string(28, 'a') + "\xF0\x9F\x8E\xB5", 28},
+               {std::string(30, 'a') + "b\xC3\xA9", 31},
+               {std::string(29, 'a') + "\xC3\xA9" + "z", 31}};
+  for (const auto& c : cases) {
+    IParam param;
+    param.InitEnum(c.text.c_str(), 0, 2, c.text.c_str(), c.text.c_str());
+    param.SetDisplayText(1, c.text.c_str());
+    EXPECT_EQ(std::string(param.GetNameForHost()), c.text.substr(0, c.kept));
+    EXPECT_EQ(std::string(param.GetLabelForHost()), c.text.substr(0, c.kept));
+    EXPECT_EQ(std::string(param.GetDisplayText(1)), c.text.substr(0, c.kept));
+  }
 }
