@@ -100,30 +100,31 @@ void WDL_String::SetLen(int length)
   mLength = length;
 }
 
-bool WDL_String::AppendFormattedV(int maxLength, const char* format, va_list args)
+// Formats into a buffer of its own first, so the arguments may point into this string.
+char* WDL_String::FormatV(int maxLength, const char* format, va_list args, int* length)
 {
   va_list measure;
   va_copy(measure, args);
-  const int needed = std::vsnprintf(nullptr, 0, format, measure);
+  const int needed = format ? std::vsnprintf(nullptr, 0, format, measure) : -1;
   va_end(measure);
-  if (needed < 0) return false;
-  int length = needed;
-  if (maxLength > 0 && length > maxLength) length = maxLength;
+  if (needed < 0) return nullptr;
   char* text = static_cast<char*>(std::malloc((size_t)needed + 1));
-  if (!text) return false;
+  if (!text) return nullptr;
   std::vsnprintf(text, (size_t)needed + 1, format, args);
-  const bool ok = length == 0 ? Reserve(mLength) : Insert(text, mLength, length);
-  std::free(text);
-  return ok;
+  *length = maxLength > 0 && needed > maxLength ? maxLength : needed;
+  return text;
 }
 
 bool WDL_String::SetFormatted(int maxLength, const char* format, ...)
 {
-  Set("");
   va_list args;
   va_start(args, format);
-  const bool ok = AppendFormattedV(maxLength, format, args);
+  int length = 0;
+  char* text = FormatV(maxLength, format, args, &length);
   va_end(args);
+  if (!text) return false;  // unchanged
+  const bool ok = Set(text, length);
+  std::free(text);
   return ok;
 }
 
@@ -131,7 +132,11 @@ bool WDL_String::AppendFormatted(int maxLength, const char* format, ...)
 {
   va_list args;
   va_start(args, format);
-  const bool ok = AppendFormattedV(maxLength, format, args);
+  int length = 0;
+  char* text = FormatV(maxLength, format, args, &length);
   va_end(args);
+  if (!text) return false;
+  const bool ok = length == 0 ? Reserve(mLength) : Insert(text, mLength, length);
+  std::free(text);
   return ok;
 }

@@ -17,7 +17,8 @@ public:
   char* GetWritable() { return mText; }  // null while nothing was ever set
   int GetLength() const { return mLength; }
 
-  // Each returns false when memory ran out; the string is unchanged then.
+  // Each returns false when memory ran out or a format failed; the string is unchanged then.
+  // The formatted writes may take their arguments from this string's own text.
   bool Set(const char* text, int maxLength = 0);
   bool Append(const char* text, int maxLength = 0);
   bool Insert(const char* text, int position, int maxLength = 0);
@@ -28,7 +29,7 @@ public:
 
 private:
   bool Reserve(int length);
-  bool AppendFormattedV(int maxLength, const char* format, va_list args);
+  static char* FormatV(int maxLength, const char* format, va_list args, int* length);
 
   char* mText = nullptr;
   int mLength = 0;

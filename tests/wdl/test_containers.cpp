@@ -97,6 +97,24 @@ TEST(String, SetAppendInsertDeleteAndBounds)
   EXPECT_STREQ(s.Get(), "");
 }
 
+TEST(String, FormattedFromItsOwnTextAndFailureLeavesItUnchanged)
+{
+  WDL_String path("folder/");
+  EXPECT_TRUE(path.SetFormatted(0, "%sfile", path.Get()));
+  EXPECT_STREQ(path.Get(), "folder/file");
+  EXPECT_TRUE(path.SetFormatted(9, "%s.qvp", path.Get() + 7));
+  EXPECT_STREQ(path.Get(), "file.qvp");
+  EXPECT_TRUE(path.AppendFormatted(0, "-%s", path.Get()));
+  EXPECT_STREQ(path.Get(), "file.qvp-file.qvp");
+  // A wide character the C locale cannot convert makes the format fail.
+  EXPECT_FALSE(path.SetFormatted(0, "%ls", L"\u00e9"));
+  EXPECT_STREQ(path.Get(), "file.qvp-file.qvp");
+  EXPECT_FALSE(path.AppendFormatted(0, "%ls", L"\u00e9"));
+  EXPECT_STREQ(path.Get(), "file.qvp-file.qvp");
+  EXPECT_TRUE(path.SetFormatted(0, "%s", ""));
+  EXPECT_STREQ(path.Get(), "");
+}
+
 TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
 {
   WDL_Mutex mutex;
