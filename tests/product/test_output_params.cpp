@@ -6,6 +6,7 @@
 #include "tests/product/BrelvoTestSupport.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -96,6 +97,26 @@ TEST(OutputParams, EBUModeMapsLoudnessRangeAndTruePeak)
   told = Write(plug);
   EXPECT_EQ(Value(plug, kOutEBUTPMax), 24.0);
   EXPECT_EQ(told.at(kOutEBUTPMax), 1.0);
+
+  // Readings that are not finite follow one rule for the stored value and the host's: NaN is
+  // the floor, infinities the ends of the range; the state carries what the host was told.
+  const double inf = std::numeric_limits<double>::infinity();
+  meter.mTruePeak[1].mMax = inf;
+  meter.mRange.mRange = std::numeric_limits<double>::quiet_NaN();
+  meter.mShortTerm.mMeanSquare = inf;
+  told = Write(plug);
+  const struct
+  {
+    int index;
+    double stored;
+    double normalized;
+  } cases[] = {{kOutEBUTPMax, 24.0, 1.0}, {kOutEBULRA, 0.0, 0.0}, {kOutEBUSL, 24.0, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kParamSpecs[c.index].name);
+    EXPECT_EQ(Value(plug, c.index), c.stored);
+    EXPECT_EQ(told.at(c.index), c.normalized);
+    EXPECT_EQ(plug.GetParam(c.index)->GetNormalized(), c.normalized);
+  }
 }
 
 TEST(OutputParams, DialogModeMapsSpeechShareAndOffsets)

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +147,52 @@ TEST(ParamChange, WindowsResetAndTheirSpecialRules)
   // Indices that are neither parameters nor commands do nothing.
   MeasureSomething(plug);
   for (int index : {-1, 44, 45, 61, 63, 1000}) plug.OnParamChange(index);
+  EXPECT_FALSE(WasReset(plug));
+}
+
+TEST(ParamChange, HostValuesAreTakenToTheStep)
+{
+  // The host sends normalised values; the round trip must not make 3000 ms 2999 ms, and a host
+  // echoing the current value back must change nothing.
+  ScopedDataHome home;
+  TestBrelvo plug;
+  ASSERT_EQ(plug.Initialize(nullptr, nullptr), AAX_SUCCESS);
+  auto hostSets = [&plug](int index, double normalized) {
+    const std::string id = std::to_string(index + 1);
+    return plug.UpdateParameterNormalizedValue(id.c_str(), normalized);
+  };
+  for (double ms : {3000.0, 10000.0, 2500.0, 99999.0, 10.0}) {
+    hostSets(kDialSWindow, plug.GetParam(kDialSWindow)->ToNormalized(ms));
+    EXPECT_EQ(plug.mDialSWindowMs, ms);
+    EXPECT_EQ(plug.GetParam(kDialSWindow)->Value(), ms);
+  }
+  hostSets(kDialSWindow, plug.GetParam(kDialSWindow)->ToNormalized(2500.7));
+  EXPECT_EQ(plug.mDialSWindowMs, 2500.0);  // still whole milliseconds, truncated
+
+  // A factory preset with a window of 3000 ms, then the host echoes every value back.
+  int preset = 0;
+  while (std::string(plug.GetPresetName(preset)) != "TASA Leq(M)") ++preset;
+  ASSERT_TRUE(plug.RestorePreset(preset));
+  for (int index : {kRMSWindow, kDialSWindow, kRMSGain, kRMSRefLevel, kType, kRMSWeighting}) {
+    SCOPED_TRACE(kParamSpecs[index].name);
+    MeasureSomething(plug);
+    const double before = plug.GetParam(index)->Value();
+    hostSets(index, plug.GetParam(index)->GetNormalized());
+    EXPECT_EQ(plug.GetParam(index)->Value(), before);
+    EXPECT_FALSE(WasReset(plug));
+  }
+  EXPECT_EQ(plug.mRMSWindowMs, 3000.0);
+
+  // A NaN from the host leaves the parameter, the host's own parameter and the meters as they were.
+  MeasureSomething(plug);
+  const double gain = plug.GetParam(kRMSGain)->Value();
+  double hostValue = 0.0;
+  plug.GetParameterNormalizedValue("7", &hostValue);
+  hostSets(kRMSGain, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(plug.GetParam(kRMSGain)->Value(), gain);
+  double hostAfter = -1.0;
+  plug.GetParameterNormalizedValue("7", &hostAfter);
+  EXPECT_EQ(hostAfter, hostValue);
   EXPECT_FALSE(WasReset(plug));
 }
 
