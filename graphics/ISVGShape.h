@@ -205,9 +205,10 @@ public:
 
 private:
   struct Geometry;
+  class PathPen;
   Geometry MakeGeometry(const IRECT& r) const;
-  void TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g);
-  void TraceText(cairo_t* cr, bool shadowPass, const Geometry& g);
+  void TraceShape(cairo_t* cr, PathPen& pen, bool shadowPass, const Geometry& g);
+  void TraceText(cairo_t* cr, PathPen& pen, bool shadowPass, const Geometry& g);
   void FillOrStroke(cairo_t* cr, const Geometry& g);
   void DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass, const IRECT& r, IChannelBlend* blend);
   void DrawBitmapText(IGraphics* graphics, IRECT r, IChannelBlend* blend);

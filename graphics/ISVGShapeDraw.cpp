@@ -15,12 +15,21 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The star never steps by less than this many degrees (at most 120 points).
 constexpr double kMinStarStep = 3.0;
-// Ticks take at most this many steps, a tenth of a degree apart over a full turn: more could not
-// be told apart, and each costs a stroke.
-constexpr double kMaxTickSteps = 3600;
+// Ticks take at most this many steps, a third of a degree apart over a full turn: about one per
+// pixel along the edge of a dial as large as the GUI, so more could not be told apart, while each
+// costs a stroke.
+constexpr double kMaxTickSteps = 1024;
 // An absolute shadow lies at most this many pixels from its shape; farther, it lies far outside any
 // GUI. Bounds the surface before its size is converted to whole pixels.
 constexpr double kMaxShadowOffset = 16384;
+// Path points lie at most this many pixels from the surface's origin, well within the 24-bit whole
+// part of cairo's fixed-point coordinates: beyond it they would wrap around into other points.
+constexpr double kMaxCoordinate = 1 << 22;
+// Vector text is at most this many pixels high.
+constexpr double kMaxFontSize = 4096;
+// Strokes are at most this many pixels wide, wider than any GUI: wider strokes would cover the same
+// pixels, and the cost of cairo's round joins and caps grows with the width.
+constexpr double kMaxLineWidth = 4096;
 // Blur sizes from this on blur alike: the kernel's weights are 0 beyond 11 pixels from its centre.
 constexpr double kMaxBlurSize = 24;
 // A draw renders only the part of its surface that meets the part of the back buffer being redrawn,
@@ -38,9 +47,15 @@ double Animate(double value, double target, bool animate, double t)
   return animate ? value + (target - value) * t : value;
 }
 
+// A channel moved towards its target, the move truncated towards zero. A position outside 0..1
+// overshoots, and the channel is held within 0..255; moves beyond a whole channel are bounded
+// before they become whole numbers.
 int AnimateChannel(int value, int target, bool animate, double t)
 {
-  return animate ? value + (int)((target - value) * t) : value;
+  if (!animate) return value;
+  const double move = (target - value) * t;
+  const int whole = move >= 255 ? 255 : move <= -255 ? -255 : move == move ? (int)move : 0;
+  return std::clamp(value + whole, 0, 255);
 }
 
 IColor AnimateColor(const IColor& c, const IColor& to, bool animate, double t)
@@ -49,9 +64,12 @@ IColor AnimateColor(const IColor& c, const IColor& to, bool animate, double t)
                 AnimateChannel(c.G, to.G, animate, t), AnimateChannel(c.B, to.B, animate, t));
 }
 
-double BlendWeight(const IChannelBlend* blend)
+// The control's blend weight as a share of full alpha: 1 without a blend; a weight above 1 paints as
+// 1 (alpha cannot exceed full), and one that is not a number paints nothing.
+float BlendWeight(const IChannelBlend* blend)
 {
-  return blend ? blend->mWeight : 1.0;
+  if (!blend) return 1.0f;
+  return blend->mWeight >= 1.0f ? 1.0f : blend->mWeight > 0.0f ? blend->mWeight : 0.0f;
 }
 
 // m = m followed by t.
@@ -103,6 +121,12 @@ bool AlwaysStroked(int type)
 bool Finite(double v)
 {
   return std::isfinite(v);
+}
+
+// A stroke width bounded to what can be seen; not a number strokes nothing.
+double VisibleLineWidth(double width)
+{
+  return width > 0 ? std::min(width, kMaxLineWidth) : 0;
 }
 
 // A blur size in whole taps; sizes from kMaxBlurSize on give the same result.
@@ -189,6 +213,64 @@ struct ISVGShape::Geometry
   double S = 1;           // scale of radii and widths in absolute units
   double lineWidth = 1;
   double dx = 0, dy = 0;  // shadow offset
+  double rectRadius = 0;  // corner radius of the rounded rectangle
+
+  // Numbers too large for a double leave the shape with nothing to draw.
+  bool IsFinite() const
+  {
+    for (double v : {w, h, fx, fy, ws, hs, S, lineWidth, dx, dy, rectRadius})
+      if (!Finite(v)) return false;
+    return true;
+  }
+};
+
+// Appends to a context's path, checking that every point lands within the coordinates cairo can
+// hold. Once one does not, the rest is skipped: such a path is not drawn.
+class ISVGShape::PathPen
+{
+public:
+  explicit PathPen(cairo_t* cr) : mCr(cr) {}
+
+  bool InRange() const { return mInRange; }
+  void MoveTo(double x, double y)
+  {
+    if (Check(x, y)) cairo_move_to(mCr, x, y);
+  }
+  void LineTo(double x, double y)
+  {
+    if (Check(x, y)) cairo_line_to(mCr, x, y);
+  }
+  void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
+  {
+    if (Check(x1, y1) && Check(x2, y2) && Check(x3, y3)) cairo_curve_to(mCr, x1, y1, x2, y2, x3, y3);
+  }
+  void Arc(double xc, double yc, double radius, double angle1, double angle2)
+  {
+    if (Check(xc - radius, yc - radius) && Check(xc + radius, yc + radius) && Check(xc - radius, yc + radius) &&
+        Check(xc + radius, yc - radius))
+      cairo_arc(mCr, xc, yc, radius, angle1, angle2);
+  }
+  void ClosePath()
+  {
+    if (mInRange) cairo_close_path(mCr);
+  }
+  // Every corner of a box in user space.
+  bool Box(double x0, double y0, double x1, double y1)
+  {
+    return Check(x0, y0) && Check(x1, y1) && Check(x0, y1) && Check(x1, y0);
+  }
+
+private:
+  bool Check(double x, double y)
+  {
+    if (!mInRange) return false;
+    cairo_user_to_device(mCr, &x, &y);
+    mInRange = std::fabs(x) <= kMaxCoordinate && std::fabs(y) <= kMaxCoordinate;
+    return mInRange;
+  }
+
+  cairo_t* mCr;
+  bool mInRange = true;
 };
 
 ISVGShape::Geometry ISVGShape::MakeGeometry(const IRECT& r) const
@@ -216,6 +298,7 @@ ISVGShape::Geometry ISVGShape::MakeGeometry(const IRECT& r) const
   g.hs = g.h * g.fy;
   g.S = std::sqrt(mScaleX * mScaleY);
   g.lineWidth = mAbsoluteUnits ? std::max(mLineWidth, 1.0) * g.S : std::max(mLineWidth / 100 * g.ws * 0.5, 1.0);
+  g.rectRadius = mAbsoluteUnits ? mRectRadius * g.S : std::sqrt(g.w * g.h) * mRectRadius / 100 * 0.5;
   if (mAbsoluteUnits) {
     g.dx = mShadowX * mScaleX;
     g.dy = mShadowY * mScaleY;
@@ -315,7 +398,7 @@ void ISVGShape::SetSource(cairo_t* cr, IChannelBlend* blend, double w, double h)
   cairo_set_source(cr, mPattern);
 }
 
-void ISVGShape::TraceText(cairo_t* cr, bool shadowPass, const Geometry& g)
+void ISVGShape::TraceText(cairo_t* cr, PathPen& pen, bool shadowPass, const Geometry& g)
 {
   if (!shadowPass) {
     cairo_font_options_t* options = cairo_font_options_create();
@@ -333,7 +416,10 @@ void ISVGShape::TraceText(cairo_t* cr, bool shadowPass, const Geometry& g)
   // null family puts the context into its error state: the shape then draws nothing.
   cairo_select_font_face(cr, LICE_ResolveFontFamily(mFontFamily), slant,
                          mFontBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, mFontSize * mScaleY);
+  // Text taller than any GUI could not be seen; cairo would still make its glyphs.
+  const double size = mFontSize * mScaleY;
+  if (!(std::fabs(size) <= kMaxFontSize)) return;
+  cairo_set_font_size(cr, size);
   const char* text = mText.Get();
   cairo_text_extents_t ea, et;
   cairo_text_extents(cr, "A", &ea);
@@ -341,36 +427,40 @@ void ISVGShape::TraceText(cairo_t* cr, bool shadowPass, const Geometry& g)
   const double y = mVAlign == 0 ? et.height : mVAlign == 1 ? g.cy + ea.height / 2 : mVAlign == 2 ? g.h : 0;
   const double width = shadowPass ? et.width : et.x_advance;
   const double x = mHAlign == 1 ? g.cx - width / 2 : mHAlign == 2 ? g.w - width : 0;
-  cairo_move_to(cr, x, y);
+  // The text's ink, at its size, must lie within reach too.
+  if (!pen.Box(x + et.x_bearing, y + et.y_bearing, x + et.x_bearing + et.width, y + et.y_bearing + et.height) ||
+      !pen.Box(x, y - size, x + et.x_advance, y + size))
+    return;
+  pen.MoveTo(x, y);
   cairo_text_path(cr, text);
 }
 
-void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
+void ISVGShape::TraceShape(cairo_t* cr, PathPen& pen, bool shadowPass, const Geometry& g)
 {
   const double w = g.w, h = g.h, cx = g.cx, cy = g.cy, ws = g.ws, hs = g.hs;
   switch (mType) {
   case kShapeRoundRect: {
     const double x0 = (1 - g.fx) * w * 0.5, y0 = (1 - g.fy) * h * 0.5;
     const double x1 = x0 + ws, y1 = y0 + hs;
-    const double r = mAbsoluteUnits ? mRectRadius * g.S : std::sqrt(w * h) * mRectRadius / 100 * 0.5;
+    const double r = g.rectRadius;
     auto corner = [&](int i) { return shadowPass || mRectCorners[i] ? r : 0.0; };
     const double rtl = corner(0), rtr = corner(1), rbl = corner(2), rbr = corner(3);
-    cairo_arc(cr, x1 - rtr, y0 + rtr, rtr, -kPi / 2, 0);
-    cairo_arc(cr, x1 - rbr, y1 - rbr, rbr, 0, kPi / 2);
-    cairo_arc(cr, x0 + rbl, y1 - rbl, rbl, kPi / 2, kPi);
-    cairo_arc(cr, x0 + rtl, y0 + rtl, rtl, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
+    pen.Arc(x1 - rtr, y0 + rtr, rtr, -kPi / 2, 0);
+    pen.Arc(x1 - rbr, y1 - rbr, rbr, 0, kPi / 2);
+    pen.Arc(x0 + rbl, y1 - rbl, rbl, kPi / 2, kPi);
+    pen.Arc(x0 + rtl, y0 + rtl, rtl, kPi, 3 * kPi / 2);
+    pen.ClosePath();
     break;
   }
   case kShapeEllipse:
-    cairo_arc(cr, cx, cy, std::sqrt(w * h) * 0.5, 0, 2 * kPi);
-    cairo_close_path(cr);
+    pen.Arc(cx, cy, std::sqrt(w * h) * 0.5, 0, 2 * kPi);
+    pen.ClosePath();
     break;
   case kShapeArc: {
     const double a = Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT);
     const double b = BoundedArcEnd(a, Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT));
-    cairo_arc(cr, cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
-    if (mArcClose != 0) cairo_close_path(cr);
+    pen.Arc(cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
+    if (mArcClose != 0) pen.ClosePath();
     break;
   }
   case kShapeStar: {
@@ -392,30 +482,30 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
     for (double a = 0; a < 360; a += step) {
       const Point p1 = at(a + 90, rx, ry), p2 = at(a + step / 2 + 90, ix, iy), p3 = at(a + step + 90, rx, ry);
       if (!mStarRounded) {
-        cairo_line_to(cr, p1.x, p1.y);
-        cairo_line_to(cr, p2.x, p2.y);
-        cairo_line_to(cr, p3.x, p3.y);
+        pen.LineTo(p1.x, p1.y);
+        pen.LineTo(p2.x, p2.y);
+        pen.LineTo(p3.x, p3.y);
         continue;
       }
-      cairo_curve_to(cr, p1.x + (p2.x - p1.x) / 8, p1.y + (p2.y - p1.y) / 8, p2.x - (p3.x - p1.x) / 8,
-                     p2.y - (p3.y - p1.y) / 8, p2.x, p2.y);
-      cairo_curve_to(cr, p2.x + (p3.x - p1.x) / 8, p2.y + (p3.y - p1.y) / 8, p3.x - (p3.x - p2.x) / 8,
-                     p3.y - (p3.y - p2.y) / 8, p3.x, p3.y);
+      pen.CurveTo(p1.x + (p2.x - p1.x) / 8, p1.y + (p2.y - p1.y) / 8, p2.x - (p3.x - p1.x) / 8,
+                  p2.y - (p3.y - p1.y) / 8, p2.x, p2.y);
+      pen.CurveTo(p2.x + (p3.x - p1.x) / 8, p2.y + (p3.y - p1.y) / 8, p3.x - (p3.x - p2.x) / 8,
+                  p3.y - (p3.y - p2.y) / 8, p3.x, p3.y);
     }
-    cairo_close_path(cr);
+    pen.ClosePath();
     break;
   }
   case kShapeTriangle: {
     const double b = std::max(mTriWidth / 100 * cx, 1.0), height = std::max(mTriHeight / 100 * h, 1.0);
-    cairo_move_to(cr, cx - b, height);
-    cairo_line_to(cr, cx, 0);
-    cairo_line_to(cr, cx + b, height);
-    cairo_close_path(cr);
+    pen.MoveTo(cx - b, height);
+    pen.LineTo(cx, 0);
+    pen.LineTo(cx + b, height);
+    pen.ClosePath();
     break;
   }
   case kShapeLine:
-    cairo_move_to(cr, cx, std::max(mLineLength / 100 * h, 1.0));
-    cairo_line_to(cr, cx, 0);
+    pen.MoveTo(cx, std::max(mLineLength / 100 * h, 1.0));
+    pen.LineTo(cx, 0);
     break;
   case kShapeTicks: {
     const double a0 = Animate(mTicksStart, mTicksStartTo, mTicksAnimate, mTicksT);
@@ -432,8 +522,8 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
     const double ticks = step > 0 ? std::floor(n) + 1 : (a0 <= a1 ? 1 : 0);
     for (double i = 0; i < ticks; ++i) {
       const double t = Radians(a0 + i * step - 90);
-      cairo_move_to(cr, cx + outerX * std::cos(t), cy + outerY * std::sin(t));
-      cairo_line_to(cr, cx + innerX * std::cos(t), cy + innerY * std::sin(t));
+      pen.MoveTo(cx + outerX * std::cos(t), cy + outerY * std::sin(t));
+      pen.LineTo(cx + innerX * std::cos(t), cy + innerY * std::sin(t));
     }
     break;
   }
@@ -442,12 +532,12 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
     const double D = std::max(mHLinesSpacing / 100 * H, 1.0);
     const double last = LastSpacingStep(H, D);
     for (double k = 0; k <= last; ++k) {
-      cairo_move_to(cr, cx - L, cy + k * D);
-      cairo_line_to(cr, cx + L, cy + k * D);
+      pen.MoveTo(cx - L, cy + k * D);
+      pen.LineTo(cx + L, cy + k * D);
     }
     for (double k = 1; !mHLinesOneSided && k <= last; ++k) {
-      cairo_move_to(cr, cx - L, cy - k * D);
-      cairo_line_to(cr, cx + L, cy - k * D);
+      pen.MoveTo(cx - L, cy - k * D);
+      pen.LineTo(cx + L, cy - k * D);
     }
     break;
   }
@@ -456,12 +546,12 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
     const double D = std::max(mVLinesSpacing / 100 * W, 1.0);
     const double last = LastSpacingStep(W, D);
     for (double k = 0; k <= last; ++k) {
-      cairo_move_to(cr, cx + k * D, cy - L);
-      cairo_line_to(cr, cx + k * D, cy + L);
+      pen.MoveTo(cx + k * D, cy - L);
+      pen.LineTo(cx + k * D, cy + L);
     }
     for (double k = 1; !mVLinesOneSided && k <= last; ++k) {
-      cairo_move_to(cr, cx - k * D, cy - L);
-      cairo_line_to(cr, cx - k * D, cy + L);
+      pen.MoveTo(cx - k * D, cy - L);
+      pen.LineTo(cx - k * D, cy + L);
     }
     break;
   }
@@ -471,28 +561,27 @@ void ISVGShape::TraceShape(cairo_t* cr, bool shadowPass, const Geometry& g)
     auto X = [&](double c) { return (c - 128) / 256 * w; };
     auto Y = [&](double c) { return (c - 128) / 256 * h; };
     auto curve = [&](const ISVGSplineKnot& from, const ISVGSplineKnot& to) {
-      cairo_curve_to(cr, X(from.outX), Y(from.outY), X(to.inX), Y(to.inY), X(to.x), Y(to.y));
+      pen.CurveTo(X(from.outX), Y(from.outY), X(to.inX), Y(to.inY), X(to.x), Y(to.y));
     };
     const ISVGSplineKnot& first = *mSplineKnots.Get(0);
-    cairo_move_to(cr, X(first.x), Y(first.y));
+    pen.MoveTo(X(first.x), Y(first.y));
     for (int i = 0; i + 1 < n; ++i) curve(*mSplineKnots.Get(i), *mSplineKnots.Get(i + 1));
     if (mSplineClosed) curve(*mSplineKnots.Get(n - 1), first);
     break;
   }
-  case kShapeText: TraceText(cr, shadowPass, g); break;
+  case kShapeText: TraceText(cr, pen, shadowPass, g); break;
   case kShapePath: {
     cairo_new_path(cr);
     const ISVGPathElement* elements = mPath.Get();
     for (int i = 0; i < mPath.GetSize(); ++i) {
       const ISVGPathElement& e = elements[i];
       switch (e.op) {
-      case ISVGPathElement::kMoveTo: cairo_move_to(cr, e.x1 * mScaleX, e.y1 * mScaleY); break;
-      case ISVGPathElement::kLineTo: cairo_line_to(cr, e.x1 * mScaleX, e.y1 * mScaleY); break;
+      case ISVGPathElement::kMoveTo: pen.MoveTo(e.x1 * mScaleX, e.y1 * mScaleY); break;
+      case ISVGPathElement::kLineTo: pen.LineTo(e.x1 * mScaleX, e.y1 * mScaleY); break;
       case ISVGPathElement::kCurveTo:
-        cairo_curve_to(cr, e.x1 * mScaleX, e.y1 * mScaleY, e.x2 * mScaleX, e.y2 * mScaleY, e.x3 * mScaleX,
-                       e.y3 * mScaleY);
+        pen.CurveTo(e.x1 * mScaleX, e.y1 * mScaleY, e.x2 * mScaleX, e.y2 * mScaleY, e.x3 * mScaleX, e.y3 * mScaleY);
         break;
-      case ISVGPathElement::kClose: cairo_close_path(cr); break;
+      case ISVGPathElement::kClose: pen.ClosePath(); break;
       default: break;
       }
     }
@@ -527,12 +616,15 @@ bool ISVGShape::AppendPassPath(cairo_t* cr, bool shadowPass, const IRECT& r, ICh
   cairo_matrix_t saved;
   cairo_get_matrix(cr, &saved);
   cairo_set_matrix(cr, &m);
+  PathPen pen(cr);
   if (mType == kShapeParsedImage)
     DrawParsedImage(cr, mParsedImage, blend, g.w, g.h, 0, 0);
   else
-    TraceShape(cr, shadowPass, g);
+    TraceShape(cr, pen, shadowPass, g);
   cairo_set_matrix(cr, &saved);
-  return mType != kShapeParsedImage;
+  // A path that reaches beyond what cairo can hold is dropped whole.
+  if (!pen.InRange()) cairo_new_path(cr);
+  return mType != kShapeParsedImage && pen.InRange();
 }
 
 void ISVGShape::FillOrStroke(cairo_t* cr, const Geometry& g)
@@ -541,7 +633,7 @@ void ISVGShape::FillOrStroke(cairo_t* cr, const Geometry& g)
     cairo_fill(cr);
     return;
   }
-  cairo_set_line_width(cr, g.lineWidth);
+  cairo_set_line_width(cr, VisibleLineWidth(g.lineWidth));
   if (mLineCap >= 0 && mLineCap <= 2) cairo_set_line_cap(cr, (cairo_line_cap_t)mLineCap);
   if (mLineJoin >= 0 && mLineJoin <= 2) cairo_set_line_join(cr, (cairo_line_join_t)mLineJoin);
   cairo_stroke(cr);
@@ -569,7 +661,7 @@ void ISVGShape::DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass,
 
 void ISVGShape::DrawBitmapText(IGraphics* graphics, IRECT r, IChannelBlend* blend)
 {
-  const float weight = blend ? blend->mWeight : 1.0f;
+  const float weight = BlendWeight(blend);
   IColor c = AnimateColor(mColor, mColorTo, mColorAnimate, mColorT);
   c.A = (int)((float)c.A * weight);
   mIText.mColor = c;
@@ -587,6 +679,7 @@ bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)
     return true;
   }
 
+  if (!MakeGeometry(r).IsFinite()) return true;
   // Only the part that can be copied into the back buffer is rendered.
   IRECT surfaceRect = RenderedPart(graphics, GetSurfaceRECT(r));
   if (surfaceRect.W() <= 0 || surfaceRect.H() <= 0) return true;  // no pixels to draw into
@@ -658,14 +751,18 @@ void ISVGShape::DrawParsedImage(cairo_t* cr, NSVGimage* image, IChannelBlend* bl
   for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
     if (!(shape->flags & NSVG_FLAGS_VISIBLE)) continue;
     cairo_new_path(cr);
+    PathPen pen(cr);
     for (NSVGpath* path = shape->paths; path; path = path->next) {
       if (!path->pts || path->npts < 1) continue;
       auto X = [&](int i) { return path->pts[2 * i] * mScaleX + ox; };
       auto Y = [&](int i) { return path->pts[2 * i + 1] * mScaleY + oy; };
-      cairo_move_to(cr, X(0), Y(0));
-      for (int i = 1; i + 2 < path->npts; i += 3)
-        cairo_curve_to(cr, X(i), Y(i), X(i + 1), Y(i + 1), X(i + 2), Y(i + 2));
-      if (path->closed) cairo_close_path(cr);
+      pen.MoveTo(X(0), Y(0));
+      for (int i = 1; i + 2 < path->npts; i += 3) pen.CurveTo(X(i), Y(i), X(i + 1), Y(i + 1), X(i + 2), Y(i + 2));
+      if (path->closed) pen.ClosePath();
+    }
+    if (!pen.InRange()) {
+      cairo_new_path(cr);
+      continue;
     }
     const bool stroked = shape->stroke.type != NSVG_PAINT_NONE;
     if (shape->fill.type != NSVG_PAINT_NONE) {
@@ -679,7 +776,7 @@ void ISVGShape::DrawParsedImage(cairo_t* cr, NSVGimage* image, IChannelBlend* bl
       ReleasePattern();
     }
     if (stroked) {
-      cairo_set_line_width(cr, shape->strokeWidth * widthScale);
+      cairo_set_line_width(cr, VisibleLineWidth(shape->strokeWidth * widthScale));
       cairo_set_miter_limit(cr, shape->miterLimit * widthScale);
       if (shape->strokeLineCap >= 0 && shape->strokeLineCap <= 2)
         cairo_set_line_cap(cr, (cairo_line_cap_t)shape->strokeLineCap);

@@ -563,12 +563,12 @@ TEST(ShapePaths, ParsedImageWidthFollowsGeometricMeanOfScales)
 TEST(ShapePaths, CountsAndTurnsBoundedToWhatCanBeSeen)
 {
   PathProbe probe;
-  // Ticks: at most 3600 steps, whatever the count asks for.
-  for (double count : {3600.0, 1e5, 1e300}) {
+  // Ticks: at most 1024 steps, whatever the count asks for.
+  for (double count : {1024.0, 1e5, 1e300}) {
     ISVGShape s;
     s.mType = kShapeTicks;
     s.mTicksCount = count;
-    EXPECT_EQ(Count(probe.Trace(s, false), CAIRO_PATH_MOVE_TO), 3601) << count;
+    EXPECT_EQ(Count(probe.Trace(s, false), CAIRO_PATH_MOVE_TO), 1025) << count;
   }
 
   // Arcs: at most one full turn past the start; an end more than a turn below the start keeps its
@@ -600,4 +600,33 @@ TEST(ShapePaths, CountsAndTurnsBoundedToWhatCanBeSeen)
       EXPECT_NEAR(bounded[i].Y(), same[i].Y(), kTol) << c.start << ".." << c.end << " #" << i;
     }
   }
+}
+
+TEST(ShapePaths, PathsBeyondCairosCoordinatesAreDropped)
+{
+  // cairo keeps 24 whole bits of a coordinate; farther points would wrap around into other points
+  // (and cost seconds to fill). Such a pass appends nothing and draws nothing.
+  PathProbe probe;
+  ISVGShape rect;
+  rect.mType = kShapeRoundRect;
+  rect.mAbsoluteUnits = true;
+  rect.mRectRadius = 1e9;
+  rect.mScaleX = rect.mScaleY = 280;
+  ISVGShape moved;
+  moved.mType = kShapeTriangle;
+  moved.mTranslateOn = true;
+  moved.mTranslateFromX = 1e7;  // percent of the width
+  ISVGShape text;
+  text.mType = kShapeText;
+  text.mFontFamily = "Verdana";
+  text.mText.Set("A");
+  text.mFontSize = 100000;  // beyond any GUI's height
+  for (ISVGShape* s : {&rect, &moved, &text}) {
+    EXPECT_TRUE(probe.Trace(*s, false).empty()) << s->mType;
+  }
+  // Within reach the same shapes are drawn.
+  rect.mRectRadius = 10;
+  moved.mTranslateFromX = 1000;
+  text.mFontSize = 4000;
+  for (ISVGShape* s : {&rect, &moved, &text}) EXPECT_FALSE(probe.Trace(*s, false).empty()) << s->mType;
 }

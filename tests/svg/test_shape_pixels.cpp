@@ -359,3 +359,38 @@ TEST(ShapePixels, APartialRedrawCopiesThePixelsOfAWholeDraw)
       for (int x = redrawn.L; x < redrawn.R; ++x) ASSERT_EQ(part.At(x, y), whole.At(x, y)) << x << "," << y;
   }
 }
+
+TEST(ShapePixels, WeightsAndColourPositionsOutsideTheirRangeStayWithinAChannel)
+{
+  // Blend weights above 1 paint at full alpha (the bitmap text's alpha would otherwise wrap
+  // around), and colour positions beyond 0..1 overshoot only as far as a channel reaches.
+  struct Case
+  {
+    float weight;
+    double t;
+    Bytes expected;
+  };
+  const Case cases[] = {{1.5f, 0.0, {255, 255, 0, 0}},
+                        {1e30f, 0.0, {255, 255, 0, 0}},
+                        {1.0f, 3.0, {255, 90, 255, 0}},
+                        {1.0f, 1e300, {255, 0, 255, 0}},
+                        {1.0f, -1e300, {255, 255, 0, 0}}};
+  for (const Case& c : cases) {
+    BackBuffer buffer;
+    buffer.Fill(kColorWhite);
+    std::unique_ptr<ISVGShape> s(MakeRect(IColor(255, 255, 0, 0)));
+    s->mColorAnimate = true;
+    s->mColorTo = IColor(255, 200, 200, 0);
+    s->mColorT = c.t;
+    IChannelBlend blend(IChannelBlend::kBlendNone, c.weight);
+    s->Draw(&buffer.graphics, IRECT(10, 10, 50, 50), &blend);
+    EXPECT_EQ(buffer.At(30, 30), c.expected) << c.weight << " " << c.t;
+  }
+  ISVGShape text;
+  text.mType = kShapeIText;
+  text.mColor = IColor(255, 0, 0, 0);
+  IChannelBlend heavy(IChannelBlend::kBlendNone, 1.5f);
+  BackBuffer buffer;
+  text.Draw(&buffer.graphics, IRECT(0, 0, 10, 10), &heavy);
+  EXPECT_EQ(text.mIText.mColor.A, 255);
+}
