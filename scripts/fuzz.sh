@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${BRELVO_FUZZ_SECONDS:-20}
-targets=(state_chunk preset_file aax_chunk)
+targets=(state_chunk preset_file aax_chunk shape_render)
 
 bash scripts/build.sh fuzz "${targets[@]/#/fuzz_}"
 
@@ -13,8 +13,12 @@ work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
-  # New inputs go to the scratch folder; the committed seeds are only read.
-  TMPDIR="$work" build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -dict=tests/fuzz/state.dict -artifact_prefix="build-fuzz/fuzz_$target-" \
-    "$work/$target" "tests/fuzz/corpus/$target"
+  # The state and chunk readers get the dictionary of the state format.
+  dict=(-dict=tests/fuzz/state.dict)
+  [ "$target" = shape_render ] && dict=()
+  # New inputs go to the scratch folder; the committed seeds are only read. fontconfig keeps its
+  # configuration until the process ends.
+  TMPDIR="$work" LSAN_OPTIONS=suppressions=tests/support/fontconfig-lsan.supp \
+    build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/fuzz_$target-" "$work/$target" "tests/fuzz/corpus/$target"
 done
