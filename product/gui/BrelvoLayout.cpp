@@ -4,6 +4,8 @@
 #include "product/Brelvo.h"
 
 #include "graphics/ISVGImage.h"
+#include "graphics/controls/IExtPresetMenu_SVG1_New.h"
+#include "graphics/controls/IMyHelpMenuExt_SVG1.h"
 #include "graphics/controls/ISVGCommandControls.h"
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "graphics/controls/ISVGParamControls.h"
@@ -278,9 +280,17 @@ void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
   add.Text(kSkinMakerWord2, "Halvik", Scaled(32, 5, 104, 22), kNoGroup);
   add.Attach(new IInvisibleClickControl_SVG1(this, kCmdResetScaleCtrlClick, Scaled(0, 0, 128, 32)), kNoGroup,
              "Ctrl mouse click to reset GUI scale");
-  // Help menu over the logo and the preset browser; stand-ins until their classes are available.
-  add.Attach(new IInvisibleClickControl_SVG1(this, -1, Scaled(504, 32, 112, 48)), kNoGroup, "Info");
-  add.Attach(new IInvisibleClickControl_SVG1(this, -1, Scaled(180, 4, 235, 23)), kNoGroup, "Preset menu");
+  add.Attach(new IMyHelpMenuExt_SVG1(this, kManualURL, kChangelogURL, kToggleTooltips, kEnableTruePeak,
+                                     Scaled(504, 32, 112, 48)),
+             kNoGroup, "Info");
+  // The browser lists the user folder itself, while the default preset is stored in its "AAX"
+  // subfolder: as the product has always done, so a stored default is still found where it was.
+  add.Attach(new IExtPresetMenu_SVG1_New(this, add.Image(kSkinPresetBox), add.Image(kSkinPrevArrow),
+                                         add.Image(kSkinNextArrow), kCmdSaveDefaultPreset, Scaled(180, 4, 235, 23),
+                                         Scaled(208, 4, 179, 23), Scaled(180, 4, 23, 23), Scaled(392, 4, 23, 23),
+                                         IPlugPathes::mUserFolder.Get(), "qvp", 20, &mFactoryDefault,
+                                         IChannelBlend::kBlendNone),
+             kNoGroup, "Preset menu");
   add.Text(kSkinVersionText, mVersionText.Get(), Scaled(6, 334, 200, 16), kNoGroup);
   add.Text(kSkinCaption, "MODE", Scaled(10, 41, 38, 18), kNoGroup);
   add.Attach(new IMyPopupMenu_SVG1(this, kType, add.Image(kSkinModePopup), Scaled(12, 65, 34, 18)), kNoGroup,

@@ -34,6 +34,10 @@ public:
   }
 
   using Brelvo::Graphics;
+
+protected:
+  // The drag as the editor's resize handle recorded it.
+  bool LastResizeDrag(double* dx, double* dy) const override { return Brelvo::LastResizeDrag(dx, dy); }
 };
 
 struct EditorModelFixture : ::testing::Test

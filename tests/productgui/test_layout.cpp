@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+#include "graphics/controls/IExtPresetMenu_SVG1_New.h"
+#include "graphics/controls/IMyHelpMenuExt_SVG1.h"
 #include "graphics/controls/ISVGCommandControls.h"
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "graphics/controls/ISVGParamControls.h"
@@ -26,6 +29,8 @@ char ClassLetter(IControl* control)
       {typeid(ITextControl_SVG1), 'T'},
       {typeid(ITextControl_SVG2), 'U'},
       {typeid(IInvisibleClickControl_SVG1), 'I'},
+      {typeid(IMyHelpMenuExt_SVG1), 'H'},
+      {typeid(IExtPresetMenu_SVG1_New), 'M'},
       {typeid(IMyPopupMenu_SVG1), 'O'},
       {typeid(ISwitchControl_SVG1), 'S'},
       {typeid(ISVGClickControl1), 'C'},
@@ -43,7 +48,7 @@ std::string ExpectedClasses()
 {
   const std::string withMatch = "BTTUTX", plain = "BTTTT";
   std::string s = "PPPBBBBBB";
-  s += "BTTTTTTIIITTOTSTTSC";  // 17 and 18 are stand-ins for help menu and preset browser
+  s += "BTTTTTTIHMTTOTSTTSC";
   s += "TTOTVTTVTTSTTOTTVTTO";
   s += "TTOTVTTVTTS";
   s += "TTOTVTTVTTSTTV";
@@ -197,6 +202,22 @@ TEST_F(Layout, BindingsTextsAndTooltips)
   EXPECT_EQ(dynamic_cast<IInvisibleClickControl_SVG1*>(Control(16))->mAction, kCmdResetScaleCtrlClick);
   EXPECT_EQ(plug.mResizeControl->mAction, kCmdResizeDrag);
   EXPECT_EQ(plug.mResizeControl->mDblClickAction, kCmdResetScale);
+
+  // Help menu: the product's own pages and the two switches.
+  auto* help = dynamic_cast<IMyHelpMenuExt_SVG1*>(Control(17));
+  EXPECT_STREQ(help->mManualURL.Get(), kManualURL);
+  EXPECT_STREQ(help->mVersionURL.Get(), kChangelogURL);
+  EXPECT_EQ(help->mTooltipsParam, kToggleTooltips);
+  EXPECT_EQ(help->mTruePeakParam, kEnableTruePeak);
+  // Preset browser: lists the user folder (the default preset lives in its "AAX" subfolder).
+  auto* presets = dynamic_cast<IExtPresetMenu_SVG1_New*>(Control(18));
+  EXPECT_STREQ(presets->mPresetFolder.Get(), plug.IPlugPathes::mUserFolder.Get());
+  EXPECT_EQ(std::string(presets->mPresetFolder.Get()) + "AAX/", plug.IPlugPathes::mPresetFolder.Get());
+  EXPECT_STREQ(presets->mExtension.Get(), "qvp");
+  EXPECT_EQ(presets->mNameBudget, 20);
+  EXPECT_EQ(presets->mFactoryDefault, &plug.mFactoryDefault);
+  EXPECT_EQ(presets->mSaveDefaultAction, kCmdSaveDefaultPreset);
+  EXPECT_EQ(presets->GetAreaRECT(presets->mNameArea), IRECT(208, 4, 387, 27));
 }
 
 TEST_F(Layout, ImagesOfReadoutsFollowModeAndRow)
@@ -277,4 +298,17 @@ TEST_F(Layout, RescaleOnlyLaysOut)
 
   plug.LayoutGUI(Gui(), 7);  // any other mode does nothing
   EXPECT_EQ(Gui()->GetNControls(), 244);
+}
+
+TEST_F(Layout, ResizeHandleDragScalesTheGUI)
+{
+  IMouseMod mouse(true);
+  plug.mResizeControl->OnMouseDown(610, 345, &mouse);
+  plug.mResizeControl->OnMouseDrag(671, 345, 61, 0, &mouse);
+  EXPECT_NEAR(plug.mGUIScale, std::sqrt(1.0 + 61.0 / 616.0), 1e-12);
+  EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), plug.mGUIScale, 0.05);
+  EXPECT_TRUE(plug.mResizePending.load());
+
+  plug.mResizeControl->OnMouseDblClick(610, 345, &mouse);
+  EXPECT_EQ(plug.mGUIScale, 1.0);
 }
