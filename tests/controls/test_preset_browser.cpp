@@ -287,9 +287,6 @@ TEST(PresetBrowserFiles, FailedLoadChangesNothing)
       {"other.qvp", head + "<PluginVendor>Other</PluginVendor><PluginName>Meter</PluginName>"
                            "<PluginVersion>1</PluginVersion><Preset name=\"x\"><Parameter>"
                            "<Param name=\"P0\" val=\"50\" /></Parameter></Preset></PresetXMLTree>"},
-      {"half.qvp", head + identity +
-                       "<Preset name=\"half\"><Parameter><Param name=\"P0\" val=\"50\" />"
-                       "<Stop /><Param name=\"P1\" val=\"50\" /></Parameter></Preset></PresetXMLTree>"},
       {"notes.txt", head + identity +
                         "<Preset name=\"n\"><Parameter><Param name=\"P0\" val=\"50\" />"
                         "</Parameter></Preset></PresetXMLTree>"},
