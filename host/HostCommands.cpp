@@ -432,6 +432,16 @@ int ApplySettings(const Options& options, HostInstance* instance, std::ostream& 
   return kExitOK;
 }
 
+// True, with a message, when an input path names a folder.
+bool RefuseFolderInput(const std::string& path, std::ostream& err)
+{
+  FileIdentity identity;
+  std::string reason;
+  if (!IdentifyFile(path, &identity, &reason) || !identity.IsFolder()) return false;
+  err << "brelvo-host: " << path << " is a folder, not an audio file\n";
+  return true;
+}
+
 // Names the file an output path will make or replace; false with a message when it cannot be one.
 bool IdentifyOutput(const std::string& path, FileIdentity* identity, std::ostream& err)
 {
@@ -460,10 +470,8 @@ bool IdentifyRenderFiles(const Options& options, RenderFiles* files, std::ostrea
   const std::string& inPath = options.positional[0];
   const std::string& outPath = options.positional[1];
   std::string reason;
-  if (IdentifyFile(inPath, &files->input, &reason) && files->input.IsFolder()) {
-    err << "brelvo-host: " << inPath << " is a folder, not an audio file\n";
-    return false;
-  }
+  if (RefuseFolderInput(inPath, err)) return false;
+  IdentifyFile(inPath, &files->input, &reason);
   if (!options.stateIn.empty()) IdentifyFile(options.stateIn, &files->stateIn, &reason);
   if (!IdentifyOutput(outPath, &files->output, err)) return false;
   if (!options.stateOut.empty() && !IdentifyOutput(options.stateOut, &files->stateOut, err)) return false;
@@ -670,6 +678,7 @@ bool LoadPlaySource(const Options& options, PlaySource* source, std::ostream& er
   if (options.positional.empty()) return true;
   source->mFromFile = true;
   source->mPath = options.positional[0];
+  if (RefuseFolderInput(source->mPath, err)) return false;
   std::string error;
   if (source->mClip.Load(source->mPath, &error)) return true;
   err << "brelvo-host: " << error << "\n";

@@ -153,8 +153,8 @@ void BuildPath(WDL_String* path, const char* folder, const char* file, const cha
   path->Append(extension);
 }
 
-// Preset files are read up to this size: far above any real preset (a few kB for 44 parameters).
-constexpr long long kMaxPresetFileBytes = 1 << 20;
+// Preset files are read up to the size the markup gate takes at all.
+constexpr long long kMaxPresetFileBytes = (long long)StateMarkupLimits::kMaxBytes;
 
 // Reads a regular file whole as NUL-terminated text; false for anything else or anything larger
 // than kMaxPresetFileBytes. Opened without blocking, so a FIFO or a device in the place of a preset

@@ -62,6 +62,7 @@ TEST_F(HostMessagesTest, CommandLineMistakesHaveTheirOwnMessages)
       {{"render", input, output, "--" + longValue}, 2, "...\" (502 bytes)"},
       {{"describe", input}, 2, "describe takes no file, not \"" + input + "\""},
       {{"render", folder.mPath, output}, 1, folder.mPath + " is a folder, not an audio file"},
+      {{"measure", folder.mPath}, 1, folder.mPath + " is a folder, not an audio file"},
       {{"render", input, folder.mPath}, 1, "cannot write " + folder.mPath + ": it is a folder"},
       {{"render", input, folder.File("missing/out.wav")},
        1,
