@@ -94,6 +94,10 @@ protected:
   void Reconfigure();
   // The mode display itself; GUI thread (or the constructing thread before the editor exists).
   void ApplyModeDisplay();
+  // "Toggle Tooltips" on the GUI object; GUI thread.
+  void ApplyTooltips();
+  // The GUI thread is the one that runs the GUI timer (before the first tick, the constructing one).
+  bool OnGUIThread() const;
 
 public:
   // State that the audio callback, the parameter handler and the timer hooks share.
@@ -147,9 +151,10 @@ public:
   std::atomic<bool> mOutputWriteDue{false};
   int mReadoutCtrls[kNumReadoutSlots] = {};
   int mMeterCtrls[kNumMeterSlots] = {};
-  // A mode display asked for off the GUI thread, and the thread that runs the GUI timer (at first
-  // the constructing thread).
+  // A mode display and a tooltips switch asked for off the GUI thread, and the thread that runs the
+  // GUI timer (at first the constructing thread).
   std::atomic<bool> mModeDisplayDue{false};
+  std::atomic<bool> mTooltipsDue{false};
   std::atomic<std::thread::id> mGUIThread{std::this_thread::get_id()};
 
   // Publishes the meter set to the readers that take no lock.

@@ -9,10 +9,11 @@
 
 void Brelvo::OnGUITimer()
 {
-  // The timer's thread is the GUI thread; a mode display another thread asked for is applied here,
+  // The timer's thread is the GUI thread; what another thread asked of the GUI is applied here,
   // before the tick's redraw.
   mGUIThread.store(std::this_thread::get_id());
   if (mModeDisplayDue.exchange(false)) ApplyModeDisplay();
+  if (mTooltipsDue.exchange(false)) ApplyTooltips();
   if (!mGUIOpened) return;
   if (mResizePending.exchange(false) && mGraphics)
     Graphics()->Resize(int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), true);

@@ -136,9 +136,10 @@ void Brelvo::HandleParamChange(int index)
       break;
     case kToggleTooltips:
       mTooltips = whole;
-      if (mGraphics) {
-        Graphics()->mShowTooltips = whole != 0;
-        if (whole != 0) Graphics()->mHandleMouseOver = true;
+      if (OnGUIThread()) {
+        ApplyTooltips();
+      } else {
+        mTooltipsDue.store(true);
       }
       break;
     case kEnableTruePeak:

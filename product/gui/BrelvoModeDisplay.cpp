@@ -54,12 +54,27 @@ void SetHidden(IControl* control, bool hidden)
 void Brelvo::UpdateModeDisplay()
 {
   if (!mGraphics) return;
-  if (std::this_thread::get_id() != mGUIThread.load()) {
+  if (!OnGUIThread()) {
     mModeDisplayDue.store(true);
     return;
   }
   mModeDisplayDue.store(false);
   ApplyModeDisplay();
+}
+
+bool Brelvo::OnGUIThread() const
+{
+  return std::this_thread::get_id() == mGUIThread.load();
+}
+
+void Brelvo::ApplyTooltips()
+{
+  IGraphics* graphics = Graphics();
+  if (!graphics) return;
+  WDL_MutexLock lock(&mMutex);
+  // Mouse-over handling stays on when the tooltips go off.
+  graphics->mShowTooltips = mTooltips != 0;
+  if (mTooltips != 0) graphics->mHandleMouseOver = true;
 }
 
 void Brelvo::ApplyModeDisplay()

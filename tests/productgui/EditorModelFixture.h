@@ -1,6 +1,6 @@
 #pragma once
-// A Brelvo whose editor model is built on a GUI object with a real back buffer, and small helpers
-// to read the controls.
+// A Brelvo with its editor model, drawn into the GUI object's back buffer, and small helpers to
+// read the controls.
 
 #include <gtest/gtest.h>
 
@@ -11,41 +11,14 @@
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "platform/lice/lice.h"
 #include "tests/product/BrelvoTestSupport.h"
-#include "tests/support/NullWindowGraphics.h"
 
-// The window-system half does nothing; drawing goes into the back buffer.
-class BackBufferGraphics : public NullWindowGraphics
-{
-public:
-  BackBufferGraphics(IPlugBase* plug, int w, int h) : NullWindowGraphics(plug, w, h, 30) {}
-  bool DrawScreen(IRECT*) override { return true; }
-};
-
-class EditorBrelvo : public TestBrelvo
-{
-public:
-  EditorBrelvo()
-  {
-    // A plug-in built without a GUI object gets one here, with the constructor's GUI steps.
-    if (!GetGUI()) {
-      AttachGraphics(new BackBufferGraphics(this, int(616 * mGUIScaleX), int(352 * mGUIScaleY)));
-      BuildGUIModel();
-    }
-  }
-
-  using Brelvo::Graphics;
-
-protected:
-  // The drag as the editor's resize handle recorded it.
-  bool LastResizeDrag(double* dx, double* dy) const override { return Brelvo::LastResizeDrag(dx, dy); }
-};
-
+// The plug-in itself, not a subclass: its idle thread may call it as soon as its constructor ends.
 struct EditorModelFixture : ::testing::Test
 {
   ScopedDataHome home;
-  EditorBrelvo plug;
+  Brelvo plug;
 
-  IGraphics* Gui() { return plug.Graphics(); }
+  IGraphics* Gui() { return static_cast<IGraphics*>(plug.GetGUI()); }
   IControl* Control(int index) { return Gui()->GetControl(index); }
 
   std::string TextOf(int index)
@@ -76,7 +49,12 @@ struct EditorModelFixture : ::testing::Test
   }
 
   // Sets a parameter by its real value as the host would, on this thread.
-  void Set(int index, double value) { plug.SetFromHost(index, value); }
+  void Set(int index, double value)
+  {
+    WDL_MutexLock lock(&plug.mMutex);
+    plug.GetParam(index)->Set(value);
+    plug.OnParamChange(index);
+  }
 
   // Redraws the whole window into the back buffer.
   void RedrawAll()

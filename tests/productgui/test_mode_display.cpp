@@ -134,16 +134,29 @@ TEST_F(ModeDisplay, MarksOnlyTextsThatChange)
 
 TEST_F(ModeDisplay, AnotherThreadLeavesItToTheGUITick)
 {
-  std::thread host([this] { Set(kType, kTypeDIAL); });
+  Gui()->mShowTooltips = false;
+  std::thread host([this] {
+    Set(kType, kTypeDIAL);
+    Set(kToggleTooltips, 0);
+    Set(kToggleTooltips, 1);
+  });
   host.join();
   EXPECT_TRUE(Control(2)->mHidden) << "nothing changes off the GUI thread";
-  EXPECT_TRUE(plug.mModeDisplayDue.load());
+  EXPECT_FALSE(Gui()->mShowTooltips);
 
   Gui()->OnGUITimerTick();
   EXPECT_FALSE(plug.mModeDisplayDue.load());
   EXPECT_FALSE(Control(2)->mHidden);
   EXPECT_TRUE(Control(0)->mHidden);
   EXPECT_EQ((int)Visible().size(), 122);
+  EXPECT_TRUE(Gui()->mShowTooltips);
+
+  // On the GUI thread both act at once.
+  Set(kType, kTypeRMS);
+  Set(kToggleTooltips, 0);
+  EXPECT_FALSE(Control(0)->mHidden);
+  EXPECT_FALSE(Gui()->mShowTooltips);
+  EXPECT_TRUE(Gui()->mHandleMouseOver);
 }
 
 TEST(EditorStart, StoredModeAndScaleShowFromTheStart)
@@ -156,8 +169,8 @@ TEST(EditorStart, StoredModeAndScaleShowFromTheStart)
     plug.SetFromHost(kEBUChannelConfig, 0);
     ASSERT_TRUE(plug.SaveDefaultPreset(plug.IPlugPathes::mPresetFolder));
   }
-  EditorBrelvo plug;
-  IGraphics* gui = plug.Graphics();
+  Brelvo plug;
+  IGraphics* gui = static_cast<IGraphics*>(plug.GetGUI());
   int visible = 0;
   for (int i = 0; i < gui->GetNControls(); ++i) visible += gui->GetControl(i)->mHidden ? 0 : 1;
   EXPECT_EQ(visible, 120);

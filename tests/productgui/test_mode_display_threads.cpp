@@ -26,6 +26,7 @@ TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
       Set(kDialOffset, (round / 3) % 2);
       Set(kEnableTruePeak, (round / 5) % 2);
       Set(kEBUChannelConfig, round % 5);
+      Set(kToggleTooltips, round % 2);
       std::this_thread::yield();
     }
     done.store(true);
