@@ -493,7 +493,34 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod)
     mPlug->BeginInformHostOfParamChange(paramIdx);
     mTouchedParam = paramIdx;
   }
-  control->OnMouseDown(x, y, &mMouseMod);
+  DispatchClick(control, x, y, false);
+}
+
+void IGraphics::DispatchClick(IControl* control, int x, int y, bool doubleClick)
+{
+  ++mClickDepth;
+  if (doubleClick)
+    control->OnMouseDblClick(x, y, &mMouseMod);
+  else
+    control->OnMouseDown(x, y, &mMouseMod);
+  --mClickDepth;
+  if (mClickDepth == 0 && mSwallowedMouseUp) {
+    mSwallowedMouseUp = false;
+    IMouseMod none;
+    OnMouseUp(mSwallowedX, mSwallowedY, &none);
+  }
+}
+
+void IGraphics::MouseUpSwallowed(int x, int y)
+{
+  if (mClickDepth == 0) {
+    IMouseMod none;
+    OnMouseUp(x, y, &none);
+    return;
+  }
+  mSwallowedMouseUp = true;
+  mSwallowedX = x;
+  mSwallowedY = y;
 }
 
 void IGraphics::OnMouseUp(int x, int y, IMouseMod* mod)
@@ -543,10 +570,10 @@ bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod)
     mMouseCapture = idx;
     mMouseX = x;
     mMouseY = y;
-    control->OnMouseDown(x, y, &mMouseMod);
+    DispatchClick(control, x, y, false);
     return true;
   }
-  control->OnMouseDblClick(x, y, &mMouseMod);
+  DispatchClick(control, x, y, true);
   return false;
 }
 
@@ -558,7 +585,13 @@ void IGraphics::OnMouseWheel(int x, int y, IMouseMod* mod, int delta)
   }
   const int idx = mMouseCapture >= 0 ? mMouseCapture : HitTest(x, y);
   IControl* control = mControls.Get(idx);
-  if (control && !control->mHidden) control->OnMouseWheel(x, y, &mMouseMod, delta);
+  if (!control || control->mHidden) return;
+  // A wheel step outside a click is a gesture of its own for the host.
+  const int paramIdx = control->mParamIdx;
+  const bool ownGesture = paramIdx >= 0 && mPlug && mTouchedParam < 0;
+  if (ownGesture) mPlug->BeginInformHostOfParamChange(paramIdx);
+  control->OnMouseWheel(x, y, &mMouseMod, delta);
+  if (ownGesture) mPlug->EndInformHostOfParamChange(paramIdx);
 }
 
 bool IGraphics::OnMouseOver(int x, int y, IMouseMod* mod)

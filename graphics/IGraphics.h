@@ -99,6 +99,10 @@ public:
   // Ends whatever the mouse is doing when the editor closes mid-gesture: no control keeps the
   // capture, and the host sees the end of a parameter gesture it saw begin.
   void EndMouseGesture();
+  // The platform's popup menu swallowed the mouse-up of the click that opened it. The click's
+  // control gets a mouse-up in its place once the click has been handled, so the host's gesture
+  // ends after the choice the menu made; outside a click, at once.
+  void MouseUpSwallowed(int x, int y);
   virtual void PromptUserInput(IControl* control, IParam* param, IRECT* rect);
   virtual void SetFromStringAfterPrompt(IControl* control, IParam* param, const char* text);
 
@@ -155,6 +159,8 @@ protected:
 
 private:
   void IdleLoop();
+  // Hands a click (or a double click) to the control, then the mouse-up a menu swallowed in it.
+  void DispatchClick(IControl* control, int x, int y, bool doubleClick);
   // Converts a real value of the parameter to its normalised form; false when there is no such
   // parameter.
   bool NormalizeParamValue(int paramIdx, bool normalized, double& value) const;
@@ -163,6 +169,10 @@ private:
   int mTouchedParam = -1;
   // The host took the last mouse-down: its mouse-up reaches no control.
   bool mHostTookClick = false;
+  // Clicks being handled now (a menu runs inside one), and a mouse-up a menu swallowed meanwhile.
+  int mClickDepth = 0;
+  bool mSwallowedMouseUp = false;
+  int mSwallowedX = 0, mSwallowedY = 0;
   std::mutex mIdleHookMutex;  // held while the hook runs, so disabling it waits for a running tick
   bool mIdleHookEnabled = false;
 };

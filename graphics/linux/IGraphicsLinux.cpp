@@ -127,7 +127,8 @@ IGraphicsLinux::IGraphicsLinux(IPlugBase* plug, int width, int height, int fps) 
 
 IGraphicsLinux::~IGraphicsLinux()
 {
-  CloseWindow();
+  // The plug-in is being torn down: close the view without calling back into it.
+  CloseView();
   *mAlive = false;
 }
 
@@ -212,6 +213,14 @@ void* IGraphicsLinux::OpenWindow(void* parentView)
 
 void IGraphicsLinux::CloseWindow()
 {
+  const bool wasOpen = mView != nullptr;
+  CloseView();
+  // A click or drag the editor was in the middle of ends with it.
+  if (wasOpen) EndMouseGesture();
+}
+
+void IGraphicsLinux::CloseView()
+{
   // A dialog of this editor ends with it; its nested loop returns once this call is done.
   if (mModalDialog) gtk_dialog_response(GTK_DIALOG(mModalDialog), kClosedResponse);
   if (!mView) return;
@@ -293,9 +302,8 @@ IPopupMenu* IGraphicsLinux::CreateIPopupMenu(IPopupMenu* menu, IRECT* rect)
   IPopupMenu* chosen = mView->CreateIPopupMenu(menu, at, &closed);
   // The editor (or the whole object) went away while the menu was open: nothing more to do.
   if (closed) return nullptr;
-  // The menu swallowed the real mouse-up; the control that opened it gets one here.
-  IMouseMod none;
-  OnMouseUp(at.L, at.T, &none);
+  // The menu swallowed the real mouse-up; the control that opened it gets one in its place.
+  MouseUpSwallowed(at.L, at.T);
   return chosen;
 }
 

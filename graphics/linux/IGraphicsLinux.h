@@ -72,6 +72,8 @@ public:
   WDL_String mBundleID;  // the plug-in's bundle identifier, set by the plug-in
 
 private:
+  // Closes the view (and a dialog of it) and nothing more.
+  void CloseView();
   int RunModal(GtkWidget* dialog, bool* closed);
   GtkWidget* ParentWindow() const;
 

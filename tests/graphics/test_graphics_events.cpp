@@ -209,6 +209,14 @@ TEST(GraphicsMouse, WheelAndMouseOver)
   gui.graphics->OnMouseWheel(20, 20, &none, -2);
   EXPECT_EQ(Log{"wheel -2 W"}, gui.below->log);
   EXPECT_TRUE(gui.graphics->mMouseMod.W);
+  // A wheel step on a parameter control is a gesture of its own; inside a click it is not.
+  EXPECT_EQ((Log{"touch 1", "release 1"}), gui.plug->events);
+  IMouseMod left(true);
+  gui.graphics->OnMouseDown(40, 40, &left);
+  gui.graphics->OnMouseWheel(40, 40, &left, 1);
+  gui.graphics->OnMouseUp(40, 40, &left);
+  EXPECT_EQ((Log{"touch 1", "release 1", "touch 2", "release 2"}), gui.plug->events);
+  gui.above->log.clear();
 
   EXPECT_FALSE(gui.graphics->OnMouseOver(40, 40, &none));  // mouse-over handling is off
   EXPECT_TRUE(gui.above->log.empty());
@@ -419,4 +427,41 @@ TEST(GraphicsIdle, ThreadStartsStopsAndCallsOnlyWhenEnabled)
   EXPECT_LE(afterDelete, 1);  // a slow machine may have reached the first tick already
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(afterDelete, plug.idleTicks.load());
+}
+
+namespace {
+
+// A control whose click runs a menu that swallows the mouse-up, then sets its parameter.
+class MenuLikeControl : public FillControl
+{
+public:
+  using FillControl::FillControl;
+  void OnMouseDown(int x, int y, IMouseMod* mod) override
+  {
+    FillControl::OnMouseDown(x, y, mod);
+    GetGUI()->MouseUpSwallowed(x, y);
+    mValue = 0.7;
+    SetDirty(true);
+  }
+};
+
+}  // namespace
+
+// The mouse-up a menu swallowed comes after the click's handling, so the host's gesture holds
+// the change the menu made; outside a click it comes at once.
+TEST(GraphicsMouse, MouseUpSwallowedByAMenuEndsTheGestureAfterTheChoice)
+{
+  GuiFixture gui;
+  auto* control = new MenuLikeControl(gui.plug, IRECT(0, 0, 50, 50), IColor(), 1);
+  gui.graphics->AttachControl(control);
+  IMouseMod left(true);
+  gui.graphics->OnMouseDown(10, 10, &left);
+  EXPECT_EQ((Log{"touch 1", "set 1", "release 1"}), gui.plug->events);
+  EXPECT_EQ((Log{"down 10,10", "up 10,10"}), control->log);
+  EXPECT_EQ(-1, gui.graphics->mMouseCapture);
+
+  gui.plug->events.clear();
+  gui.graphics->MouseUpSwallowed(20, 20);
+  EXPECT_EQ((Log{"down 10,10", "up 10,10", "up 20,20"}), control->log);
+  EXPECT_TRUE(gui.plug->events.empty());
 }
