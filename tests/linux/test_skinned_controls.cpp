@@ -1,0 +1,151 @@
+// The skinned parameter controls in a real window: a click, a drag, the wheel and a popup choice
+// reach the parameter through the plug-in and the host sees each change inside a gesture.
+#include "graphics/controls/ISVGDisplayControls.h"
+#include "graphics/controls/ISVGParamControls.h"
+#include "graphics/controls/ISVGValueControls.h"
+#include "tests/linux/GtkTestSupport.h"
+
+namespace {
+
+IRECTResize Layout(int l, int t, int w, int h)
+{
+  return IRECTResize(IRECTp(l), IRECTp(t), IRECTp(w), IRECTp(h));
+}
+
+// A picture of a box and a text layer the controls write into.
+ISVGImage* NewPicture(std::vector<std::unique_ptr<ISVGImage>>& images, int frames)
+{
+  images.emplace_back(new ISVGImage());
+  ISVGImage* image = images.back().get();
+  auto* box = new ISVGLayer();
+  for (int f = 0; f < frames; ++f) {
+    auto* shape = new ISVGShape();
+    shape->mType = kShapeRoundRect;
+    shape->mColor = IColor(255, 60 + 100 * f, 60, 60);
+    box->mShapes.Add(shape);
+  }
+  image->mLayers.Add(box);
+  auto* text = new ISVGLayer();
+  WDL_String empty;
+  text->AddITextShape(&empty, "Verdana", 12, 0, 1, 1, 0);
+  image->mLayers.Add(text);
+  image->mFrames = frames;
+  return image;
+}
+
+class SkinnedControlsTest : public EditorFixture
+{
+protected:
+  void SetUp() override
+  {
+    EditorFixture::SetUp();
+    if (HasFatalFailure()) return;
+    mGraphics->AttachControl(new IPanelControlSVG(mPlug, IColor(255, 230, 230, 220), Layout(0, 0, kWidth, kHeight)));
+    mSwitch = new ISwitchControl_SVG1(mPlug, TestPlug::kCount, NewPicture(mImages, 2), Layout(10, 10, 40, 20));
+    mField = new IParameterButton_SVG1(mPlug, TestPlug::kGain, NewPicture(mImages, 1), TestPlug::kGain, 0, 4.0,
+                                       Layout(10, 40, 60, 20));
+    mKnob = new ISVGKnobControl(mPlug, TestPlug::kWindow, NewPicture(mImages, 1), TestPlug::kWindow, 0, 4.0, false,
+                                Layout(80, 10, 20, 60));
+    mPopup = new IMyPopupMenu_SVG1(mPlug, TestPlug::kMode, NewPicture(mImages, 1), Layout(110, 10, 80, 20));
+    for (IControl* control : std::initializer_list<IControl*>{mSwitch, mField, mKnob, mPopup})
+      mGraphics->AttachControl(control);
+    mPlug->AttachGraphics(mGraphics);  // the controls take the parameters' values
+    Open();
+    mInstance->Automation().Clear();
+  }
+
+  // The automation lane since the last call, as "touch 1", "set 1", "release 1" (host IDs).
+  std::vector<std::string> TakeLane()
+  {
+    std::vector<std::string> lane;
+    for (const HostAutomation::Event& event : mInstance->Automation().Events()) {
+      const char* kinds[] = {"touch ", "set ", "release "};
+      lane.push_back(kinds[event.mKind] + event.mID);
+    }
+    mInstance->Automation().Clear();
+    return lane;
+  }
+
+  std::vector<std::unique_ptr<ISVGImage>> mImages;  // the skin: outlives the controls' use of it
+  ISwitchControl_SVG1* mSwitch = nullptr;
+  IParameterButton_SVG1* mField = nullptr;
+  ISVGKnobControl* mKnob = nullptr;
+  IMyPopupMenu_SVG1* mPopup = nullptr;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(SkinnedControlsTest, ClickDragWheelAndPopupChoiceReachTheParameterInsideAGesture)
+{
+  GtkWidget* view = View();
+  const std::string count = std::to_string(TestPlug::kCount + 1), gain = std::to_string(TestPlug::kGain + 1),
+                    window = std::to_string(TestPlug::kWindow + 1), mode = std::to_string(TestPlug::kMode + 1);
+
+  // Clicks step the switch: from 3 the first step passes the top and wraps to the bottom.
+  for (int expected : {1, 8}) {
+    Click(view, 1, 20, 20, 0, 1000 * (uint32_t)expected);
+    Pump(20);
+    EXPECT_EQ(expected, mPlug->GetParam(TestPlug::kCount)->Int());
+    EXPECT_EQ((Events{"touch " + count, "set " + count, "release " + count}), TakeLane());
+  }
+
+  // Dragging the value field up by its height raises the gain by a quarter of its range.
+  SendButton(view, GDK_BUTTON_PRESS, 1, 20, 50, 0, 20000);
+  SendMotion(view, 20, 40, GDK_BUTTON1_MASK);
+  SendMotion(view, 20, 30, GDK_BUTTON1_MASK);
+  SendButton(view, GDK_BUTTON_RELEASE, 1, 20, 30, GDK_BUTTON1_MASK, 20100);
+  Pump(20);
+  EXPECT_NEAR(12.0, mPlug->GetParam(TestPlug::kGain)->Value(), 1e-9);
+  const Events drag = TakeLane();
+  ASSERT_GE(drag.size(), 3u);
+  EXPECT_EQ("touch " + gain, drag.front());
+  EXPECT_EQ("release " + gain, drag.back());
+  for (size_t i = 1; i + 1 < drag.size(); ++i) EXPECT_EQ("set " + gain, drag[i]);
+
+  // Two wheel steps over the knob.
+  const double before = mKnob->mValue;
+  SendScroll(view, GDK_SCROLL_UP, 90, 40, 0);
+  SendScroll(view, GDK_SCROLL_UP, 90, 40, 0);
+  Pump(20);
+  EXPECT_NEAR(before + 0.02, mPlug->GetParam(TestPlug::kWindow)->GetNormalized(), 1e-9);
+  EXPECT_EQ((Events{"touch " + window, "set " + window, "release " + window, "touch " + window, "set " + window,
+                    "release " + window}),
+            TakeLane());
+
+  // A popup choice: the fourth text.
+  GtkWidget* shownMenu = nullptr;
+  RunLater(50, [&] {
+    GtkWidget* menu = mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr;
+    shownMenu = menu;
+    if (!menu) return;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(g_list_nth_data(items, 3)), TRUE);
+    g_list_free(items);
+  });
+  Click(view, 1, 150, 20, 0, 30000);
+  Pump(20);
+  EXPECT_TRUE(shownMenu);
+  EXPECT_EQ(3, mPlug->GetParam(TestPlug::kMode)->Int());
+  EXPECT_EQ((Events{"touch " + mode, "set " + mode, "release " + mode}), TakeLane());
+  // The next frame shows the choice.
+  EXPECT_TRUE(PumpUntil([&] { return std::string(SVGValueShape(mPopup->mImage)->mText.Get()) == "Delta"; }));
+}
+
+// The editor closed in the middle of a drag: the host's gesture ends, and nothing stays captured
+// for the next time the editor opens.
+TEST_F(SkinnedControlsTest, ClosingTheEditorEndsADrag)
+{
+  GtkWidget* view = View();
+  const std::string gain = std::to_string(TestPlug::kGain + 1);
+  SendButton(view, GDK_BUTTON_PRESS, 1, 20, 50, 0, 1000);
+  SendMotion(view, 20, 45, GDK_BUTTON1_MASK);
+  ASSERT_EQ(mInstance->SetViewContainer(nullptr), AAX_SUCCESS);
+  // The press and the drag step each send the value.
+  EXPECT_EQ((Events{"touch " + gain, "set " + gain, "set " + gain, "release " + gain}), TakeLane());
+  EXPECT_EQ(-1, mGraphics->mMouseCapture);
+  const double gainAfter = mPlug->GetParam(TestPlug::kGain)->Value();
+  mGraphics->OnMouseDrag(20, 10, nullptr);
+  EXPECT_EQ(gainAfter, mPlug->GetParam(TestPlug::kGain)->Value());
+}
+
+}  // namespace
