@@ -44,6 +44,7 @@ void RMSMeter::Reset()
   mFilled = 0;
   mHopCount = 0;
   mWindowSum = 0.0;
+  mTurnSum = 0.0;
   mMeanSquare = 0.0;
   mMeanSquareMax = 0.0;
   mIntegratedSum = 0.0;

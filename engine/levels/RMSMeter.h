@@ -27,6 +27,7 @@ struct RMSMeter
   int mFilled = 0;  // 1 once the window has been written round since reset
   int mHopCount = 0;
   double mWindowSum = 0.0;
+  double mTurnSum = 0.0;        // sum of the powers written since the ring last turned
   double mMeanSquare = 0.0;     // "ML"
   double mMeanSquareMax = 0.0;  // "ML Max"
   double mIntegratedSum = 0.0;
@@ -137,6 +138,7 @@ private:
   void AddToWindow(double p)
   {
     mWindowSum += p;
+    mTurnSum += p;
     // While filling, the slot about to be written was not written since the reset, so the
     // value leaving the window is 0; the ring needs no clearing on reset.
     const double leaving = mFilled ? mBuffer[mWritePos] : 0.0;
@@ -144,7 +146,12 @@ private:
     ++mWritePos;
     ++mHopCount;
     if (mWritePos >= mWindowLength) {
+      // The ring now holds exactly this turn's values: the sum is re-based on them alone, so
+      // rounding left by values that have gone never builds up. At the first turn this is the
+      // sum as it stands.
       mWritePos = 0;
+      mWindowSum = mTurnSum;
+      mTurnSum = 0.0;
       if (!mFilled) {
         TakeMeanSquare();
         mFilled = 1;
@@ -152,9 +159,10 @@ private:
     } else if (!mFilled) {
       TakeMeanSquare();  // the partial sum over the full length
       return;
+    } else {
+      const double slid = mWindowSum - leaving;
+      mWindowSum = slid > 0.0 ? slid : 0.0;
     }
-    const double slid = mWindowSum - leaving;
-    mWindowSum = slid > 0.0 ? slid : 0.0;
     if (mHopCount > (1.0 - mOverlap) * mWindowLength) {
       mHopCount = 0;
       TakeMeanSquare();

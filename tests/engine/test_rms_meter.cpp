@@ -326,4 +326,34 @@ TEST(RMSMeter, ResetWithoutClearingTheRingReadsIdentically)
   }
 }
 
+// The window sum is re-based at every turn of the ring, so rounding left by values that have
+// gone never builds up: at every turn it equals the sum of a window freshly filled with the
+// ring's contents, and silence that has filled the window reads the floor after loud noise.
+TEST(RMSMeter, WindowSumIsRebasedOnEveryTurn)
+{
+  Rig rig(48000.0, 1000.0);
+  const int length = rig.meter.mWindowLength;
+  std::vector<double> turn;  // the samples of the ring's current turn
+  unsigned seed = 11;
+  double x[6] = {};
+  for (int n = 0; n < 40 * length; ++n) {
+    // Noise whose level jumps by 80 dB every few milliseconds leaves rounding in a running sum.
+    seed = seed * 1664525u + 1013904223u;
+    const double amplitude = (n / 200) % 2 ? 1.0 : 1e-4;
+    x[0] = x[1] = amplitude * (static_cast<double>(seed) / 4294967296.0 - 0.5);
+    rig.Step(x);
+    turn.push_back(x[0]);
+    if (rig.meter.mWritePos != 0) continue;
+    Rig fresh(48000.0, 1000.0);
+    for (double v : turn) fresh.Step({v, v, 0.0, 0.0, 0.0, 0.0});
+    ASSERT_EQ(rig.meter.mWindowSum, fresh.meter.mWindowSum) << "turn " << n / length;
+    turn.clear();
+  }
+
+  x[0] = x[1] = 0.0;
+  for (int n = 0; n < length + length / 4 + 1; ++n) rig.Step(x);
+  EXPECT_EQ(rig.meter.mMeanSquare, 0.0);
+  EXPECT_EQ(rig.ML(), -144.0);
+}
+
 }  // namespace
