@@ -79,6 +79,7 @@ void DialogGate::Reset()
   mShortTermDelay.SetLength(mLatencyBlocks);
   mMomentaryDelay.Clear();
   mShortTermDelay.Clear();
+  mUnpairedBlocks = mMomentaryDelay.mLength;
   mBlockCount = 0;
   mSpeechBlockCount = 0;
 }
@@ -93,6 +94,10 @@ bool DialogGate::ProcessDecision(int decision, double momentaryPower)
 {
   if (!mEnabled) return false;
   const double delayedPower = mMomentaryDelay.Process(momentaryPower);
+  if (mUnpairedBlocks > 0) {
+    --mUnpairedBlocks;
+    return false;
+  }
   if (decision == 1) {
     ++mSpeechBlockCount;
     if (mWrapped) mSum -= mRing[mWritePos];

@@ -87,7 +87,7 @@ TEST(DialogGate, DisabledAtUnsupportedRates)
   // A gate with results, re-initialised at an unsupported rate, keeps none of them.
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
-  gate.ProcessDecision(1, 1.0);
+  for (int i = 0; i <= gate.mLatencyBlocks; ++i) gate.ProcessDecision(1, 1.0);
   ASSERT_TRUE(HasValue(gate));
   gate.mWrapped = 1;
   EXPECT_FALSE(gate.Init(36000, 9600, 96000.0));
@@ -111,20 +111,25 @@ TEST(DialogGate, IntegratesDelayedPowersOfSpeechBlocks)
 {
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
-  // Block i carries the power i + 1; it lines up with the decision 21 blocks later.
+  // Block i carries the power i + 1; it lines up with the decision 21 blocks later. The first 21
+  // decisions after the reset concern the silence the detector warmed up on and pair with no
+  // power of their own: they count nothing, speech or not.
   EXPECT_FALSE(gate.ProcessDecision(-1, 1.0));
-  for (int i = 1; i < 21; ++i) gate.ProcessDecision(0, i + 1.0);
-  EXPECT_EQ(gate.mBlockCount, 21);
+  for (int i = 1; i < 21; ++i) EXPECT_FALSE(gate.ProcessDecision(i % 2, i + 1.0));
+  EXPECT_EQ(gate.mBlockCount, 0);
   EXPECT_EQ(gate.mSpeechBlockCount, 0);
-  EXPECT_FALSE(HasValue(gate)) << "no speech block stored yet: the percentage has no value";
+  EXPECT_FALSE(HasValue(gate));
 
-  EXPECT_TRUE(gate.ProcessDecision(1, 22.0));  // pairs with block 0's power 1
-  EXPECT_TRUE(gate.ProcessDecision(1, 23.0));  // pairs with power 2
+  gate.ProcessDecision(0, 22.0);
+  EXPECT_EQ(gate.mBlockCount, 1);
+  EXPECT_FALSE(HasValue(gate)) << "no speech block stored yet: the percentage has no value";
+  EXPECT_TRUE(gate.ProcessDecision(1, 23.0));  // pairs with block 1's power 2
+  EXPECT_TRUE(gate.ProcessDecision(1, 24.0));  // pairs with power 3
   EXPECT_TRUE(HasValue(gate));
-  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 1.5);
-  gate.ProcessDecision(0, 24.0);
-  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 1.5) << "no-speech blocks change the block count only";
-  EXPECT_EQ(gate.mBlockCount, 24);
+  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 2.5);
+  gate.ProcessDecision(0, 25.0);
+  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 2.5) << "no-speech blocks change the block count only";
+  EXPECT_EQ(gate.mBlockCount, 4);
   EXPECT_EQ(gate.mSpeechBlockCount, 2);
 }
 
@@ -132,11 +137,15 @@ TEST(DialogGate, ZeroPowerSpeechBlocksLowerTheMean)
 {
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
-  // Straight after a reset the delay line delivers zeros: no level gate keeps them out.
+  // 21 blocks of silence after the reset, then power 4: the decisions that pair with the silence
+  // count, and no level gate keeps their zeros out.
+  for (int i = 0; i < 21; ++i) gate.ProcessDecision(1, 0.0);
   for (int i = 0; i < 21; ++i) gate.ProcessDecision(1, 4.0);
+  EXPECT_TRUE(HasValue(gate));
   EXPECT_EQ(gate.mSpeechMeanSquare, 0.0);
   gate.ProcessDecision(1, 4.0);
   EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 4.0 / 22.0);
+  EXPECT_EQ(gate.mBlockCount, 22);
 }
 
 TEST(DialogGate, RingWrapsAtItsCapacity)
@@ -144,6 +153,7 @@ TEST(DialogGate, RingWrapsAtItsCapacity)
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
   gate.mMomentaryDelay.SetLength(0);  // powers straight through, to count ring entries plainly
+  gate.mUnpairedBlocks = 0;
   for (int i = 0; i < 36000; ++i) gate.ProcessDecision(1, 1.0);
   EXPECT_EQ(gate.mWrapped, 1);
   EXPECT_EQ(gate.mWritePos, 0);
@@ -193,10 +203,14 @@ TEST(DialogGate, ResetEmptiesTheDelayLines)
     gate.mShortTermDelay.Process(9.0);
   }
   gate.Reset();
-  // Speech decisions right after the reset pair with nothing from before it.
+  // Speech decisions right after the reset pair with nothing from before it, and count nothing.
   for (int i = 0; i < 21; ++i) gate.ProcessDecision(1, 1.0);
   EXPECT_EQ(gate.mSpeechMeanSquare, 0.0);
   EXPECT_EQ(gate.mShortTermDelay.Process(1.0), 0.0);
+  EXPECT_FALSE(HasValue(gate));
+  EXPECT_EQ(gate.mBlockCount, 0);
+  gate.ProcessDecision(1, 1.0);
+  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 1.0) << "the first decision after the delay pairs with the first power";
 }
 
 }  // namespace

@@ -138,11 +138,11 @@ TEST(DialogLoudnessMeter, MeasureOffHoldsTheBlockWhereItStopped)
   Feed(meter, kMono, part, 0b1);
   Feed(meter, kMono, std::vector<float>(10000, 0.75f), 0b1, false);
   EXPECT_EQ(meter.mBlock.mWritePos, 1000);
-  EXPECT_EQ(meter.mGate.mBlockCount, 0);
+  EXPECT_EQ(meter.mGate.mUnpairedBlocks, meter.mGate.mLatencyBlocks) << "no block reached the gate";
   EXPECT_FALSE(meter.mMomentary.mHasValue);
   EXPECT_GT(meter.mPeak[0].mMax, 0.7) << "peaks keep moving";
   Feed(meter, kMono, std::vector<float>(3800, 0.5f), 0b1);
-  EXPECT_EQ(meter.mGate.mBlockCount, 1);
+  EXPECT_EQ(meter.mGate.mUnpairedBlocks, meter.mGate.mLatencyBlocks - 1) << "one block reached the gate";
   EXPECT_EQ(meter.mBlock.mWritePos, 0);
 }
 
@@ -164,6 +164,28 @@ TEST(DialogLoudnessMeter, NewSWindowEmptiesEveryMeasure)
   EXPECT_FALSE(meter.mShortTerm.mHasValue);
   EXPECT_EQ(meter.mShortTerm.mLength, 48000);
   EXPECT_EQ(meter.mTruePeak[0].mMax, 0.0);
+}
+
+// The detector's first 21 decisions after a reset concern the silence it warmed up on; they
+// pair with no power of their own and count nothing, after construction as after a reset in the
+// middle of a programme: every stored speech power is one of the programme's.
+TEST(DialogLoudnessMeter, NoDecisionCountsBeforeItsPowerExists)
+{
+  const auto& speech = generated::Speech(48000);
+  ASSERT_FALSE(speech.empty());
+  const int blocks = static_cast<int>(speech.size() / 4800);
+  DialogLoudnessMeter meter;
+  ASSERT_TRUE(meter.Init(48000.0, 3000.0));
+  for (int run = 0; run < 2; ++run) {
+    Feed(meter, kStereo, speech, 0b11);
+    const DialogGate& gate = meter.mGate;
+    ASSERT_TRUE(GateHasValue(meter)) << run;
+    EXPECT_EQ(gate.mBlockCount, blocks - 21) << run;
+    const int stored = gate.mWrapped ? gate.mCapacity : gate.mWritePos;
+    for (int i = 0; i < stored; ++i) ASSERT_GT(gate.mRing[i], 0.0) << "run " << run << ", block " << i;
+    EXPECT_NEAR(PowerToLoudness(gate.mSpeechMeanSquare), ReferenceIntegratedLoudness(speech, 48000), 0.5) << run;
+    meter.ResetLoudness();
+  }
 }
 
 }  // namespace
