@@ -2,7 +2,15 @@
 
 #include <cmath>
 
-// Conversions that every reader applies to the linear values the meters keep.
+// Conversions that every reader applies to the linear values the meters keep, and the one rule
+// for what the meters take in.
+
+// A sample as the meters measure it: a non-finite one (NaN or infinite) counts as silence, so that
+// it cannot stay in a filter's state or a running sum for the rest of the recording.
+inline double MeasuredSample(double x)
+{
+  return std::isfinite(x) ? x : 0.0;
+}
 
 // dBFS of an amplitude; -144.0 at and below 6.309e-8 (the sign is ignored).
 inline double AmplitudeToDb(double amplitude)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/levels/LevelConversions.h"
 #include "engine/levels/OverIndicator.h"
 #include "engine/levels/PeakEnvelope.h"
 #include "engine/levels/TruePeakOversampler.h"
@@ -54,7 +55,8 @@ struct RMSMeter
   // Bars, peak markers and over lamps of the routed channels: every sample.
   void ProcessPeak(int c, double x0, double x1, double x2, double x3, double x4, double x5)
   {
-    const double x[kChannels] = {x0, x1, x2, x3, x4, x5};
+    const double x[kChannels] = {MeasuredSample(x0), MeasuredSample(x1), MeasuredSample(x2),
+                                 MeasuredSample(x3), MeasuredSample(x4), MeasuredSample(x5)};
     ForRouted(c, [&](auto first, auto end) {
       for (int k = first; k < end; ++k) mOver[k].Process(mPeak[k].Process(std::fabs(x[k])));
     });
@@ -63,7 +65,8 @@ struct RMSMeter
   // True peaks (when truePeakOn is not 0) and the sample peak maximum of the routed channels.
   void ProcessTruePeak(int c, double x0, double x1, double x2, double x3, double x4, double x5, double truePeakOn)
   {
-    const double x[kChannels] = {x0, x1, x2, x3, x4, x5};
+    const double x[kChannels] = {MeasuredSample(x0), MeasuredSample(x1), MeasuredSample(x2),
+                                 MeasuredSample(x3), MeasuredSample(x4), MeasuredSample(x5)};
     ForRouted(c, [&](auto first, auto end) {
       if (truePeakOn != 0.0) {
         for (int k = first; k < end; ++k) mTruePeak[k].Process(x[k]);
@@ -81,7 +84,8 @@ struct RMSMeter
   // the six weighting filters; w selects the channel weights.
   void ProcessRMS(int c, int w, double y0, double y1, double y2, double y3, double y4, double y5)
   {
-    const double y[kChannels] = {y0, y1, y2, y3, y4, y5};
+    const double y[kChannels] = {MeasuredSample(y0), MeasuredSample(y1), MeasuredSample(y2),
+                                 MeasuredSample(y3), MeasuredSample(y4), MeasuredSample(y5)};
     const double* weight = Weights(c, w);
     double p = 0.0;
     int n = 0;

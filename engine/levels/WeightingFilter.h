@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/levels/KWeightingStage.h"
+#include "engine/levels/LevelConversions.h"
 
 enum BiquadType {
   kBiquadHighPass = 0,
@@ -63,8 +64,10 @@ struct WeightingFilter
   // Zeroes the state of every stage; coefficients, type and gain stay.
   void ResetState();
 
-  double Process(double x)
+  // One sample through the filter; a non-finite sample goes in as silence.
+  double Process(double sample)
   {
+    const double x = MeasuredSample(sample);
     if (mType == kBS1770) {
       const double v = mKHighPass.Process(x + kGuard, kGuard);
       return mKShelf.Process(v + kGuard, kGuard) * mGain;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/levels/KWeightingStage.h"
+#include "engine/levels/LevelConversions.h"
 #include "engine/levels/OverIndicator.h"
 #include "engine/levels/PeakEnvelope.h"
 #include "engine/levels/TruePeakOversampler.h"
@@ -37,7 +38,8 @@ struct LoudnessFrontEnd
   // channel the layout routes.
   void ProcessPeak(int layout, bool truePeakOn, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
-    const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
+    const double x[kChannels] = {MeasuredSample(ch0), MeasuredSample(ch1), MeasuredSample(ch2),
+                                 MeasuredSample(ch3), MeasuredSample(ch4), MeasuredSample(ch5)};
     const int routed = RoutedChannels(layout);
     for (int k = 0; k < routed; ++k) {
       double amplitude;

@@ -2,6 +2,8 @@
 // the host transport, reset and activation.
 
 #include "engine/levels/RMSMeter.h"
+#include "product/MeterReadings.h"
+#include "tests/engine/MinusTwentyThree.h"
 #include "tests/product/BrelvoTestSupport.h"
 
 #include <cmath>
@@ -248,5 +250,72 @@ TEST(Process, ActivationResetsOnlyForTheOneHostWithSyncOn)
     plug.SetFromHost(kSync, c.sync);
     plug.OnActivate(c.active);
     EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, c.resets ? 0.0 : 0.5) << c.host << c.active << c.sync;
+  }
+}
+
+// One NaN or infinity in the middle of a -23 LUFS programme reaches the output untouched, while
+// every mode measures it as silence: each reading equals that of the programme with a zero in its
+// place, and the integrated loudness reads -23.0 in "EBU" and "DIAL".
+TEST(Process, NonFiniteSampleIsMeasuredAsSilenceAndPassesThrough)
+{
+  ScopedDataHome home;
+  const minus23::Programme music = minus23::Music(), speech = minus23::Speech();
+  ASSERT_GT(speech.Size(), 0u);
+  struct Case
+  {
+    int type;
+    const minus23::Programme* programme;
+    int channel;
+    double value;
+  };
+  const Case cases[] = {
+      {kTypeRMS, &music, 0, std::nan("")}, {kTypeRMS, &music, 1, HUGE_VAL},       {kTypeEBU, &music, 0, std::nan("")},
+      {kTypeEBU, &music, 1, -HUGE_VAL},    {kTypeDIAL, &speech, 0, std::nan("")}, {kTypeDIAL, &speech, 1, HUGE_VAL},
+  };
+  const int block = 1024;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.channel) + "/" + std::to_string(c.value));
+    const size_t middle = c.programme->Size() / 2;
+    TestBrelvo faulty, zeroed;
+    for (TestBrelvo* plug : {&faulty, &zeroed}) {
+      plug->SetSampleRate(minus23::kRate);
+      plug->Reset();
+      plug->SetFromHost(kType, c.type);
+      plug->SetFromHost(ConfigParam(c.type), c.type == kTypeRMS ? 0 : 1);  // "Stereo", "2.0"
+      plug->SetFromHost(kRMSWeighting, 1);                                 // "BS1770"
+      minus23::Programme programme = *c.programme;
+      programme.Channel(c.channel)[middle] = plug == &faulty ? c.value : 0.0;
+      auto in = Buffers(6, block, 0.0), out = Buffers(6, block, 0.0);
+      for (size_t start = 0; start + block <= programme.Size(); start += block) {
+        for (int k = 0; k < 2; ++k)
+          std::copy_n(programme.Channel(k).begin() + static_cast<long>(start), block, in[k].begin());
+        plug->Render(in, out, block);
+        for (int k = 0; k < 2; ++k) {
+          for (int i = 0; i < block; ++i) {
+            ASSERT_TRUE(out[k][i] == in[k][i] || (std::isnan(out[k][i]) && std::isnan(in[k][i])))
+                << "output " << k << " at " << start + size_t(i) << " passes the input through untouched";
+          }
+        }
+      }
+    }
+    for (int which = 0; which < 4; ++which) {
+      MatchLevel faultyLevel, zeroedLevel;
+      if (c.type == kTypeRMS) {
+        faultyLevel = RMSMatchLevel(*faulty.mRMSMeter, which);
+        zeroedLevel = RMSMatchLevel(*zeroed.mRMSMeter, which);
+      } else if (c.type == kTypeEBU) {
+        faultyLevel = LoudnessMatchLevel(*faulty.mLoudnessMeter, which);
+        zeroedLevel = LoudnessMatchLevel(*zeroed.mLoudnessMeter, which);
+      } else {
+        faultyLevel = DialogMatchLevel(*faulty.mDialogMeter, which);
+        zeroedLevel = DialogMatchLevel(*zeroed.mDialogMeter, which);
+      }
+      EXPECT_TRUE(faultyLevel.valid) << which;
+      EXPECT_EQ(faultyLevel.valid, zeroedLevel.valid) << which;
+      EXPECT_EQ(faultyLevel.db, zeroedLevel.db) << which;
+      if (which == 0 && c.type != kTypeRMS) {
+        EXPECT_EQ(faultyLevel.db, -23.0) << "integrated";
+      }
+    }
   }
 }
