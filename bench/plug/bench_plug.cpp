@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "plug/StateMarkup.h"
 #include "tests/plug/TestPlug.h"
 
 namespace {
@@ -68,6 +70,49 @@ void LoadState(benchmark::State& state)
   for (auto _ : state) benchmark::DoNotOptimize(plug.UnserializeState(&chunk, 0));
 }
 BENCHMARK(LoadState)->Arg(1)->Arg(0)->ArgName("xml");
+
+ByteChunk Framed(const std::string& text)
+{
+  ByteChunk chunk;
+  const int32_t length = (int32_t)text.size();
+  chunk.Put(&length);
+  chunk.PutBytes(text.data(), length);
+  return chunk;
+}
+
+// The slowest document the markup gate lets through: the size limit filled with elements of the
+// most attributes allowed, among the values (skipped by the walk). Its parse runs outside the lock.
+void LoadLargestAcceptedState(benchmark::State& state)
+{
+  BenchPlug plug(true);
+  ByteChunk saved;
+  plug.SerializeState(&saved);
+  std::string text((const char*)saved.GetData() + 4, saved.Size() - 4);
+  std::string element = "<x";
+  for (int i = 0; i < StateMarkupLimits::kMaxAttributes; ++i) element += " a" + std::to_string(i) + "=\"\"";
+  element += "/>";
+  std::string filler;
+  while (text.size() + filler.size() + element.size() <= StateMarkupLimits::kMaxBytes) filler += element;
+  text.insert(text.find("</Parameter>"), filler);
+  const ByteChunk chunk = Framed(text);
+  if (plug.UnserializeState(&chunk, 0) != chunk.Size()) state.SkipWithError("not accepted");
+  for (auto _ : state) benchmark::DoNotOptimize(plug.UnserializeState(&chunk, 0));
+  state.SetBytesProcessed(state.iterations() * chunk.Size());
+}
+BENCHMARK(LoadLargestAcceptedState);
+
+// Thousands of levels hidden behind stray end tags, refused by the gate before the parser.
+void RefuseHiddenNesting(benchmark::State& state)
+{
+  BenchPlug plug(true);
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "</a>";
+  for (int i = 0; i < 5200; ++i) text += "<a>";
+  const ByteChunk chunk = Framed(text);
+  for (auto _ : state) benchmark::DoNotOptimize(plug.UnserializeState(&chunk, 0));
+  state.SetBytesProcessed(state.iterations() * chunk.Size());
+}
+BENCHMARK(RefuseHiddenNesting);
 }  // namespace
 
 BENCHMARK_MAIN();
