@@ -18,7 +18,6 @@
 #include "host/HostInterfaces.h"
 #include "plug/aax/AAXDescription.h"
 #include "plug/aax/AAX_CEffectGUI_IPLUG.h"
-#include "product/BrelvoIdentity.h"
 #include "tests/linux/GtkTestSupport.h"
 #include "tests/product/BrelvoTestSupport.h"
 
@@ -39,17 +38,7 @@ class OpenEditor
 public:
   OpenEditor()
   {
-    const AAXPlugInfo info = {kBrelvoName,
-                              kBrelvoVendor,
-                              kBrelvoChannelIO,
-                              kBrelvoBundleID,
-                              kBrelvoMfrID,
-                              kBrelvoUniqueID,
-                              uint32_t(kBrelvoVersionCode),
-                              0x200,
-                              false,
-                              0};
-    EXPECT_EQ(DescribeEffect(&mCollection, info, CreateBrelvo, AAX_CEffectGUI_IPLUG::Create), AAX_SUCCESS);
+    EXPECT_EQ(DescribeEffect(&mCollection, kAAXPlugInfo, CreateBrelvo, AAX_CEffectGUI_IPLUG::Create), AAX_SUCCESS);
     std::string error;
     for (const HostComponent* component : mCollection.mEffects.at(0)->mComponents)
       if (AAX_StemChannelCount(component->InputStemFormat()) == 2)
