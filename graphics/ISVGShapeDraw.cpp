@@ -22,6 +22,9 @@ constexpr double kMaxTickSteps = 1024;
 // An absolute shadow lies at most this many pixels from its shape; farther, it lies far outside any
 // GUI. Bounds the surface before its size is converted to whole pixels.
 constexpr double kMaxShadowOffset = 16384;
+// Line sets draw at most this many lines on each side of the centre: more than one a pixel apart
+// across any GUI.
+constexpr double kMaxLineSteps = 4096;
 // Path points lie at most this many pixels from the surface's origin, well within the 24-bit whole
 // part of cairo's fixed-point coordinates: beyond it they would wrap around into other points.
 constexpr double kMaxCoordinate = 1 << 22;
@@ -105,12 +108,12 @@ bool SquashedBeforePath(int type, bool shadowPass)
   return shadowPass && (type == kShapeStar || type == kShapeTicks || type == kShapeHLines || type == kShapeVLines);
 }
 
-// The last k with k x spacing <= extent (negative when there is none). The tiny allowance keeps the
-// step that lands on the extent itself, which the rounding of a spacing given in percent of the
-// extent would otherwise push just past it.
+// The last k with k x spacing <= extent (negative when there is none), at most kMaxLineSteps. The
+// tiny allowance keeps the step that lands on the extent itself, which the rounding of a spacing
+// given in percent of the extent would otherwise push just past it.
 double LastSpacingStep(double extent, double spacing)
 {
-  return std::floor(extent / spacing * (1 + 1e-12));
+  return std::min(std::floor(extent / spacing * (1 + 1e-12)), kMaxLineSteps);
 }
 
 bool AlwaysStroked(int type)
@@ -679,7 +682,8 @@ bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)
     return true;
   }
 
-  if (!MakeGeometry(r).IsFinite()) return true;
+  // An empty control, or a shape whose numbers overflow, has nothing to draw.
+  if (r.W() <= 0 || r.H() <= 0 || !MakeGeometry(r).IsFinite()) return true;
   // Only the part that can be copied into the back buffer is rendered.
   IRECT surfaceRect = RenderedPart(graphics, GetSurfaceRECT(r));
   if (surfaceRect.W() <= 0 || surfaceRect.H() <= 0) return true;  // no pixels to draw into

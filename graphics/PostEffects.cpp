@@ -55,32 +55,67 @@ inline int Channel(uint32_t pixel, int shift)
   return (int)((pixel >> shift) & 0xff);
 }
 
-// One blur pass along lines of `length` pixels, `stride` words apart within a line. Weights
-// cover the distances dLo..dHi from the pixel; the divisor is the full kernel sum.
-void BlurLine(const uint32_t* in, uint32_t* out, int length, int stride, const std::vector<int>& weights, int dLo,
-              int sum, int band)
+// The blur's kernel: weights for the distances dLo..dHi from the pixel, and its full sum as the
+// divisor (taps outside the surface are left out, the sum is not reduced).
+struct BlurKernel
 {
-  const int dHi = dLo + (int)weights.size() - 1;
-  for (int x = 0; x < length; ++x) {
-    const size_t at = (size_t)x * (size_t)stride;
-    if (x >= band && x < length - band) {
-      out[at] = in[at];
-      continue;
-    }
-    const int from = std::max(dLo, -x);
-    const int to = std::min(dHi, length - 1 - x);
-    int acc[4] = {0, 0, 0, 0};
-    for (int d = from; d <= to; ++d) {
-      const uint32_t pixel = in[(size_t)(x + d) * (size_t)stride];
-      const int weight = weights[(size_t)(d - dLo)];
-      acc[0] += Channel(pixel, 24) * weight;
-      acc[1] += Channel(pixel, 16) * weight;
-      acc[2] += Channel(pixel, 8) * weight;
-      acc[3] += Channel(pixel, 0) * weight;
-    }
-    out[at] = (uint32_t)(acc[0] / sum) << 24 | (uint32_t)(acc[1] / sum) << 16 | (uint32_t)(acc[2] / sum) << 8 |
-              (uint32_t)(acc[3] / sum);
+  std::vector<int> weights;
+  int dLo = 0, dHi = 0;
+  int sum = 0;
+  // acc / sum in integer arithmetic as a multiply and shift: acc < 2^18 and acc x sum < 2^40 make
+  // the quotient exact.
+  uint64_t reciprocal = 0;
+
+  // The pixel whose bytes in memory are the quotients of acc[0..3] (the first byte is the word's
+  // lowest on the little-endian machines this code is built for).
+  uint32_t Pack(const int32_t* acc) const
+  {
+    auto quotient = [&](int b) { return (uint32_t)(((uint64_t)acc[b] * reciprocal) >> 40); };
+    return quotient(0) | quotient(1) << 8 | quotient(2) << 16 | quotient(3) << 24;
   }
+};
+
+// acc[4x + b] += byte b of src[x] x weight for x in 0..n-1: each channel alike, whatever its place,
+// in a loop the compiler turns into vector instructions.
+void AccumulateLine(const uint32_t* src, int n, int weight, int32_t* __restrict acc)
+{
+  const unsigned char* __restrict bytes = reinterpret_cast<const unsigned char*>(src);
+  const int count = 4 * n;
+  int i = 0;
+  // Blocks of a fixed size, which the compiler vectorises at every optimisation level.
+  // Weights are at most 80, so a byte times a weight fits 16 bits.
+  const uint16_t w = (uint16_t)weight;
+  for (; i + 16 <= count; i += 16)
+    for (int j = 0; j < 16; ++j) acc[i + j] += (uint16_t)(bytes[i + j] * w);
+  for (; i < count; ++i) acc[i] += (uint16_t)(bytes[i] * w);
+}
+
+// Horizontal pass over one row: columns within band of either edge are blurred, the others copied.
+void BlurRow(const uint32_t* in, uint32_t* out, int width, const BlurKernel& kernel, int band, int32_t* acc)
+{
+  std::fill(acc, acc + 4 * (size_t)width, 0);
+  for (int d = kernel.dLo; d <= kernel.dHi; ++d) {
+    // Pixels x whose tap x + d lies inside the row.
+    const int from = std::max(0, -d), to = std::min(width, width - d);
+    if (from < to) AccumulateLine(in + from + d, to - from, kernel.weights[(size_t)(d - kernel.dLo)], acc + 4 * from);
+  }
+  for (int x = 0; x < width; ++x) out[x] = x >= band && x < width - band ? in[x] : kernel.Pack(acc + 4 * x);
+}
+
+// Vertical pass for one row y, reading the rows around it: row y is blurred when it lies within
+// band of the top or bottom edge, else copied.
+void BlurColumnsAt(const PixelView& in, const PixelView& out, int y, const BlurKernel& kernel, int band, int32_t* acc)
+{
+  const int height = in.height, width = in.width;
+  if (y >= band && y < height - band) {
+    std::copy(in.Row(y), in.Row(y) + width, out.Row(y));
+    return;
+  }
+  std::fill(acc, acc + 4 * (size_t)width, 0);
+  for (int d = std::max(kernel.dLo, -y); d <= std::min(kernel.dHi, height - 1 - y); ++d)
+    AccumulateLine(in.Row(y + d), width, kernel.weights[(size_t)(d - kernel.dLo)], acc);
+  uint32_t* row = out.Row(y);
+  for (int x = 0; x < width; ++x) row[x] = kernel.Pack(acc + 4 * x);
 }
 
 // The shift added to each colour channel, truncated towards zero. Shifts beyond a whole channel
@@ -106,15 +141,28 @@ void ApplyNeighbourhood(cairo_surface_t* surface, double strength, Kernel kernel
   const PixelView& view = job.view;
   const PixelView& scratchView = job.scratchView;
 
+  // Each pixel's luminance once, three rows at a time.
+  const size_t width = (size_t)view.width;
+  std::vector<double> rows(3 * width);
+  auto luminances = [&](int y) {
+    double* row = rows.data() + (size_t)(y % 3) * width;
+    const uint32_t* pixels = view.Row(y);
+    for (size_t x = 0; x < width; ++x) row[x] = Luminance(pixels[x]);
+    return row;
+  };
+  if (view.height >= 3) {
+    luminances(0);
+    luminances(1);
+  }
   for (int y = 1; y <= view.height - 2; ++y) {
-    const uint32_t* above = view.Row(y - 1);
+    const double* above = rows.data() + (size_t)((y - 1) % 3) * width;
+    const double* middle = rows.data() + (size_t)(y % 3) * width;
+    const double* below = luminances(y + 1);
     const uint32_t* at = view.Row(y);
-    const uint32_t* below = view.Row(y + 1);
     uint32_t* out = scratchView.Row(y);
     for (int x = 1; x <= view.width - 2; ++x) {
-      const double n[9] = {Luminance(above[x - 1]), Luminance(above[x]), Luminance(above[x + 1]),
-                           Luminance(at[x - 1]),    Luminance(at[x]),    Luminance(at[x + 1]),
-                           Luminance(below[x - 1]), Luminance(below[x]), Luminance(below[x + 1])};
+      const double n[9] = {above[x - 1],  above[x],     above[x + 1], middle[x - 1], middle[x],
+                           middle[x + 1], below[x - 1], below[x],     below[x + 1]};
       const int d = ChannelShift(kernel(n) * strength / 10);
       const uint32_t centre = at[x];
       auto shifted = [&](int shift) { return (uint32_t)std::clamp(Channel(centre, shift) + d, 0, 255) << shift; };
@@ -156,20 +204,19 @@ void BlurSurface(cairo_surface_t* surface, int band, int size)
 
   // Taps i = 0 .. n-1 lie at d = i - n/2; only |d| <= kBlurReach carry weight.
   const int taps = std::max(size, 3);
-  const int dLo = std::max(-(taps / 2), -kBlurReach);
-  const int dHi = std::min(taps - 1 - taps / 2, kBlurReach);
-  std::vector<int> weights;
-  weights.reserve((size_t)(dHi - dLo + 1));
-  int sum = 0;
-  for (int d = dLo; d <= dHi; ++d) {
-    weights.push_back((int)(80.0 * std::exp(-(double)(d * d) / 30.0)));
-    sum += weights.back();
+  BlurKernel kernel;
+  kernel.dLo = std::max(-(taps / 2), -kBlurReach);
+  kernel.dHi = std::min(taps - 1 - taps / 2, kBlurReach);
+  for (int d = kernel.dLo; d <= kernel.dHi; ++d) {
+    kernel.weights.push_back((int)(80.0 * std::exp(-(double)(d * d) / 30.0)));
+    kernel.sum += kernel.weights.back();
   }
+  kernel.reciprocal = ((uint64_t)1 << 40) / (uint64_t)kernel.sum + 1;
 
-  for (int y = 0; y < view.height; ++y)
-    BlurLine(view.Row(y), scratchView.Row(y), view.width, 1, weights, dLo, sum, band);
-  for (int x = 0; x < view.width; ++x)
-    BlurLine(scratchView.pixels + x, view.pixels + x, view.height, view.span, weights, dLo, sum, band);
+  // Both passes run along rows, so that every inner loop reads and writes consecutive pixels.
+  std::vector<int32_t> acc(4 * (size_t)view.width);
+  for (int y = 0; y < view.height; ++y) BlurRow(view.Row(y), scratchView.Row(y), view.width, kernel, band, acc.data());
+  for (int y = 0; y < view.height; ++y) BlurColumnsAt(scratchView, view, y, kernel, band, acc.data());
   cairo_surface_mark_dirty(surface);
 }
 

@@ -571,6 +571,12 @@ TEST(ShapePaths, CountsAndTurnsBoundedToWhatCanBeSeen)
     EXPECT_EQ(Count(probe.Trace(s, false), CAIRO_PATH_MOVE_TO), 1025) << count;
   }
 
+  // Line sets: at most 4096 lines on each side of the centre.
+  ISVGShape lines;
+  lines.mType = kShapeVLines;
+  lines.mVLinesSpacing = 0;
+  EXPECT_EQ(Count(probe.Trace(lines, false, IRECT(0, 0, 20000, 100)), CAIRO_PATH_MOVE_TO), 2 * 4096 + 1);
+
   // Arcs: at most one full turn past the start; an end more than a turn below the start keeps its
   // angle within the turn below, so cairo adds one turn as it does for a nearby end.
   auto arc = [&](double start, double end) {

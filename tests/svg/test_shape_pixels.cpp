@@ -313,6 +313,12 @@ TEST(ShapePixels, HugeShadowOffsetsAndBlursAreBounded)
   EXPECT_EQ(s->GetSurfaceRECT(IRECT(20, 20, 40, std::numeric_limits<int>::max() - 5)),
             IRECT(20, 20, 40 + 65536, std::numeric_limits<int>::max()));
 
+  // A control of negative size draws nothing, even where its shadow would grow the surface.
+  BackBuffer untouched;
+  const auto before = untouched.Snapshot();
+  s->Draw(&untouched.graphics, IRECT(40, 40, 30, 30), nullptr);
+  EXPECT_EQ(untouched.Snapshot(), before);
+
   // The shape draws; its shadow lies far outside.
   BackBuffer buffer;
   buffer.Fill(kColorWhite);
