@@ -40,6 +40,9 @@ struct HostMessagesTest : ::testing::Test
 TEST_F(HostMessagesTest, CommandLineMistakesHaveTheirOwnMessages)
 {
   const std::string longValue(500, 'x');
+  std::string accented = "x", accentedShown = "x";  // a two-byte character across the cut
+  for (int i = 0; i < 100; ++i) accented += "\xC3\xA9";
+  for (int i = 0; i < 29; ++i) accentedShown += "\xC3\xA9";
   const struct
   {
     std::vector<std::string> args;
@@ -52,6 +55,7 @@ TEST_F(HostMessagesTest, CommandLineMistakesHaveTheirOwnMessages)
        2,
        "\"" + longValue.substr(0, 60) + "...\" (500 bytes)"},
       {{"render", input, output, "--set", longValue}, 2, "(500 bytes) is not of the form Name=value"},
+      {{"render", input, output, "--set", "Gain=" + accented}, 2, "\"" + accentedShown + "...\" (201 bytes)"},
       {{"render", input, output, "--set", "OUT: Level=-3"},
        2,
        "\"OUT: Level\" is an output parameter: the effect writes it, --set cannot"},
