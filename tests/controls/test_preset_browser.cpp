@@ -287,6 +287,9 @@ TEST(PresetBrowserFiles, FailedLoadChangesNothing)
       {"other.qvp", head + "<PluginVendor>Other</PluginVendor><PluginName>Meter</PluginName>"
                            "<PluginVersion>1</PluginVersion><Preset name=\"x\"><Parameter>"
                            "<Param name=\"P0\" val=\"50\" /></Parameter></Preset></PresetXMLTree>"},
+      {"unnamed.qvp", head + identity +
+                          "<Preset other=\"1\" name=\"x\"><Parameter><Param name=\"P0\" val=\"50\" />"
+                          "</Parameter></Preset></PresetXMLTree>"},
       {"notes.txt", head + identity +
                         "<Preset name=\"n\"><Parameter><Param name=\"P0\" val=\"50\" />"
                         "</Parameter></Preset></PresetXMLTree>"},
