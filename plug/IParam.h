@@ -75,7 +75,8 @@ public:
   double Clamp(double value) const;
 
   // Clamped to 0..1, mapped, taken to the step (a double only when it lies within a millionth
-  // of a step of a multiple, which removes the noise of a normalised round trip), at most max.
+  // of a step of a multiple, which removes the noise of a normalised round trip), then limited
+  // to the range by Clamp.
   double FromNormalized(double normalized) const;
   double FromNormalizedUnclamped(double normalized) const;
   double ToNormalized(double value) const;
