@@ -32,9 +32,27 @@ public:
   void OnParamChange(int index) override;
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
   void OnGUITimer() override;
-  // Editor hooks: the first open sizes the window to the GUI scale; closing keeps the GUI as it is.
+  // Editor hooks: the first open sizes the window to the GUI scale; closing keeps the GUI as it is;
+  // a resize that kept the controls rescales the skin and lays the controls out again.
   void OnGUIOpen() override;
   void OnGUIClose() override;
+  void OnGUIRescale(int keepControls) override;
+  // Shows publisher, build, version, format and architecture in a message box; always true.
+  bool ShowInfoBox() override;
+  // The readouts of the current mode as the editor shows them, one "caption<TAB>text<TAB>unit"
+  // line each; false off the GUI thread or without an editor.
+  bool DisplayedReadouts(WDL_String* text);
+  bool CustomDataText(AAX_CTypeID type, WDL_String* text) override;
+
+  // The six bars, peak numbers and over lamps of the current mode; GUI thread.
+  void UpdateChannelMeters();
+  // The numeric readouts of the current mode; GUI thread.
+  void UpdateReadouts();
+  // One channel: bar from -60 dB (0) to +12 dB (1), peak number, lamp on above 0.5.
+  void SetChannelMeter(int barCtrl, int textCtrl, int lampCtrl, double barDb, double textDb, double lamp);
+  // One readout's text (see FormatReadout); the control is redrawn only when its text changes.
+  void SetReadoutText(int ctrl, bool offsetOn, bool valid, int decimals, double value, double refLevel,
+                      double floorValue);
   void OnIdleThreadTick() override;
   void OnActivate(bool active) override;
 
@@ -61,6 +79,8 @@ public:
   // Gives every shape of the images that follow the GUI scale the scale pair (mGUIScaleX,
   // mGUIScaleY) and its text style the base size times mGUIScaleY.
   void ScaleSkinImages();
+  // Keeps the resize grip a 16 x 16 square in the window's lower right corner at every scale.
+  void PlaceResizeGrip();
 
   // The editor's controls: kLayoutBuild creates, attaches and lays out all of them on graphics;
   // kLayoutRescale lays the plug-in's own controls out again for the current GUI scale.

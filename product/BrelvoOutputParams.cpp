@@ -17,9 +17,8 @@ void Brelvo::OnGUITimer()
   if (!mGUIOpened) return;
   if (mResizePending.exchange(false) && mGraphics)
     Graphics()->Resize(int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), true);
-  // The bar meters and readouts of the product GUI are refreshed here when their flags are due.
-  mMetersDue.store(false, std::memory_order_relaxed);
-  mReadoutsDue.store(false, std::memory_order_relaxed);
+  if (mMetersDue.exchange(false, std::memory_order_relaxed)) UpdateChannelMeters();
+  if (mReadoutsDue.exchange(false, std::memory_order_relaxed)) UpdateReadouts();
   if (GetHost() != kHostReaper && mWriteAutomation && mOutputWriteDue.load(std::memory_order_relaxed)) {
     mOutputWriteDue.store(false, std::memory_order_relaxed);
     WriteOutputParams(MeterExchange::kReaderGUI);

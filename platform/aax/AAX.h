@@ -18,6 +18,9 @@ constexpr AAX_CTypeID AAX_FourCC(const char (&text)[5])
 }
 
 constexpr AAX_CTypeID kAAX_NoID = AAX_FourCC("none");
+// Custom data: the readouts the effect's editor shows now, as zero-terminated text of one
+// "caption<TAB>text<TAB>unit" line per readout. Asked on the thread that runs the editor.
+constexpr AAX_CTypeID kAAX_CustomData_DisplayedReadouts = AAX_FourCC("Drdt");
 
 // Result codes. 0 is success; the rest are negative.
 enum : AAX_Result {

@@ -210,3 +210,9 @@ AAX_Result AAX_CEffectParameters::NotificationReceived(AAX_CTypeID, const void*,
 {
   return AAX_SUCCESS;
 }
+
+AAX_Result AAX_CEffectParameters::GetCustomData(AAX_CTypeID, uint32_t, void*, uint32_t* written)
+{
+  if (written) *written = 0;
+  return AAX_ERROR_UNIMPLEMENTED;
+}

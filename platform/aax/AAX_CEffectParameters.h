@@ -48,6 +48,8 @@ public:
 
   AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
   AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) override;
+  // No data blocks: AAX_ERROR_UNIMPLEMENTED.
+  AAX_Result GetCustomData(AAX_CTypeID type, uint32_t size, void* data, uint32_t* written) override;
 
   AAX_IController* Controller() const { return mController; }
   AAX_IAutomationDelegate* AutomationDelegate() const { return mAutomation; }

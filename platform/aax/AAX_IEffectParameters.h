@@ -50,4 +50,7 @@ public:
   // The host asks the object to fill a private-data field of a new render context.
   virtual AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const = 0;
   virtual AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) = 0;
+  // Copies the effect's data block of the given type into data (size bytes); *written receives
+  // the block's size, also when size is too small (then AAX_ERROR_INVALID_ARGUMENT).
+  virtual AAX_Result GetCustomData(AAX_CTypeID type, uint32_t size, void* data, uint32_t* written) = 0;
 };

@@ -60,6 +60,19 @@ AAX_Result AAX_CIPlugParameters::NotificationReceived(AAX_CTypeID type, const vo
   return AAX_CEffectParameters::NotificationReceived(type, data, size);
 }
 
+AAX_Result AAX_CIPlugParameters::GetCustomData(AAX_CTypeID type, uint32_t size, void* data, uint32_t* written)
+{
+  if (!written) return AAX_ERROR_INVALID_ARGUMENT;
+  *written = 0;
+  WDL_String text;
+  if (!CustomDataText(type, &text)) return AAX_CEffectParameters::GetCustomData(type, size, data, written);
+  const uint32_t needed = uint32_t(text.GetLength()) + 1;
+  *written = needed;
+  if (!data || size < needed) return AAX_ERROR_INVALID_ARGUMENT;
+  std::memcpy(data, text.Get(), needed);
+  return AAX_SUCCESS;
+}
+
 // ---- Construction ----
 
 IPlugAAX::IPlugAAX(void*, int nParams, const char* channelIOStr, int nPresets, const char* effectName,

@@ -17,6 +17,15 @@ class AAX_CIPlugParameters : public AAX_CEffectParameters
 public:
   AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
   AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) override;
+  // Data blocks the plug-in gives as text (CustomDataText), copied with their terminating zero.
+  AAX_Result GetCustomData(AAX_CTypeID type, uint32_t size, void* data, uint32_t* written) override;
+  // The text of the custom data block of the given type; false when the plug-in has none.
+  virtual bool CustomDataText(AAX_CTypeID type, WDL_String* text)
+  {
+    (void)type;
+    (void)text;
+    return false;
+  }
   virtual void RenderAudio(AAXAlgorithmContext* context) = 0;
 };
 

@@ -1,13 +1,72 @@
-// The editor's open and close hooks of the product.
+// The editor's open, close and rescale hooks, the information box, and the readouts as text for
+// a host that asks for them.
 #include "graphics/IGraphics.h"
+#include "graphics/ISVGImage.h"
+#include "graphics/controls/ISVGCommandControls.h"
+#include "graphics/controls/ISVGDisplayControls.h"
 #include "product/Brelvo.h"
+#include "product/BrelvoIdentity.h"
 
 void Brelvo::OnGUIOpen()
 {
-  // The first open gives the window the current GUI scale; later opens find it as it was left.
+  // The first open gives the window the current GUI scale; later opens find it as it was left,
+  // and a scale changed meanwhile arrives with the next GUI tick.
   if (!mGUIOpened && mGraphics)
     Graphics()->Resize(int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), true);
   mGUIOpened = true;
 }
 
+// Nothing to undo: the GUI model stays as it is for the next open, also after a close without an
+// open before it.
 void Brelvo::OnGUIClose() {}
+
+void Brelvo::OnGUIRescale(int keepControls)
+{
+  if (keepControls != 1 || !mGraphics) return;
+  ScaleSkinImages();
+  LayoutGUI(Graphics(), kLayoutRescale);
+  RedrawParamControls();
+  UpdateModeDisplay();
+}
+
+void Brelvo::PlaceResizeGrip()
+{
+  // The grip is drawn at its own size whatever the scale: a 16 x 16 square in the window's corner.
+  if (!mResizeControl) return;
+  const int right = int(mGUIBaseWidth * mGUIScaleX), bottom = int(mGUIBaseHeight * mGUIScaleY);
+  mResizeControl->mScalable = false;
+  mResizeControl->mRECT = IRECT(right - 16, bottom - 16, right, bottom);
+  mResizeControl->mTargetRECT = mResizeControl->mRECT;
+}
+
+bool Brelvo::ShowInfoBox()
+{
+  WDL_MutexLock lock(&mMutex);
+  if (mGraphics) {
+    WDL_String text;
+    text.SetFormatted(512, "Publisher: %s\nBuild: %s\nVersion: %s\nFormat: %s\nArchitecture: %s", kBrelvoVendor,
+                      __DATE__, kBrelvoVersion, GetAPIString(), GetArchString());
+    Graphics()->ShowMessageBox(text.Get(), kBrelvoName, 0);
+  }
+  return true;
+}
+
+bool Brelvo::DisplayedReadouts(WDL_String* text)
+{
+  // The controls belong to the GUI thread.
+  if (!mGraphics || !OnGUIThread()) return false;
+  text->Set("");
+  for (int readout = 0; readout < kNumReadouts; ++readout) {
+    if (ReadoutMode(readout) != mType) continue;
+    auto* value = dynamic_cast<ISVGTextControl*>(Graphics()->GetControl(mReadoutCtrls[2 * readout]));
+    auto* unit = dynamic_cast<ISVGTextControl*>(Graphics()->GetControl(mReadoutCtrls[2 * readout + 1]));
+    if (!value || !unit) return false;
+    text->AppendFormatted(512, "%s\t%s\t%s\n", ReadoutCaption(readout).Get(), value->GetText(), unit->GetText());
+  }
+  return true;
+}
+
+bool Brelvo::CustomDataText(AAX_CTypeID type, WDL_String* text)
+{
+  return type == kAAX_CustomData_DisplayedReadouts && DisplayedReadouts(text);
+}

@@ -251,10 +251,29 @@ private:
 
 }  // namespace
 
+int ReadoutMode(int readout)
+{
+  return readout >= 0 && readout < kNumReadouts ? kReadouts[readout].mode : -1;
+}
+
+WDL_String ReadoutCaption(int readout)
+{
+  WDL_String caption;
+  if (readout < 0 || readout >= kNumReadouts) return caption;
+  const ReadoutRow& row = kReadouts[readout];
+  if (row.caption1[0] != ' ') {
+    caption.Set(row.caption1);
+    caption.Append(" ");
+  }
+  caption.Append(row.caption2);
+  return caption;
+}
+
 void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
 {
   if (mode == kLayoutRescale) {
     if (mGraphics) Graphics()->ScaleControls(int(mGUIBaseWidth), int(mGUIBaseHeight), mGUIScaleX, mGUIScaleY);
+    PlaceResizeGrip();
     return;
   }
   if (mode != kLayoutBuild || !graphics) return;
@@ -340,4 +359,5 @@ void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
   add.Attach(mResizeControl, kNoGroup);
 
   graphics->ScaleControls(int(mGUIBaseWidth), int(mGUIBaseHeight), mGUIScaleX, mGUIScaleY);
+  PlaceResizeGrip();
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "platform/wdl/WDL_String.h"
 // Constants of the editor's layout: the layout modes, the positions in the index lists the layout
 // records, and the texts left to the product (logo words, web addresses).
 
@@ -19,6 +21,11 @@ enum EMeterSlot {
   kChannelLabelSlot = 30,
   kNumMeterSlots = 36
 };
+
+// The mode (kTypeRMS, kTypeEBU or kTypeDIAL) of readout i, and its two caption lines as one text
+// ("Integrated Loudness", "Crest").
+int ReadoutMode(int readout);
+WDL_String ReadoutCaption(int readout);
 
 // The three lines beside the logo: the product's long name, one word a line.
 inline constexpr const char* kLogoWords[3] = {"Broadcast", "Loudness", "Meter"};

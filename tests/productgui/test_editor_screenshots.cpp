@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "graphics/linux/IGraphicsLinux.h"
@@ -77,6 +78,13 @@ public:
     ASSERT_EQ(mInstance->SetViewContainer(mContainer.get()), AAX_SUCCESS);
     gtk_widget_show_all(mWindow);
     Settle();
+  }
+
+  void Close()
+  {
+    mInstance->SetViewContainer(nullptr);
+    gtk_widget_hide(mWindow);
+    Pump(10);
   }
 
   // Lets the frame timer redraw whatever changed.
@@ -184,4 +192,27 @@ TEST_F(EditorScreenshots, EbuAtScaleTwo)
   EXPECT_EQ(cairo_image_surface_get_height(shot), 704);
   ExpectMatchesGolden(shot, "editor-ebu-2x");
   cairo_surface_destroy(shot);
+}
+
+// A scale set from the host while the editor is closed reaches the window at the first GUI tick
+// after the next open: skin, layout and the 16 x 16 resize grip in the corner at 0.5 and 3.0.
+TEST_F(EditorScreenshots, ScaleFromTheHostWhileClosedAtHalfAndThreefold)
+{
+  OpenEditor editor;
+  editor.Open();
+  ASSERT_EQ(editor.Graphics()->Width(), 616);
+  const std::tuple<double, int, int, const char*> scales[] = {{0.5, 308, 176, "editor-rms-half"},
+                                                              {3.0, 1848, 1056, "editor-rms-3x"}};
+  for (const auto& [scale, w, h, name] : scales) {
+    editor.Close();
+    editor.Set(kGUIScale, scale);
+    EXPECT_NE(editor.Graphics()->Width(), w);
+    editor.Open();
+    EXPECT_EQ(editor.Graphics()->Width(), w);
+    EXPECT_EQ(editor.Graphics()->Height(), h);
+    cairo_surface_t* shot = editor.Screenshot();
+    ASSERT_EQ(cairo_image_surface_get_width(shot), w);
+    ExpectMatchesGolden(shot, name);
+    cairo_surface_destroy(shot);
+  }
 }

@@ -175,7 +175,7 @@ TEST(EditorStart, StoredModeAndScaleShowFromTheStart)
   for (int i = 0; i < gui->GetNControls(); ++i) visible += gui->GetControl(i)->mHidden ? 0 : 1;
   EXPECT_EQ(visible, 120);
   EXPECT_FALSE(gui->GetControl(1)->mHidden);
-  EXPECT_EQ(gui->GetControl(243)->mRECT, IRECT(900, 504, 924, 528));
+  EXPECT_EQ(gui->GetControl(243)->mRECT, IRECT(908, 512, 924, 528));
   EXPECT_STREQ(dynamic_cast<ISVGTextControl*>(gui->GetControl(207))->GetText(), "M");
   // Every control shows its parameter's value.
   EXPECT_DOUBLE_EQ(gui->GetControl(21)->mValue, plug.GetParam(kType)->GetNormalized());

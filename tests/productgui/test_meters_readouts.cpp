@@ -1,0 +1,242 @@
+// The bar meters, peak numbers, lamps and readouts of each mode, filled from the plug-in's own
+// meter set by its GUI timer; the editor hooks that open, close and rescale the editor.
+#include "tests/productgui/EditorModelFixture.h"
+
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "graphics/ISVGImage.h"
+#include "graphics/controls/ISVGCommandControls.h"
+#include "product/gui/BrelvoSkin.h"
+#include "product/gui/ReadoutText.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+struct MetersReadouts : EditorModelFixture
+{
+  MeterSet& Meters() { return *plug.mMeters.Current(); }
+
+  // One GUI tick with both refreshes due, as after a reset.
+  void Refresh()
+  {
+    plug.mGUIOpened = true;
+    plug.mMetersDue = true;
+    plug.mReadoutsDue = true;
+    plug.OnGUITimer();
+  }
+
+  std::vector<std::string> Readouts(int first, int count)
+  {
+    std::vector<std::string> texts;
+    for (int i = first; i < first + count; ++i) texts.push_back(TextOf(plug.mReadoutCtrls[2 * i]));
+    return texts;
+  }
+  std::string Readout(int index) { return TextOf(plug.mReadoutCtrls[2 * index]); }
+  std::string PeakNumber(int k) { return TextOf(plug.mMeterCtrls[kPeakTextSlot + k]); }
+  double ValueOf(int slot) { return Control(plug.mMeterCtrls[slot])->mValue; }
+};
+
+using Texts = std::vector<std::string>;
+
+}  // namespace
+
+TEST(ReadoutText, FormatsFloorsValidityOffsetsAndZero)
+{
+  struct Case
+  {
+    bool offsetOn, valid;
+    int decimals;
+    double value, ref, floor;
+    const char* text;
+  };
+  const Case cases[] = {
+      {false, false, 1, -20.0, 0.0, -70.0, "---"},  {true, true, 1, -75.0, -23.0, -70.0, "-inf"},
+      {true, true, 1, -24.0, -23.0, -70.0, "-1.0"}, {false, true, 1, 0.0, 0.0, 0.0, "0.0"},
+      {false, true, 0, 66.67, 0.0, 0.0, "67"},      {false, true, 1, -0.04, 0.0, -143.0, "0.0"},
+      {false, true, 0, -0.4, 0.0, -143.0, "0"},     {true, true, 1, -23.04, -23.0, -70.0, "0.0"},
+      {false, true, 1, -0.06, 0.0, -143.0, "-0.1"}, {false, true, 1, -144.0, 0.0, -144.0, "-144.0"},
+      {false, true, 1, NAN, 0.0, -143.0, "-inf"},
+  };
+  for (const Case& c : cases) {
+    char text[kReadoutTextSize];
+    FormatReadout(text, c.offsetOn, c.valid, c.decimals, c.value, c.ref, c.floor);
+    EXPECT_STREQ(text, c.text) << c.value;
+  }
+  const std::pair<double, const char*> peaks[] = {{0.0, " 0.0"},      {-0.04, " 0.0"},  {14.0, " 14.0"},
+                                                  {-12.34, " -12.3"}, {-144.0, "-inf"}, {-143.9, " -143.9"}};
+  for (const auto& [db, expected] : peaks) {
+    char text[kReadoutTextSize];
+    FormatPeakNumber(text, db);
+    EXPECT_STREQ(text, expected) << db;
+  }
+}
+
+TEST_F(MetersReadouts, SilenceAfterAResetInEachMode)
+{
+  const std::tuple<int, int, Texts> modes[] = {
+      {kTypeRMS, 0, {"-inf", "-inf", "-144.0", "-inf", "-inf", "0.0"}},
+      {kTypeEBU, 6, {"---", "-inf", "-inf", "-inf", "-inf", "-inf", "---"}},
+      {kTypeDIAL, 13, {"---", "-inf", "-inf", "---", "---", "-inf", "---"}},
+  };
+  for (const auto& [type, first, texts] : modes) {
+    SCOPED_TRACE(type);
+    Set(kType, type);
+    Refresh();
+    EXPECT_EQ(Readouts(first, int(texts.size())), texts);
+    const int bar = type == kTypeDIAL ? kCyanBarSlot : kOrangeBarSlot;
+    const int lamp = type == kTypeDIAL ? kCyanLedSlot : kOrangeLedSlot;
+    for (int k = 0; k < kNumMeterChannels; ++k) {
+      EXPECT_EQ(PeakNumber(k), "-inf");
+      EXPECT_EQ(ValueOf(bar + k), 0.0);
+      EXPECT_EQ(ValueOf(lamp + k), 0.0);
+    }
+  }
+}
+
+TEST_F(MetersReadouts, Aes17ReadsInfAtSilenceAndAddsItsOffsetAfterRounding)
+{
+  Set(kRMSMeterMode, 1);
+  Refresh();
+  EXPECT_EQ(Readouts(0, 2), (Texts{"-inf", "-inf"}));
+  EXPECT_EQ(Readout(2), "-141.0");              // the momentary maximum keeps its floor of -144 dB
+  Meters().mRMS->mIntegratedMeanSquare = 0.01;  // -20.0 dB
+  Refresh();
+  EXPECT_EQ(Readout(0), "-17.0");
+}
+
+TEST_F(MetersReadouts, ChannelPeaksAtFullScaleAndAbove)
+{
+  RMSMeter& rms = *Meters().mRMS;
+  rms.mPeak[0].mEnvelope = rms.mPeak[0].mMax = 1.0;
+  rms.mPeak[1].mEnvelope = rms.mPeak[1].mMax = std::pow(10.0, 14.0 / 20.0);
+  rms.mOver[1].mValue = 0.7;
+  rms.mOver[2].mValue = 0.4;
+  Refresh();
+  EXPECT_NEAR(ValueOf(kOrangeBarSlot), 60.0 / 72.0, 1e-12);
+  EXPECT_EQ(PeakNumber(0), " 0.0");
+  EXPECT_EQ(ValueOf(kOrangeBarSlot + 1), 1.0);
+  EXPECT_EQ(PeakNumber(1), " 14.0");
+  EXPECT_EQ(ValueOf(kOrangeLedSlot), 0.0);
+  EXPECT_EQ(ValueOf(kOrangeLedSlot + 1), 1.0);
+  EXPECT_EQ(ValueOf(kOrangeLedSlot + 2), 0.0);
+}
+
+TEST_F(MetersReadouts, LoudnessReadoutsWithOffsetsFloorsAndRanges)
+{
+  Set(kType, kTypeEBU);
+  Set(kEBUOffset, 1);
+  LoudnessMeter& ebu = *Meters().mLoudness;
+  ebu.mIntegrated.mWritePos = 1;
+  ebu.mIntegrated.mLoudness = -24.0;
+  ebu.mShortTerm.mMeanSquare = 1e-9;  // -90.7 LUFS: below the floor, whatever the offset
+  ebu.mRange.mWritePos = 1;
+  ebu.mRange.mRange = 0.0;
+  ebu.mTruePeak[0].mMax = std::pow(10.0, -0.04 / 20.0);  // prints as 0.0, not -0.0
+  Refresh();
+  EXPECT_EQ(Readout(6), "-1.0");
+  EXPECT_EQ(Readout(7), "-inf");
+  EXPECT_EQ(Readout(11), "0.0");
+  EXPECT_EQ(Readout(12), "0.0");
+
+  Set(kType, kTypeDIAL);
+  DialogLoudnessMeter& dial = *Meters().mDialog;
+  dial.mGate.mBlockCount = 3;
+  dial.mGate.mSpeechBlockCount = 2;
+  dial.mGate.mWritePos = 1;
+  Refresh();
+  EXPECT_EQ(Readout(17), "67");
+  EXPECT_NE(Readout(13), "---");
+  // After an hour of speech the gate's ring wraps: still values.
+  dial.mGate.mWritePos = 0;
+  dial.mGate.mWrapped = 1;
+  Refresh();
+  EXPECT_EQ(Readout(17), "67");
+  EXPECT_NE(Readout(13), "---");
+}
+
+TEST_F(MetersReadouts, UnchangedTextsAreNotRedrawnAndNothingMovesBeforeTheFirstOpen)
+{
+  Meters().mRMS->mIntegratedMeanSquare = 0.01;
+  plug.mReadoutsDue = true;
+  plug.OnGUITimer();  // the editor was never opened
+  EXPECT_EQ(Readout(0), "-144.0");
+
+  Refresh();
+  EXPECT_EQ(Readout(0), "-20.0");
+  CleanAll();
+  Refresh();
+  for (int i = 0; i < kNumReadouts; ++i) EXPECT_FALSE(Control(plug.mReadoutCtrls[2 * i])->mDirty) << i;
+  for (int k = 0; k < kNumMeterChannels; ++k) EXPECT_FALSE(Control(plug.mMeterCtrls[kPeakTextSlot + k])->mDirty);
+}
+
+TEST_F(MetersReadouts, ReadersNeverSeeAMeterSetWhileItIsReplaced)
+{
+  plug.mGUIOpened = true;
+  std::atomic<bool> stop{false};
+  std::thread gui([&] {
+    while (!stop.load()) {
+      plug.mMetersDue = plug.mReadoutsDue = true;
+      plug.OnGUITimer();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    WDL_MutexLock lock(&plug.mMutex);
+    plug.SetSampleRate(i % 2 ? 44100.0 : 48000.0);
+    plug.Reset();
+  }
+  stop = true;
+  gui.join();
+  EXPECT_LE(plug.mMeters.RetiredCount(), 3);
+}
+
+TEST_F(MetersReadouts, FirstOpenAtTheStoredScaleAndLaterScalesAtTheFirstTick)
+{
+  plug.OnGUIClose();  // a close without an open changes nothing
+  EXPECT_FALSE(plug.mGUIOpened);
+  Set(kGUIScale, 1.5);
+  plug.OnGUIOpen();
+  EXPECT_EQ(Gui()->Width(), 924);
+  EXPECT_EQ(Gui()->Height(), 528);
+  EXPECT_EQ(Control(0)->mRECT, IRECT(0, 0, 924, 528));
+  EXPECT_EQ(plug.mResizeControl->mRECT, IRECT(908, 512, 924, 528));
+
+  plug.OnGUIClose();
+  Set(kGUIScale, 1.25);
+  plug.OnGUIOpen();  // a later open does not resize
+  EXPECT_EQ(Gui()->Width(), 924);
+  plug.OnGUITimer();
+  EXPECT_EQ(Gui()->Width(), 770);
+  EXPECT_EQ(Gui()->Height(), 440);
+  EXPECT_EQ(plug.mResizeControl->mRECT, IRECT(754, 424, 770, 440));
+  // Text sizes follow the scale (base 12 at 1.25 is 15); the grip's image is not rescaled.
+  bool sawTwelve = false;
+  for (int slot = 0; slot < plug.mSkinImages.GetSize(); ++slot) {
+    ISVGImage* image = plug.mSkinImages.Get(slot);
+    for (int l = 0; l < image->mLayers.GetSize(); ++l)
+      for (int s = 0; s < image->mLayers.Get(l)->mShapes.GetSize(); ++s) {
+        const ISVGShape* shape = image->mLayers.Get(l)->mShapes.Get(s);
+        if (slot == kSkinResizeGrip) {
+          EXPECT_EQ(shape->mScaleX, 1.0);
+        } else if (shape->mFontSize == 12) {
+          sawTwelve = true;
+          EXPECT_EQ(shape->mIText.mSize, 15);
+          EXPECT_EQ(shape->mIText.mCached, nullptr);
+        }
+      }
+  }
+  EXPECT_TRUE(sawTwelve);
+}
+
+TEST_F(MetersReadouts, RescaleWithoutKeptControlsChangesNothing)
+{
+  plug.mGUIScaleX = plug.mGUIScaleY = 2.0;
+  const IRECT before = Control(0)->mRECT;
+  plug.OnGUIRescale(0);
+  EXPECT_EQ(Control(0)->mRECT, before);
+  plug.OnGUIRescale(1);
+  EXPECT_EQ(Control(0)->mRECT, IRECT(0, 0, 1232, 704));
+}
