@@ -43,8 +43,7 @@ struct DialogLoudnessMeter : LoudnessFrontEnd  // its mShortTerm is the S-window
   // windows, the block and the gate stand still.
   void ProcessLoudness(int layout, bool measure, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
-    const double x[kChannels] = {MeasuredSample(ch0), MeasuredSample(ch1), MeasuredSample(ch2),
-                                 MeasuredSample(ch3), MeasuredSample(ch4), MeasuredSample(ch5)};
+    double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
     if (!MeasureSample(layout, measure, x)) return;
 
     // The mean of the routed inputs, LFE included, feeds the speech detector.

@@ -64,20 +64,20 @@ struct WeightingFilter
   // Zeroes the state of every stage; coefficients, type and gain stay.
   void ResetState();
 
-  // One sample through the filter; a non-finite sample goes in as silence.
-  double Process(double sample)
+  // One sample through the filter. A non-finite sample enters the stages as silence, so that it
+  // cannot stay in their state; without stages the sample passes as it is.
+  double Process(double x)
   {
-    const double x = MeasuredSample(sample);
     if (mType == kBS1770) {
-      const double v = mKHighPass.Process(x + kGuard, kGuard);
+      const double v = mKHighPass.Process(MeasuredSample(x) + kGuard, kGuard);
       return mKShelf.Process(v + kGuard, kGuard) * mGain;
     }
     switch (mType) {
     case kLeqA:
-    case kLeqAPlus3: return RunStages<0, 1, 2, 3, 4, 5>(x);
-    case kLeqB: return RunStages<1, 3, 4, 5>(x);
-    case kLeqC: return RunStages<0, 1, 3, 4, 5>(x);
-    case kLeqM: return RunStages<1, 2, 3, 4, 5>(x);
+    case kLeqAPlus3: return RunStages<0, 1, 2, 3, 4, 5>(MeasuredSample(x));
+    case kLeqB: return RunStages<1, 3, 4, 5>(MeasuredSample(x));
+    case kLeqC: return RunStages<0, 1, 3, 4, 5>(MeasuredSample(x));
+    case kLeqM: return RunStages<1, 2, 3, 4, 5>(MeasuredSample(x));
     default: return x;
     }
   }

@@ -38,16 +38,16 @@ struct LoudnessFrontEnd
   // channel the layout routes.
   void ProcessPeak(int layout, bool truePeakOn, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
-    const double x[kChannels] = {MeasuredSample(ch0), MeasuredSample(ch1), MeasuredSample(ch2),
-                                 MeasuredSample(ch3), MeasuredSample(ch4), MeasuredSample(ch5)};
+    const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
     const int routed = RoutedChannels(layout);
     for (int k = 0; k < routed; ++k) {
+      const double sample = MeasuredSample(x[k]);
       double amplitude;
       if (truePeakOn) {
-        mTruePeak[k].Process(x[k]);
+        mTruePeak[k].Process(sample);
         amplitude = mTruePeak[k].mValue;
       } else {
-        amplitude = x[k] < 0.0 ? -x[k] : x[k];
+        amplitude = sample < 0.0 ? -sample : sample;
       }
       mOver[k].Process(mPeak[k].Process(amplitude));
     }
@@ -55,8 +55,9 @@ struct LoudnessFrontEnd
 
   // Loudness step that both meters share: K-weights the routed channels of one sample, and when
   // measure is true pushes their weighted power into both windows and a new full short-window
-  // value into the range. Returns measure, so that the meter goes on with its own part.
-  bool MeasureSample(int layout, bool measure, const double (&x)[kChannels])
+  // value into the range. Leaves the routed samples in x as measured (a non-finite one as 0).
+  // Returns measure, so that the meter goes on with its own part.
+  bool MeasureSample(int layout, bool measure, double (&x)[kChannels])
   {
     double weighted[kChannels];
     const int routed = KWeight(layout, x, weighted);
@@ -80,16 +81,18 @@ struct LoudnessFrontEnd
 private:
   static constexpr double kGuard = 1e-25;  // keeps the filters out of denormal numbers
 
-  // K-weights the routed channels of one sample into weighted[0 .. n-1] and returns n;
+  // K-weights the routed channels of one sample, each as measured, into weighted[0 .. n-1] and
+  // returns n;
   // channels the layout does not route count as silence and are not filtered. Filtering
   // their silence would only add the guard's residue, powers below 1e-36, far under the
   // -144 floor. Every caller resets the meter when the layout changes, so a channel
   // that becomes routed starts from cleared filters, as one that had filtered silence would
   // (to within that guard).
-  int KWeight(int layout, const double (&x)[kChannels], double (&weighted)[kChannels])
+  int KWeight(int layout, double (&x)[kChannels], double (&weighted)[kChannels])
   {
     const int routed = RoutedChannels(layout);
     for (int k = 0; k < routed; ++k) {
+      x[k] = MeasuredSample(x[k]);
       const double shelved = mKShelf[k].Process(x[k] + kGuard, kGuard);
       weighted[k] = mKHighPass[k].Process(shelved + kGuard, kGuard);
     }

@@ -23,8 +23,7 @@ struct LoudnessMeter : LoudnessFrontEnd
   // measure false the windows, the integrator and the range stand still.
   void ProcessLoudness(int layout, bool measure, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
-    const double x[kChannels] = {MeasuredSample(ch0), MeasuredSample(ch1), MeasuredSample(ch2),
-                                 MeasuredSample(ch3), MeasuredSample(ch4), MeasuredSample(ch5)};
+    double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
     if (!MeasureSample(layout, measure, x)) return;
     if (mMomentary.mNewValue) mIntegrated.Push(mMomentary.mMeanSquare);
   }
