@@ -30,6 +30,8 @@ constexpr double kMaxLineSteps = 4096;
 constexpr double kMaxCoordinate = 1 << 22;
 // Vector text is at most this many pixels high.
 constexpr double kMaxFontSize = 4096;
+// Bitmap text (type 12) is at most this many pixels high.
+constexpr int kMaxBitmapFontSize = 1024;
 // Strokes are at most this many pixels wide, wider than any GUI: wider strokes would cover the same
 // pixels, and the cost of cairo's round joins and caps grows with the width.
 constexpr double kMaxLineWidth = 4096;
@@ -668,7 +670,9 @@ void ISVGShape::DrawBitmapText(IGraphics* graphics, IRECT r, IChannelBlend* blen
   IColor c = AnimateColor(mColor, mColorTo, mColorAnimate, mColorT);
   c.A = (int)((float)c.A * weight);
   mIText.mColor = c;
-  if (graphics) graphics->DrawIText(&mIText, mText.Get(), &r, false);
+  // The kit renders each glyph as a bitmap of the font's size: beyond the bound a glyph would take
+  // megabytes and a long time to make, for text taller than any GUI.
+  if (graphics && mIText.mSize <= kMaxBitmapFontSize) graphics->DrawIText(&mIText, mText.Get(), &r, false);
 }
 
 bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)

@@ -143,8 +143,8 @@ void FillShape(FuzzedDataProvider& in, ISVGShape& s)
   }
   if (in.ConsumeBool()) s.mParsedImage = Image(in);
 
-  // Text: vector text with any size and placement; bitmap text with the sizes and faces of a skin,
-  // since every new size makes a font that the process keeps.
+  // Text: vector text with any size and placement; bitmap text with the faces of a skin and sizes
+  // that make few fonts, since every size drawn makes a font that the process keeps.
   s.mText.Set(in.ConsumeRandomLengthString(24).c_str());
   s.mFontFamily = kFamilies[in.ConsumeIntegralInRange<size_t>(0, sizeof(kFamilies) / sizeof(kFamilies[0]) - 1)];
   s.mFontSize = in.ConsumeIntegralInRange(-100, 100000);
@@ -154,7 +154,8 @@ void FillShape(FuzzedDataProvider& in, ISVGShape& s)
   s.mHAlign = in.ConsumeIntegralInRange(-1, 3);
   const char* face = kFamilies[in.ConsumeIntegralInRange<size_t>(0, 2)];
   s.mIText.SetFont(face);
-  s.mIText.mSize = in.ConsumeIntegralInRange(0, 40);
+  const int hugeSizes[] = {1025, 65000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+  s.mIText.mSize = in.ConsumeBool() ? in.ConsumeIntegralInRange(-2, 40) : hugeSizes[in.ConsumeIntegralInRange(0, 3)];
   s.mIText.mStyle = in.ConsumeIntegralInRange(0, 2);
   s.mIText.mAlign = in.ConsumeIntegralInRange(-1, 3);
   s.mIText.mVAlign = in.ConsumeIntegralInRange(-1, 4);

@@ -400,3 +400,19 @@ TEST(ShapePixels, WeightsAndColourPositionsOutsideTheirRangeStayWithinAChannel)
   text.Draw(&buffer.graphics, IRECT(0, 0, 10, 10), &heavy);
   EXPECT_EQ(text.mIText.mColor.A, 255);
 }
+
+TEST(ShapePixels, BitmapTextTallerThanAnyGUIDrawsNothing)
+{
+  // Each glyph would be a bitmap of the font's size: 65000 pixels high, gigabytes and seconds.
+  for (int size : {40, 1025, 65000}) {
+    BackBuffer buffer;
+    buffer.Fill(kColorWhite);
+    const auto before = buffer.Snapshot();
+    std::unique_ptr<ISVGShape> s(MakeSampleShape(kShapeIText));
+    s->mIText.mSize = size;
+    s->mIText.mAlign = IText::kAlignNear;
+    s->mIText.mVAlign = IText::kVAlignTop;
+    s->Draw(&buffer.graphics, IRECT(0, 0, 100, 100), nullptr);
+    EXPECT_EQ(buffer.Snapshot() != before, size <= 1024) << size;
+  }
+}
