@@ -69,13 +69,18 @@ bool IExtPresetMenu_SVG1_New::Draw(IGraphics* graphics)
   DrawSVGImage(graphics, mPrevImage, mPrevPressed ? 1 : 0, 0.0, GetAreaRECT(mPrevArea), &mBlend);
   DrawSVGImage(graphics, mNextImage, mNextPressed ? 1 : 0, 0.0, GetAreaRECT(mNextArea), &mBlend);
 
-  const char* name = mPlug ? mPlug->GetPresetName(mPlug->GetCurrentPresetIdx()) : "";
-  mShownName = Utf8Head(name, kShownNameLength);
+  WDL_String name;
+  if (mPlug) {
+    // The host may restore a preset, and with it the name, while the editor draws.
+    WDL_MutexLock lock(&mPlug->mMutex);
+    name.Set(mPlug->GetPresetName(mPlug->GetCurrentPresetIdx()));
+  }
+  mShownName = Utf8Head(name.Get(), kShownNameLength);
   const WDL_String shown = ShortenMiddle(&mShownName, mNameBudget);
   SetSVGValueText(mBoxImage, shown.Get());
   DrawSVGImage(graphics, mBoxImage, 0, 0.0, GetAreaRECT(mNameArea), &mBlend);
 
-  mTooltip = Utf8Head(name, kTooltipLength);
+  mTooltip = Utf8Head(name.Get(), kTooltipLength);
   return true;
 }
 

@@ -197,6 +197,29 @@ TEST(PresetBrowserDraw, NameAndTooltip)
   EXPECT_EQ(79, browser->mTooltip.GetLength());
 }
 
+// An arrow shows its second frame while held down, then its first again.
+TEST(PresetBrowserDraw, PressedArrowShowsItsSecondFrame)
+{
+  PresetFixture gui(3);
+  const IColor released(255, 90, 90, 90), pressed(255, 255, 0, 0);
+  ISVGImage prev, next;
+  AddLayer(&prev, {RectShape(released), RectShape(pressed)});
+  AddLayer(&next, {RectShape(released), RectShape(pressed)});
+  auto* browser = AttachBrowser(gui, nullptr, &prev, &next);
+  IMouseMod mod;
+  const auto pixelAt = [&](int x) {
+    gui.graphics->Draw(&browser->mRECT);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(LICE_PixelAt(gui.graphics->GetDrawBitmap(), x, kY));
+    return Pixel{bytes[0], bytes[1], bytes[2], bytes[3]};
+  };
+  EXPECT_EQ((Pixel{255, 90, 90, 90}), pixelAt(kNextX));
+  browser->OnMouseDown(kNextX, kY, &mod);
+  EXPECT_EQ((Pixel{255, 255, 0, 0}), pixelAt(kNextX));
+  EXPECT_EQ((Pixel{255, 90, 90, 90}), pixelAt(kPrevX));
+  browser->OnMouseUp(kNextX, kY, &mod);
+  EXPECT_EQ((Pixel{255, 90, 90, 90}), pixelAt(kNextX));
+}
+
 // Save a preset through the file chooser, change the values, load it back from the "User" menu
 // and through "Load Preset...": the values come back, the working preset takes the file's name
 // and the host hears of the program change.
