@@ -15,7 +15,9 @@ IPlugBase* CreatePlugInstance()
   // the lock released and nothing left allocated.
   static std::recursive_mutex creationMutex;
   std::lock_guard<std::recursive_mutex> lock(creationMutex);
-  return new Brelvo();
+  Brelvo* plug = new Brelvo();
+  plug->OpenIdleHook();
+  return plug;
 }
 
 Brelvo::Brelvo()
@@ -78,23 +80,28 @@ Brelvo::Brelvo()
   CreateSkinImages();
   ScaleSkinImages();
 
-  if (mGraphics) {
-    BuildGUIModel();
-    Graphics()->SetIdleHookEnabled(true);
-  }
+  if (mGraphics) BuildGUIModel();
+}
+
+void Brelvo::OpenIdleHook()
+{
+  if (mGraphics) Graphics()->SetIdleHookEnabled(true);
   mIdleHookOpen.store(true);
+}
+
+void Brelvo::CloseIdleHook()
+{
+  mIdleHookOpen.store(false);
+  while (mIdleHookRunning.load() != 0) std::this_thread::yield();
+  if (mGraphics) Graphics()->SetIdleHookEnabled(false);
 }
 
 Brelvo::~Brelvo()
 {
   // No idle tick may reach this object once its teardown has begun: close the hook, wait for a
   // tick already inside it, and stop the idle thread before any member goes away.
-  mIdleHookOpen.store(false);
-  while (mIdleHookRunning.load() != 0) std::this_thread::yield();
-  if (mGraphics) {
-    Graphics()->SetIdleHookEnabled(false);
-    Graphics()->StopIdleThread();
-  }
+  CloseIdleHook();
+  if (mGraphics) Graphics()->StopIdleThread();
   // The meter sets are freed by mMeters; no reader runs any more.
   // Controls only point into the skin; none draws from here on.
   DeleteSVGImages(&mSkinImages);

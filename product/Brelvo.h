@@ -66,6 +66,13 @@ public:
   // thread's slot in the meter exchange (GUI timer or idle thread).
   void WriteOutputParams(MeterExchange::EReader reader = MeterExchange::kReaderGUI);
 
+  // Lets the idle thread call the plug-in's hook. Called by whoever built the object once its most
+  // derived constructor has finished, so no tick reaches an object still under construction.
+  void OpenIdleHook();
+  // Stops the idle thread's calls and waits for one in progress; the destructor does it first, and a
+  // subclass's destructor must do it before its own part goes.
+  void CloseIdleHook();
+
   const char* GetVersionText() const { return mVersionText.Get(); }
 
   // The skin: builds the 63 images of mSkinImages (called once, while mSkinImages is empty).

@@ -18,6 +18,8 @@
 class TestBrelvo : public Brelvo
 {
 public:
+  ~TestBrelvo() override { CloseIdleHook(); }
+
   // Transport: without host transport the tempo stays at -1.
   bool mHostTransport = false;
   bool mTransportRunning = false;

@@ -15,6 +15,7 @@ TEST(IdleHook, TicksStopBeforeThePlugInComesApart)
     plug->mHost = kHostReaper;  // the host whose outputs the idle thread writes
     plug->GetParam(kWriteAutomationData)->Set(1);
     plug->OnParamChange(kWriteAutomationData);
+    plug->OpenIdleHook();
     // The plug-in's own graphics object runs the idle thread; no editor is open, so nothing draws.
     ASSERT_TRUE(plug->GetGUI());
 
