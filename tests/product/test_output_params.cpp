@@ -164,6 +164,9 @@ TEST(OutputParams, TimerHooksWriteOnlyWhenDueAndForTheirHost)
 {
   ScopedDataHome home;
   TestBrelvo plug;
+  // The test plays the idle thread: the hook is open, the graphics object's own thread stays silent.
+  plug.OpenIdleHook();
+  static_cast<IGraphics*>(plug.GetGUI())->SetIdleHookEnabled(false);
   plug.SetFromHost(kWriteAutomationData, 1);
   plug.mOutputWriteDue = true;
   plug.TakeInformed();

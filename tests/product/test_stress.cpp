@@ -46,7 +46,9 @@ TEST(Stress, MeterReplacementWhileReadersRun)
   TestBrelvo plug;
   plug.mHost = kHostReaper;  // the host whose outputs are written from the idle thread
   plug.SetFromHost(kWriteAutomationData, 1);
-  // The plug-in's own idle thread stays closed: the thread below plays its part.
+  // The thread below plays the idle thread: the hook is open, the graphics object's own thread silent.
+  plug.OpenIdleHook();
+  static_cast<IGraphics*>(plug.GetGUI())->SetIdleHookEnabled(false);
   std::atomic<bool> stop{false};
   std::atomic<int> rebuilds{0};
   constexpr int kRebuilds = kThreadSanitizer ? 8 : 16;
