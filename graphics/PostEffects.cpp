@@ -90,32 +90,60 @@ void AccumulateLine(const uint32_t* src, int n, int weight, int32_t* __restrict 
   for (; i < count; ++i) acc[i] += (uint16_t)(bytes[i] * w);
 }
 
-// Horizontal pass over one row: columns within band of either edge are blurred, the others copied.
-void BlurRow(const uint32_t* in, uint32_t* out, int width, const BlurKernel& kernel, int band, int32_t* acc)
+// The part of a surface that a blur can change: its pixels that are not all zero, grown by the
+// kernel's reach and kept within the surface. Elsewhere every tap is zero, and so is the result.
+struct BlurWindow
 {
-  std::fill(acc, acc + 4 * (size_t)width, 0);
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+
+  bool Find(const PixelView& view, int reach)
+  {
+    int x0 = view.width, y0 = view.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < view.height; ++y) {
+      const uint32_t* row = view.Row(y);
+      for (int x = 0; x < view.width; ++x) {
+        if (!row[x]) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = y;
+      }
+    }
+    if (x1 < 0) return false;
+    left = std::max(0, x0 - reach), right = std::min(view.width, x1 + 1 + reach);
+    top = std::max(0, y0 - reach), bottom = std::min(view.height, y1 + 1 + reach);
+    return true;
+  }
+};
+
+// Horizontal pass over the window's part of one row: columns within band of either edge are
+// blurred, the others copied.
+void BlurRow(const uint32_t* in, uint32_t* out, int width, const BlurWindow& window, const BlurKernel& kernel, int band,
+             int32_t* acc)
+{
+  std::fill(acc + 4 * (size_t)window.left, acc + 4 * (size_t)window.right, 0);
   for (int d = kernel.dLo; d <= kernel.dHi; ++d) {
-    // Pixels x whose tap x + d lies inside the row.
-    const int from = std::max(0, -d), to = std::min(width, width - d);
+    // Pixels x of the window whose tap x + d lies inside the row.
+    const int from = std::max(window.left, -d), to = std::min(window.right, width - d);
     if (from < to) AccumulateLine(in + from + d, to - from, kernel.weights[(size_t)(d - kernel.dLo)], acc + 4 * from);
   }
-  for (int x = 0; x < width; ++x) out[x] = x >= band && x < width - band ? in[x] : kernel.Pack(acc + 4 * x);
+  for (int x = window.left; x < window.right; ++x)
+    out[x] = x >= band && x < width - band ? in[x] : kernel.Pack(acc + 4 * x);
 }
 
-// Vertical pass for one row y, reading the rows around it: row y is blurred when it lies within
-// band of the top or bottom edge, else copied.
-void BlurColumnsAt(const PixelView& in, const PixelView& out, int y, const BlurKernel& kernel, int band, int32_t* acc)
+// Vertical pass for the window's part of row y, reading the rows around it: row y is blurred when
+// it lies within band of the top or bottom edge, else copied.
+void BlurColumnsAt(const PixelView& in, const PixelView& out, int y, const BlurWindow& window, const BlurKernel& kernel,
+                   int band, int32_t* acc)
 {
-  const int height = in.height, width = in.width;
+  const int height = in.height, left = window.left, count = window.right - window.left;
   if (y >= band && y < height - band) {
-    std::copy(in.Row(y), in.Row(y) + width, out.Row(y));
+    std::copy(in.Row(y) + left, in.Row(y) + left + count, out.Row(y) + left);
     return;
   }
-  std::fill(acc, acc + 4 * (size_t)width, 0);
+  std::fill(acc, acc + 4 * (size_t)count, 0);
   for (int d = std::max(kernel.dLo, -y); d <= std::min(kernel.dHi, height - 1 - y); ++d)
-    AccumulateLine(in.Row(y + d), width, kernel.weights[(size_t)(d - kernel.dLo)], acc);
-  uint32_t* row = out.Row(y);
-  for (int x = 0; x < width; ++x) row[x] = kernel.Pack(acc + 4 * x);
+    AccumulateLine(in.Row(y + d) + left, count, kernel.weights[(size_t)(d - kernel.dLo)], acc);
+  uint32_t* row = out.Row(y) + left;
+  for (int x = 0; x < count; ++x) row[x] = kernel.Pack(acc + 4 * x);
 }
 
 // The shift added to each colour channel, truncated towards zero. Shifts beyond a whole channel
@@ -213,10 +241,16 @@ void BlurSurface(cairo_surface_t* surface, int band, int size)
   }
   kernel.reciprocal = ((uint64_t)1 << 40) / (uint64_t)kernel.sum + 1;
 
-  // Both passes run along rows, so that every inner loop reads and writes consecutive pixels.
+  // Only the window around what is drawn changes: the scratch surface starts transparent, and rows
+  // without any pixel stay zero through the horizontal pass. Both passes run along rows, so that
+  // every inner loop reads and writes consecutive pixels.
+  BlurWindow window;
+  if (!window.Find(view, std::max(-kernel.dLo, kernel.dHi))) return;
   std::vector<int32_t> acc(4 * (size_t)view.width);
-  for (int y = 0; y < view.height; ++y) BlurRow(view.Row(y), scratchView.Row(y), view.width, kernel, band, acc.data());
-  for (int y = 0; y < view.height; ++y) BlurColumnsAt(scratchView, view, y, kernel, band, acc.data());
+  for (int y = window.top; y < window.bottom; ++y)
+    BlurRow(view.Row(y), scratchView.Row(y), view.width, window, kernel, band, acc.data());
+  for (int y = window.top; y < window.bottom; ++y)
+    BlurColumnsAt(scratchView, view, y, window, kernel, band, acc.data());
   cairo_surface_mark_dirty(surface);
 }
 
