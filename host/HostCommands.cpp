@@ -43,8 +43,9 @@ const char* kUsage =
     "                         the output is a 32-bit float WAV file with the effect's output channels\n"
     "                         (RF64 past 4 GiB); it replaces OUT.wav only once complete\n"
     "  measure [IN.wav]       render the file, or the built-in programme (20 s stereo at 48 kHz), with\n"
-    "                         the editor open, as a host does, and print the \"OUT:\" parameters as\n"
-    "                         the host sees them; without a display it starts a virtual one (Xvfb)\n"
+    "                         the editor open, as a host does, and print the current mode's readouts\n"
+    "                         as the editor shows them and the \"OUT:\" parameters as the host sees\n"
+    "                         them; without a display it starts a virtual one (Xvfb)\n"
     "  gui [IN.wav]           open the editor in a window and play the file, or the built-in\n"
     "                         programme, through the effect in real time, looping, until the window\n"
     "                         is closed\n"
@@ -62,8 +63,8 @@ const char* kUsage =
     "  --offline              tell the effect that it renders offline\n"
     "  --scale S              gui: set \"GUI Scale\" (0.5 to 3) before the editor opens\n"
     "  --seconds N            gui: close the window after N seconds\n"
-    "  --json                 measure: print the output parameters as one JSON object, the\n"
-    "                         parameter names as keys and their values in their units\n"
+    "  --json                 measure: print one JSON object: \"readouts\", caption to the text and\n"
+    "                         unit shown, and \"outputs\", parameter name to value in its unit\n"
     "  --snapshot FILE.png    measure: write the editor's window as it is on screen at the end\n"
     "  --help                 show this text\n"
     "\n"
@@ -743,6 +744,33 @@ std::unique_ptr<HostEditorWindow> OpenEditor(HostInstance* instance, std::string
   return window;
 }
 
+// One readout as the editor shows it.
+struct ShownReadout
+{
+  std::string mCaption, mText, mUnit;
+  std::string Shown() const { return mUnit.empty() ? mText : mText + " " + mUnit; }
+};
+
+// The readouts of the open editor's current mode, from the effect's "caption<TAB>text<TAB>unit"
+// lines; empty when the effect gives none.
+std::vector<ShownReadout> ReadShownReadouts(const HostInstance& instance)
+{
+  std::vector<ShownReadout> readouts;
+  std::string text;
+  if (!instance.GetCustomText(kAAX_CustomData_DisplayedReadouts, &text)) return readouts;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    ShownReadout readout;
+    std::istringstream fields(line);
+    if (std::getline(fields, readout.mCaption, '\t') && std::getline(fields, readout.mText, '\t')) {
+      std::getline(fields, readout.mUnit);
+      readouts.push_back(readout);
+    }
+  }
+  return readouts;
+}
+
 int Measure(const Options& options, std::ostream& out, std::ostream& err)
 {
   PlaySource source;
@@ -797,6 +825,8 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   }
   player.Stop();
 
+  // What the editor shows at the end, read on this thread, which runs the editor.
+  const std::vector<ShownReadout> readouts = window ? ReadShownReadouts(*instance) : std::vector<ShownReadout>();
   bool snapshotWritten = false;
   if (window && !options.snapshot.empty()) {
     snapshotWritten = window->Snapshot(options.snapshot, &error);
@@ -810,16 +840,28 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   virtualDisplay.Stop();
   if (!options.snapshot.empty() && !snapshotWritten) return kExitFailure;
 
-  const std::vector<HostParameterInfo> parameters = instance->ListParameters();
+  const std::vector<HostParameterInfo> all = instance->ListParameters();
+  // The plug-in writes the outputs of its current mode ("Type"): those are the ones shown; all of
+  // them for a plug-in without modes.
+  std::string mode;
+  for (const HostParameterInfo& p : all)
+    if (p.mName == "Type") mode = p.mText;
+  std::vector<HostParameterInfo> parameters;
+  for (const HostParameterInfo& p : all)
+    if (IsOutputParameter(p) && p.mName.rfind("OUT:" + mode + " ", 0) == 0) parameters.push_back(p);
+  if (parameters.empty() || mode.empty()) parameters = all;
   if (options.json) {
-    out << "{";
+    out << "{\"readouts\": {";
+    for (size_t i = 0; i < readouts.size(); ++i)
+      out << (i ? ", " : "") << JSONString(readouts[i].mCaption) << ": " << JSONString(readouts[i].Shown());
+    out << "}, \"outputs\": {";
     bool first = true;
     for (const HostParameterInfo& p : parameters) {
       if (!IsOutputParameter(p)) continue;
       out << (first ? "" : ", ") << JSONString(p.mName) << ": " << JSONNumber(p.mText);
       first = false;
     }
-    out << "}\n";
+    out << "}}\n";
     return kExitOK;
   }
 
@@ -834,9 +876,17 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
         << "), so the meter output parameters were not written: they keep the values below.\n";
   if (snapshotWritten) out << "The editor's window as it was on screen at the end: " << options.snapshot << "\n";
 
+  if (!readouts.empty()) {
+    out << "Readouts as the editor shows them" << (mode.empty() ? "" : " in \"" + mode + "\" mode") << ":\n";
+    for (const ShownReadout& readout : readouts)
+      out << "  " << std::left << std::setw(28) << readout.mCaption << std::right << std::setw(8) << readout.mText
+          << " " << readout.mUnit << "\n";
+    out << std::left;
+  }
   int outputs = 0;
   for (const HostParameterInfo& p : parameters) outputs += IsOutputParameter(p) ? 1 : 0;
-  out << "Output parameters as the host sees them (" << outputs << "):\n";
+  out << "Output parameters as the host sees them" << (mode.empty() ? "" : " of \"" + mode + "\" mode") << " ("
+      << outputs << "):\n";
   for (const HostParameterInfo& p : parameters) {
     if (!IsOutputParameter(p)) continue;
     out << "  " << std::left << std::setw(4) << p.mID << " " << std::setw(28) << ("\"" + p.mName + "\"") << " "

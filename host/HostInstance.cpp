@@ -209,6 +209,17 @@ AAX_Result HostInstance::Notify(AAX_CTypeID type)
   return mParameters->NotificationReceived(type, nullptr, 0);
 }
 
+bool HostInstance::GetCustomText(AAX_CTypeID type, std::string* text) const
+{
+  uint32_t written = 0;
+  if (mParameters->GetCustomData(type, 0, nullptr, &written) != AAX_ERROR_INVALID_ARGUMENT || written == 0)
+    return false;
+  std::vector<char> data(written);
+  if (mParameters->GetCustomData(type, written, data.data(), &written) != AAX_SUCCESS) return false;
+  text->assign(data.data(), strnlen(data.data(), data.size()));
+  return true;
+}
+
 // ---- State ----
 
 std::vector<uint64_t> HostInstance::MakeChunkRecord(AAX_CTypeID chunkID, size_t capacity) const

@@ -61,6 +61,8 @@ public:
   // One render call of nFrames (inputs: NumInputs buffers, outputs: NumOutputs buffers).
   void Render(const float* const* inputs, float* const* outputs, int nFrames);
   AAX_Result Notify(AAX_CTypeID type);
+  // The effect's custom data block of the given type as text; false when it gives none.
+  bool GetCustomText(AAX_CTypeID type, std::string* text) const;
   HostTransport& Transport() { return mTransport; }
   HostAutomation& Automation() { return mAutomation; }
   void* RenderContext() { return mContext.data(); }

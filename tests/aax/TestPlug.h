@@ -56,6 +56,12 @@ public:
   void OnGUIOpen() override { ++mGUIOpens; }
   void OnGUIClose() override { ++mGUICloses; }
   void OnGUIRescale(int keepControls) override { mRescales.push_back(keepControls); }
+  bool CustomDataText(AAX_CTypeID type, WDL_String* text) override
+  {
+    if (type != kAAX_CustomData_DisplayedReadouts) return false;
+    text->Set("Level\t-6.0\tdB\n");
+    return true;
+  }
 
   int mResets = 0;
   int mGUIOpens = 0, mGUICloses = 0;

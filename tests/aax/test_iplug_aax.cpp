@@ -456,3 +456,23 @@ TEST(AdapterTaper, MapsThroughTheParameterAndConstrains)
 }
 
 }  // namespace
+
+TEST_F(AdapterTest, CustomDataTextWithItsSizeFirstAndNothingForOtherTypes)
+{
+  AAX_IEffectParameters* parameters = instance->Parameters();
+  uint32_t written = 99;
+  EXPECT_EQ(parameters->GetCustomData(kAAX_CustomData_DisplayedReadouts, 0, nullptr, &written),
+            AAX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(written, 15u);  // the text and its terminating zero
+  char data[15];
+  EXPECT_EQ(parameters->GetCustomData(kAAX_CustomData_DisplayedReadouts, 14, data, &written),
+            AAX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(parameters->GetCustomData(kAAX_CustomData_DisplayedReadouts, 15, data, &written), AAX_SUCCESS);
+  EXPECT_STREQ(data, "Level\t-6.0\tdB\n");
+  std::string text;
+  EXPECT_TRUE(instance->GetCustomText(kAAX_CustomData_DisplayedReadouts, &text));
+  EXPECT_EQ(text, "Level\t-6.0\tdB\n");
+  EXPECT_EQ(parameters->GetCustomData(AAX_FourCC("none"), 15, data, &written), AAX_ERROR_UNIMPLEMENTED);
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(instance->GetCustomText(AAX_FourCC("none"), &text));
+}

@@ -36,6 +36,9 @@ TEST(EditorCommands, MeasureStartsAVirtualDisplayWritesJSONAndASnapshot)
   ASSERT_FALSE(run.out.empty());
   EXPECT_EQ(run.out.front(), '{');
   EXPECT_EQ(run.out.substr(run.out.size() - 2), "}\n");
+  EXPECT_EQ(run.out.rfind("{\"readouts\": {\"RMS Integrated\": ", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\"RMS Momentary Max\": \"-13.0 dBov\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("}, \"outputs\": {\"OUT:RMS IL\": "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\"OUT:RMS ML Max\": -13.00"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\"OUT:RMS Peak Max\": -13.00"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Rendered"), std::string::npos);
@@ -56,6 +59,9 @@ TEST(EditorCommands, MeasureOnTheCurrentDisplayWritesTheMeters)
   EXPECT_EQ(run.err.find("virtual display"), std::string::npos);
   EXPECT_NE(run.out.find("The editor was open in a window of 616 x 352"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("-13.00 dBFS"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Readouts as the editor shows them in \"RMS\" mode:\n  RMS Integrated"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("OUT:EBU"), std::string::npos) << run.out;
 }
 
 TEST(EditorCommands, GuiPlaysThroughTheOpenEditorAndCloses)
