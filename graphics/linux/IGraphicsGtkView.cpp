@@ -566,13 +566,9 @@ bool IGraphicsGtkView::OnQueryTooltip(int x, int y, void* tooltip)
   return true;
 }
 
-void IGraphicsGtkView::AcceptDrops(bool accept)
+void IGraphicsGtkView::AcceptDrops()
 {
   if (!mDrawingArea) return;
-  if (!accept) {
-    gtk_drag_dest_unset(mDrawingArea);
-    return;
-  }
   gtk_drag_dest_set(mDrawingArea, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
   gtk_drag_dest_add_uri_targets(mDrawingArea);
   g_signal_connect(mDrawingArea, "drag-data-received", G_CALLBACK(OnDragDataReceived), this);

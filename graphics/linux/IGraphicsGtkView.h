@@ -71,7 +71,8 @@ public:
   void SetCursor(GdkCursor* cursor);
   void SetWindowTransparency(int alpha);
   void UpdateTooltips();
-  void AcceptDrops(bool accept);
+  // File drops reach IGraphics::OnDrop.
+  void AcceptDrops();
 
   // Last GUI position of the mouse (keys are sent there).
   int PrevX() const { return mPrevX; }

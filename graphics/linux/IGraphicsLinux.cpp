@@ -206,7 +206,7 @@ void* IGraphicsLinux::OpenWindow(void* parentView)
   CloseWindow();
   if (!parentView || !GTK_IS_CONTAINER(parentView)) return nullptr;
   mView = new IGraphicsGtkView(this, GTK_WIDGET(parentView));
-  if (mHandleDrop) mView->AcceptDrops(true);
+  if (mHandleDrop) mView->AcceptDrops();
   UpdateTooltips();
   return mView->DrawingArea();
 }

@@ -64,6 +64,19 @@ TEST(EditorCommands, MeasureOnTheCurrentDisplayWritesTheMeters)
   EXPECT_EQ(run.out.find("OUT:EBU"), std::string::npos) << run.out;
 }
 
+TEST(EditorCommands, MeasureRendersAFileWithTheEditorOpen)
+{
+  ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
+  TempFolder folder;
+  const std::string input = folder.File("mono.wav");
+  ASSERT_TRUE(WriteWav(input, TestSignal(1, 48000), 48000));
+  const ProgramRun run = RunHost({"measure", input, "--json"}, CurrentDisplay());
+  ASSERT_EQ(run.status, 0) << run.err;
+  // A 0.25 amplitude sine: about -12 dBFS at its peak.
+  EXPECT_NE(run.out.find("\"OUT:RMS Peak Max\": -12.0"), std::string::npos) << run.out;
+  EXPECT_EQ(RunHost({"measure", folder.File("missing.wav")}, CurrentDisplay()).status, 1);
+}
+
 TEST(EditorCommands, GuiPlaysThroughTheOpenEditorAndCloses)
 {
   ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";

@@ -186,6 +186,7 @@ public:
     return mTakesKeys;
   }
   void TextFromTextEntry(const char* text) override { mLog.push_back(std::string("text ") + text); }
+  void OnDrop(const char* path) override { mLog.push_back(std::string("drop ") + path); }
 
   void Record(const char* kind, int x, int y, const IMouseMod* mod)
   {

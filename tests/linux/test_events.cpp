@@ -113,6 +113,19 @@ TEST_F(EventTest, KeysGoToIGraphicsAtTheLastMousePositionOrOnToTheHost)
   EXPECT_EQ(mControl->mLog, (std::vector<std::string>{"key 31 at 30,40", "key 31 at 30,40"}));
 }
 
+TEST_F(EventTest, DroppedFilesReachTheControlUnderThemWhenDropsAreOn)
+{
+  // Drops are off unless the graphics object takes them (this product never does).
+  EXPECT_EQ(gtk_drag_dest_get_target_list(View()), nullptr);
+  ASSERT_EQ(mInstance->SetViewContainer(nullptr), AAX_SUCCESS);
+  mGraphics->mHandleDrop = true;
+  Open();
+  EXPECT_NE(gtk_drag_dest_get_target_list(View()), nullptr);
+  mGraphics->GetView()->OnDrop("file:///tmp/some%20preset.qvp", 30, 30);
+  mGraphics->GetView()->OnDrop("not a uri", 30, 30);
+  EXPECT_EQ(mControl->mLog, std::vector<std::string>{"drop /tmp/some preset.qvp"});
+}
+
 TEST_F(EventTest, EventsAfterTheEditorClosedReachNothing)
 {
   IGraphicsGtkView* view = mGraphics->GetView();
