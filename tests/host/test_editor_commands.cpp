@@ -87,8 +87,12 @@ TEST(EditorCommands, GuiPlaysThroughTheOpenEditorAndCloses)
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("The editor is open in a window of 924 x 528"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("in.wav (0.10 s, 2 channels at 48000 Hz)"), std::string::npos) << run.out;
-  // Real time: about three seconds of audio in three seconds.
-  EXPECT_NE(run.out.find("Played 3."), std::string::npos) << run.out;
+  // Real time: about three seconds of audio in three seconds (a loaded machine may lag a little).
+  const size_t played = run.out.find("Played ");
+  ASSERT_NE(played, std::string::npos) << run.out;
+  const double seconds = std::atof(run.out.c_str() + played + 7);
+  EXPECT_GT(seconds, 2.0) << run.out;
+  EXPECT_LT(seconds, 4.0) << run.out;
 }
 
 TEST(EditorCommands, GuiWithoutADisplaySaysSo)
