@@ -1,6 +1,7 @@
 // The editor in a real window through the AAX GUI bridge: opening and closing, the copy of the back
 // buffer to the window (only the redrawn area; doubled at scale 2), resizing, the host taking its
 // window away.
+#include "host/HostEditorWindow.h"
 #include "platform/lice/lice.h"
 #include "tests/linux/GtkTestSupport.h"
 // Last: the X headers define names (None, Bool, CurrentTime) that the others use.
@@ -172,6 +173,37 @@ TEST_F(WindowTest, TheFrameTimerTicksThePlugInAndStopsWithTheEditor)
   control->SetDirty(false);
   Pump(150);
   EXPECT_EQ(mGraphics->PixelsCopied(), closed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HarnessWindow, FollowsTheEditorsSizeAndEndsItsLoopWhenTheUserClosesIt)
+{
+  ASSERT_DISPLAY();
+  HostEditorWindow window("Brelvo");
+  auto* graphics = new IGraphicsLinux(nullptr, 120, 80, 30);
+  graphics->PrepDraw();
+  ASSERT_TRUE(graphics->OpenWindow(window.Window()));
+  EXPECT_TRUE(window.HasChild());
+  window.Show();
+  // The editor grows: the window takes its new size.
+  graphics->Resize(300, 200, 1);
+  EXPECT_TRUE(PumpUntil([&] { return gtk_widget_get_allocated_width(window.Window()) == 300; }));
+
+  // The close button asks; the window stays until the harness has closed the editor.
+  RunLater(50, [&] {
+    gboolean handled = FALSE;
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    g_signal_emit_by_name(window.Window(), "delete-event", event, &handled);
+    gdk_event_free(event);
+  });
+  window.Run(10.0);
+  EXPECT_TRUE(window.CloseRequested());
+  EXPECT_TRUE(graphics->WindowIsOpen());
+  delete graphics;
+  EXPECT_FALSE(window.HasChild());
 }
 
 }  // namespace
