@@ -1,7 +1,10 @@
 // The editor's drawing with the real skin: a full redraw of the window at scale 1.0 and 2.0 in
-// each mode, and one meter frame (the six bars and the readouts of the mode change) with its
-// redraw of the dirty area.
+// each mode, one meter frame (the six bars and the readouts of the mode change) with its redraw of
+// the dirty area, and one second of the GUI thread's timer work while the meters move.
 
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
 #include "graphics/IControl.h"
 #include "graphics/IGraphics.h"
 #include "graphics/controls/ISVGDisplayControls.h"
@@ -9,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -80,8 +84,77 @@ void MeterFrame(benchmark::State& state)
   state.SetLabel(kModes[mode]);
 }
 
+// Moves every value the current mode's bars and readouts show, as audio does.
+template <class Meter>
+void MoveLevels(Meter& meter, double amplitude)
+{
+  for (int k = 0; k < kNumMeterChannels; ++k) {
+    meter.mPeak[k].mEnvelope = amplitude * (1.0 + 0.1 * k);
+    meter.mPeak[k].mMax = std::max(meter.mPeak[k].mMax, meter.mPeak[k].mEnvelope);
+    meter.mOver[k].mValue = amplitude > 0.9 ? 1.0 : 0.0;
+    meter.mTruePeak[k].mMax = meter.mPeak[k].mMax;
+  }
+}
+
+void MoveMeters(Brelvo& plug, int mode, double amplitude)
+{
+  MeterSet& set = *plug.mMeters.Current();
+  const double power = amplitude * amplitude;
+  switch (mode) {
+  case kTypeRMS:
+    MoveLevels(*set.mRMS, amplitude);
+    set.mRMS->mMeanSquare = set.mRMS->mIntegratedMeanSquare = power;
+    set.mRMS->mSamplePeakMax = amplitude;
+    break;
+  case kTypeEBU:
+    MoveLevels(*set.mLoudness, amplitude);
+    set.mLoudness->mMomentary.mMeanSquare = set.mLoudness->mShortTerm.mMeanSquare = power;
+    set.mLoudness->mIntegrated.mWritePos = 1;
+    set.mLoudness->mIntegrated.mLoudness = -23.0 + amplitude;
+    break;
+  default:
+    MoveLevels(*set.mDialog, amplitude);
+    set.mDialog->mShortTerm.mMeanSquare = power;
+    set.mDialog->mGate.mSpeechMeanSquare = power;
+    break;
+  }
+}
+
+// One second of the GUI thread while meters move: 30 ticks of the editor's timer, each after
+// 1/30 s of audio has moved the meters and raised the refresh flags at their cadence (bars every
+// 50 ms, readouts every 100 ms), then the dirty poll and the redraw of the union. The counter
+// "core%" is the CPU time of that second as a share of one core.
+void MovingMetersSecond(benchmark::State& state)
+{
+  const double scale = double(state.range(0)) / 10.0;
+  const int mode = int(state.range(1));
+  auto plug = MakeEditor(scale, mode);
+  auto* gui = static_cast<IGraphics*>(plug->GetGUI());
+  IRECT all(0, 0, gui->Width(), gui->Height());
+  gui->Draw(&all);
+  plug->mGUIOpened = true;
+  constexpr int kTicks = Brelvo::kGUIFramesPerSecond;
+  long long audioMs = 0;
+  for (auto _ : state) {
+    for (int tick = 0; tick < kTicks; ++tick) {
+      const long long before = audioMs;
+      audioMs += 1000 / kTicks;
+      MoveMeters(*plug, mode, 0.05 + 0.9 * std::fabs(std::sin(double(audioMs) * 0.003)));
+      if (audioMs / 50 != before / 50) plug->mMetersDue = true;
+      if (audioMs / 100 != before / 100) plug->mReadoutsDue = true;
+      plug->OnGUITimer();
+      IRECT dirty;
+      if (gui->IsDirty(&dirty)) gui->Draw(&dirty);
+    }
+  }
+  state.counters["core%"] =
+      benchmark::Counter(0.01, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel(kModes[mode]);
+}
+
 }  // namespace
 
+BENCHMARK(MovingMetersSecond)->ArgsProduct({{10, 20}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(FullRedraw)->ArgsProduct({{10, 20}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(MeterFrame)->ArgsProduct({{10, 20}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
