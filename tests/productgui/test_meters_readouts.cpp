@@ -240,3 +240,20 @@ TEST_F(MetersReadouts, RescaleWithoutKeptControlsChangesNothing)
   plug.OnGUIRescale(1);
   EXPECT_EQ(Control(0)->mRECT, IRECT(0, 0, 1232, 704));
 }
+
+TEST_F(MetersReadouts, GripDragResizesTheOpenEditorAtTheNextTick)
+{
+  plug.OnGUIOpen();
+  IMouseMod mouse(true);
+  plug.mResizeControl->OnMouseDown(610, 345, &mouse);
+  plug.mResizeControl->OnMouseDrag(926, 345, 316, 0, &mouse);  // sqrt(1 + 316 / 616) = 1.23
+  plug.mResizeControl->OnMouseUp(926, 345, &mouse);
+  plug.OnGUITimer();
+  const double scale = plug.mGUIScaleX;
+  EXPECT_NEAR(scale, std::sqrt(1.0 + 316.0 / 616.0), 1e-12);
+  EXPECT_EQ(Gui()->Width(), int(616 * scale));
+  EXPECT_EQ(Gui()->Height(), int(352 * scale));
+  EXPECT_EQ(Control(0)->mRECT, IRECT(0, 0, int(616 * scale), int(352 * scale)));
+  EXPECT_EQ(plug.mResizeControl->mRECT,
+            IRECT(int(616 * scale) - 16, int(352 * scale) - 16, int(616 * scale), int(352 * scale)));
+}
