@@ -98,6 +98,7 @@ void Biquad::Design(int type, double f0, double q, double gainDb, double sampleR
     mB1 = mB2 = mA1 = mA2 = 0.0;
     break;
   }
+  mInverseA0 = 1.0 / mA0;
 }
 
 void WeightingFilter::SetOffset(double offsetDb)

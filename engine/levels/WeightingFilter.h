@@ -18,6 +18,7 @@ struct Biquad : SecondOrderSection
   static constexpr double kGuard = 1e-24;
 
   int mType = kBiquadHighPass;
+  double mInverseA0 = 1.0;  // 1 / a0: a step multiplies by it in place of dividing by a0
 
   // Coefficients for the rate; a corner above half the rate moves one hertz below it.
   void Design(int type, double f0, double q, double gainDb, double sampleRate);
@@ -32,7 +33,10 @@ struct Biquad : SecondOrderSection
   }
 
 private:
-  double Step(double x) { return Advance(x, (mB0 * x + mB1 * mX1 + mB2 * mX2 - mA1 * mY1 - mA2 * mY2) / mA0 + kGuard); }
+  double Step(double x)
+  {
+    return Advance(x, (mB0 * x + mB1 * mX1 + mB2 * mX2 - mA1 * mY1 - mA2 * mY2) * mInverseA0 + kGuard);
+  }
 };
 
 // Optional pre-filter of one channel of the RMS meter: a cascade of second-order sections that
