@@ -188,6 +188,8 @@ public:
   MeterExchange mMeters;
 
 private:
+  void AdvanceRefreshCounters();
+
   // Lets the idle hook run only between the end of construction and the start of destruction.
   std::atomic<bool> mIdleHookOpen{false};
   std::atomic<int> mIdleHookRunning{0};

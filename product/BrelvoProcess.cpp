@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kPositions = 6;
+constexpr int kChunk = 64;  // frames per chunk of the render loop
 
 // Channel positions each configuration code routes, as bit masks (bit k = position k).
 constexpr unsigned kRMSRouting[] = {0x03, 0x01, 0x02, 0x0F, 0x3F};       // Stereo, Left, Right, 4 Ch., 6 Ch.
@@ -44,61 +45,82 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
   const bool truePeakSwitch = mTruePeak == 1;
   const int channelWeights = mRMSWeighting == 1 ? 1 : mRMSWeighting == 5 ? 2 : 0;
 
-  for (int i = 0; i < nFrames; ++i) {
-    double x[kPositions];
-    for (int k = 0; k < kPositions; ++k) x[k] = ((routed >> k) & 1u) && in[k] ? in[k][i] * gain : 0.0;
+  // The transport stays the same for the whole render call, so it is read once at its start.
+  bool measure = true;
+  if (mSync) {
+    ITimeInfo time;
+    GetTime(&time);
+    if (time.mTempo == -1.0) {
+      mPlaying = true;
+    } else if (!time.mTransportIsRunning) {
+      mPlaying = false;
+    } else {
+      if (!mPlaying) ResetMeasurementAndFilters();
+      mPlaying = true;
+    }
+    measure = mPlaying;
+  }
 
-    bool measure = true;
-    if (mSync) {
-      ITimeInfo time;
-      GetTime(&time);
-      if (time.mTempo == -1.0) {
-        mPlaying = true;
-      } else if (!time.mTransportIsRunning) {
-        mPlaying = false;
+  // The block goes through in chunks that fit on the stack: the weighting filters take a chunk
+  // at a time, the meters a sample at a time.
+  for (int start = 0; start < nFrames; start += kChunk) {
+    const int frames = std::min(kChunk, nFrames - start);
+    double x[kPositions][kChunk];
+    for (int k = 0; k < kPositions; ++k) {
+      if (((routed >> k) & 1u) && in[k]) {
+        for (int i = 0; i < frames; ++i) x[k][i] = in[k][start + i] * gain;
       } else {
-        if (!mPlaying) ResetMeasurementAndFilters();
-        mPlaying = true;
+        std::fill(x[k], x[k] + frames, 0.0);
       }
-      measure = mPlaying;
+    }
+    double y[kPositions][kChunk];
+    if (type == kTypeRMS && measure) {
+      const double* const chunk[kPositions] = {x[0], x[1], x[2], x[3], x[4], x[5]};
+      double* const weighted[kPositions] = {y[0], y[1], y[2], y[3], y[4], y[5]};
+      WeightingFilter::ProcessSix(mWeightingFilters, chunk, weighted, frames);
     }
 
-    switch (type) {
-    case kTypeRMS:
-      mRMSMeter->ProcessPeak(config, x[0], x[1], x[2], x[3], x[4], x[5]);
-      if (measure) {
-        mRMSMeter->ProcessTruePeak(config, x[0], x[1], x[2], x[3], x[4], x[5], truePeakOn);
-        double y[kPositions];
-        for (int k = 0; k < kPositions; ++k) y[k] = mWeightingFilters[k].Process(x[k]);
-        mRMSMeter->ProcessRMS(config, channelWeights, y[0], y[1], y[2], y[3], y[4], y[5]);
+    for (int i = 0; i < frames; ++i) {
+      switch (type) {
+      case kTypeRMS:
+        mRMSMeter->ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
+        if (measure) {
+          mRMSMeter->ProcessTruePeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i], truePeakOn);
+          mRMSMeter->ProcessRMS(config, channelWeights, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
+        }
+        break;
+      case kTypeEBU:
+        mLoudnessMeter->ProcessPeak(config, truePeakSwitch, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
+        mLoudnessMeter->ProcessLoudness(config, measure, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
+        break;
+      case kTypeDIAL:
+        mDialogMeter->ProcessPeak(config, truePeakSwitch, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
+        mDialogMeter->ProcessLoudness(config, measure, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
+        break;
+      default: break;
       }
-      break;
-    case kTypeEBU:
-      mLoudnessMeter->ProcessPeak(config, truePeakSwitch, x[0], x[1], x[2], x[3], x[4], x[5]);
-      mLoudnessMeter->ProcessLoudness(config, measure, x[0], x[1], x[2], x[3], x[4], x[5]);
-      break;
-    case kTypeDIAL:
-      mDialogMeter->ProcessPeak(config, truePeakSwitch, x[0], x[1], x[2], x[3], x[4], x[5]);
-      mDialogMeter->ProcessLoudness(config, measure, x[0], x[1], x[2], x[3], x[4], x[5]);
-      break;
-    default: break;
-    }
-
-    if (++mMeterRefreshCount >= mMeterRefreshSamples) {
-      mMeterRefreshCount = 0;
-      mMetersDue.store(true, std::memory_order_relaxed);
-    }
-    if (++mReadoutRefreshCount >= mReadoutRefreshSamples) {
-      mReadoutRefreshCount = 0;
-      mReadoutsDue.store(true, std::memory_order_relaxed);
-    }
-    if (++mOutputWriteCount >= mOutputWriteSamples) {
-      mOutputWriteCount = 0;
-      if (mWriteAutomation) mOutputWriteDue.store(true, std::memory_order_relaxed);
+      AdvanceRefreshCounters();
     }
 
     for (int k = 0; k < kPositions; ++k)
-      if (out[k]) out[k][i] = x[k];
+      if (out[k]) std::copy(x[k], x[k] + frames, out[k] + start);
+  }
+}
+
+// One sample on: raises the flags of the GUI timer's meter, readout and output refreshes when due.
+void Brelvo::AdvanceRefreshCounters()
+{
+  if (++mMeterRefreshCount >= mMeterRefreshSamples) {
+    mMeterRefreshCount = 0;
+    mMetersDue.store(true, std::memory_order_relaxed);
+  }
+  if (++mReadoutRefreshCount >= mReadoutRefreshSamples) {
+    mReadoutRefreshCount = 0;
+    mReadoutsDue.store(true, std::memory_order_relaxed);
+  }
+  if (++mOutputWriteCount >= mOutputWriteSamples) {
+    mOutputWriteCount = 0;
+    if (mWriteAutomation) mOutputWriteDue.store(true, std::memory_order_relaxed);
   }
 }
 

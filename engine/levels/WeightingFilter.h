@@ -68,6 +68,12 @@ struct WeightingFilter
   // Zeroes the state of every stage; coefficients, type and gain stay.
   void ResetState();
 
+  // Six filters over a block: out[k][i] is what filters[k].Process(in[k][i]) returns, sample
+  // after sample. Filters of one type run side by side, a channel in each vector lane, with
+  // every lane computing exactly the steps of Process; filters of mixed types run one by one.
+  static void ProcessSix(WeightingFilter (&filters)[6], const double* const (&in)[6], double* const (&out)[6],
+                         int frames);
+
   // One sample through the filter. A non-finite sample enters the stages as silence, so that it
   // cannot stay in their state; without stages the sample passes as it is.
   double Process(double x)

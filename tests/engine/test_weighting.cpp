@@ -6,6 +6,7 @@
 
 #include "engine/levels/KWeightingStage.h"
 #include "engine/levels/WeightingFilter.h"
+#include "tests/engine/signals.h"
 
 namespace {
 
@@ -222,6 +223,46 @@ TEST(WeightingFilter, SilenceNeverLeavesSubnormals)
       for (const Biquad& stage : filter.mStages) {
         EXPECT_NE(std::fpclassify(stage.mY1), FP_SUBNORMAL);
         EXPECT_NE(std::fpclassify(stage.mX1), FP_SUBNORMAL);
+      }
+    }
+  }
+}
+
+// The six-channel block path against Process sample by sample: bit for bit for every type and
+// rate band, over blocks of several lengths, with non-finite samples among the input.
+TEST(WeightingFilter, SixChannelBlocksMatchProcessBitForBit)
+{
+  for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+    for (int type = WeightingFilter::kNone; type <= WeightingFilter::kLeqAPlus3; ++type) {
+      WeightingFilter plain[6], lanes[6];
+      for (int k = 0; k < 6; ++k) {
+        plain[k].Design(type, rate);
+        lanes[k].Design(type, rate);
+      }
+      signals::Noise noise(unsigned(type) + 1);
+      std::vector<double> input[6], output[6];
+      for (int block : {1, 7, 64, 500, 3}) {
+        for (int k = 0; k < 6; ++k) {
+          input[k].resize(size_t(block));
+          output[k].resize(size_t(block));
+          for (double& x : input[k]) x = (0.1 + 0.15 * k) * noise.Next();
+        }
+        if (block == 7) input[2][3] = std::nan(""), input[5][0] = -INFINITY;
+        const double* const in[6] = {input[0].data(), input[1].data(), input[2].data(),
+                                     input[3].data(), input[4].data(), input[5].data()};
+        double* const out[6] = {output[0].data(), output[1].data(), output[2].data(),
+                                output[3].data(), output[4].data(), output[5].data()};
+        WeightingFilter::ProcessSix(lanes, in, out, block);
+        for (int i = 0; i < block; ++i) {
+          for (int k = 0; k < 6; ++k) {
+            const double expected = plain[k].Process(input[k][size_t(i)]);
+            if (std::isnan(expected)) {
+              EXPECT_TRUE(std::isnan(output[k][size_t(i)]));
+              continue;
+            }
+            ASSERT_EQ(output[k][size_t(i)], expected) << "type " << type << " at " << rate << " Hz, channel " << k;
+          }
+        }
       }
     }
   }
