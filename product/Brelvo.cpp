@@ -141,6 +141,9 @@ void Brelvo::ResetDSP()
   mLoudnessMeter = set->mLoudness;
   mDialogMeter = set->mDialog;
   mMeters.Publish(set);
+  // The new meters are empty: the editor shows that at its next tick.
+  mMetersDue.store(true, std::memory_order_relaxed);
+  mReadoutsDue.store(true, std::memory_order_relaxed);
 
   for (WeightingFilter& filter : mWeightingFilters) filter.Design(mRMSWeighting, mSampleRate);
 }
