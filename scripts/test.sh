@@ -26,10 +26,11 @@ bash scripts/fuzz.sh
 
 # The threading tests once more under ThreadSanitizer: the meters rebuilt while unlocked readers
 # and the idle thread read them, the host, audio and GUI-timer threads on one instance, and the mode
-# display asked for by a host thread while the GUI draws.
+# display asked for by a host thread while the GUI draws, the GUI timer's meters and readouts while
+# the meter set is replaced.
 # The editor's threads too: audio rendering while the editor's timer runs and it opens and closes.
 tsan_tests=(product_test_stress product_test_idle_hook aax_test_iplug_aax productgui_test_mode_display_threads
-  linux_test_editor_threads)
+  linux_test_editor_threads productgui_test_meters_readouts)
 bash scripts/build.sh tsan "${tsan_tests[@]}"
 tsan_filter="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
