@@ -61,8 +61,9 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
     measure = mPlaying;
   }
 
-  // The block goes through in chunks that fit on the stack: the weighting filters take a chunk
-  // at a time, the meters a sample at a time.
+  // The block goes through in chunks that fit on the stack: the weighting filters and the peak
+  // measures take a chunk at a time, channel by channel, the loudness and RMS windows a sample at
+  // a time.
   for (int start = 0; start < nFrames; start += kChunk) {
     const int frames = std::min(kChunk, nFrames - start);
     double x[kPositions][kChunk];
@@ -73,28 +74,28 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
         std::fill(x[k], x[k] + frames, 0.0);
       }
     }
+    const double* const chunk[kPositions] = {x[0], x[1], x[2], x[3], x[4], x[5]};
     double y[kPositions][kChunk];
     if (type == kTypeRMS && measure) {
-      const double* const chunk[kPositions] = {x[0], x[1], x[2], x[3], x[4], x[5]};
       double* const weighted[kPositions] = {y[0], y[1], y[2], y[3], y[4], y[5]};
       WeightingFilter::ProcessSix(mWeightingFilters, chunk, weighted, frames);
+      mRMSMeter->ProcessTruePeakBlock(config, chunk, frames, truePeakOn);
     }
+    if (type == kTypeEBU) mLoudnessMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
+    if (type == kTypeDIAL) mDialogMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
 
     for (int i = 0; i < frames; ++i) {
       switch (type) {
       case kTypeRMS:
         mRMSMeter->ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
         if (measure) {
-          mRMSMeter->ProcessTruePeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i], truePeakOn);
           mRMSMeter->ProcessRMS(config, channelWeights, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
         }
         break;
       case kTypeEBU:
-        mLoudnessMeter->ProcessPeak(config, truePeakSwitch, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
         mLoudnessMeter->ProcessLoudness(config, measure, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
         break;
       case kTypeDIAL:
-        mDialogMeter->ProcessPeak(config, truePeakSwitch, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
         mDialogMeter->ProcessLoudness(config, measure, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
         break;
       default: break;

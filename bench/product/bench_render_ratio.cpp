@@ -132,27 +132,23 @@ struct Meters
       const int count = std::min(kChunk, frames - start);
       double x[6][kChunk] = {};
       for (int c = 0; c < channels; ++c) std::copy(in[c] + start, in[c] + start + count, x[c]);
+      const double* const chunk[6] = {x[0], x[1], x[2], x[3], x[4], x[5]};
       double y[6][kChunk];
       if (mode == 0) {
-        const double* const chunk[6] = {x[0], x[1], x[2], x[3], x[4], x[5]};
         double* const weighted[6] = {y[0], y[1], y[2], y[3], y[4], y[5]};
         WeightingFilter::ProcessSix(filters, chunk, weighted, count);
+        rms.ProcessTruePeakBlock(config, chunk, count, 1.0);
       }
+      if (mode == 1) ebu.ProcessPeakBlock(config, true, chunk, count);
+      if (mode == 2) dial.ProcessPeakBlock(config, true, chunk, count);
       for (int i = 0; i < count; ++i) {
         switch (mode) {
         case 0:
           rms.ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-          rms.ProcessTruePeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i], 1.0);
           rms.ProcessRMS(config, weights, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
           break;
-        case 1:
-          ebu.ProcessPeak(config, true, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-          ebu.ProcessLoudness(config, true, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-          break;
-        default:
-          dial.ProcessPeak(config, true, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-          dial.ProcessLoudness(config, true, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-          break;
+        case 1: ebu.ProcessLoudness(config, true, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]); break;
+        default: dial.ProcessLoudness(config, true, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]); break;
         }
       }
     }

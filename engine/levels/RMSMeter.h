@@ -80,6 +80,29 @@ struct RMSMeter
     });
   }
 
+  // ProcessTruePeak for each frame of a block, channel by channel: x[k][i] is sample i of
+  // channel k.
+  void ProcessTruePeakBlock(int c, const double* const (&x)[kChannels], int frames, double truePeakOn)
+  {
+    constexpr int kPart = 64;
+    ForRouted(c, [&](auto first, auto end) {
+      for (int start = 0; start < frames; start += kPart) {
+        const int count = frames - start < kPart ? frames - start : kPart;
+        double largest = 0.0;
+        for (int k = first; k < end; ++k) {
+          double measured[kPart], values[kPart];
+          for (int i = 0; i < count; ++i) measured[i] = MeasuredSample(x[k][start + i]);
+          if (truePeakOn != 0.0) mTruePeak[k].ProcessBlock(measured, values, count);
+          for (int i = 0; i < count; ++i) {
+            const double magnitude = std::fabs(measured[i]);
+            if (magnitude > largest) largest = magnitude;
+          }
+        }
+        if (largest > mSamplePeakMax) mSamplePeakMax = largest;
+      }
+    });
+  }
+
   // Window and integration of the weighted power of the routed channels, from the outputs of
   // the six weighting filters; w selects the channel weights.
   void ProcessRMS(int c, int w, double y0, double y1, double y2, double y3, double y4, double y5)

@@ -30,24 +30,20 @@ double InverseSum(const double* table, int count)
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
-__attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanes(double x)
-{
-  constexpr int kHistory = kTapCount / 4;
-  const double scaled = mInputScale * x;
-  const int pos = (mPos == 0 ? kHistory : mPos) - 1;
-  mPos = pos;
-  mHistory[pos] = mHistory[pos + kHistory] = scaled;
-  const double* inputs = mHistory + pos;
-  const double* coefficients = mCoefficients4x;
+namespace {
 
+// The four phases of one input from the history at inputs, and the largest of |x| and their
+// magnitudes, compared in the same order as the two-lane filters compare them.
+__attribute__((target("avx2"), always_inline)) inline double FourLanePeak(const double* inputs,
+                                                                          const double* coefficients, double x)
+{
+  constexpr int kHistory = TruePeakOversampler::kTapCount / 4;
   __m256d sum = _mm256_mul_pd(_mm256_load_pd(coefficients), _mm256_broadcast_sd(inputs));
 #pragma GCC unroll 12
   for (int k = 1; k < kHistory; ++k) {
     const __m256d term = _mm256_mul_pd(_mm256_load_pd(coefficients + 4 * k), _mm256_broadcast_sd(inputs + k));
     sum = _mm256_add_pd(sum, term);
   }
-  // The largest of |x| and the four phase magnitudes, compared in the same order as the
-  // two-lane filters compare them.
   const __m256d magnitudes = _mm256_andnot_pd(_mm256_set1_pd(-0.0), sum);
   const __m128d low = _mm256_castpd256_pd128(magnitudes);
   const __m128d high = _mm256_extractf128_pd(magnitudes, 1);
@@ -56,7 +52,38 @@ __attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanes(doubl
   largest = _mm_max_sd(_mm_unpackhi_pd(low, low), largest);
   largest = _mm_max_sd(high, largest);
   largest = _mm_max_sd(_mm_unpackhi_pd(high, high), largest);
-  Store(_mm_cvtsd_f64(largest) * mGain);
+  return _mm_cvtsd_f64(largest);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanes(double x)
+{
+  constexpr int kHistory = kTapCount / 4;
+  const int pos = (mPos == 0 ? kHistory : mPos) - 1;
+  mPos = pos;
+  mHistory[pos] = mHistory[pos + kHistory] = mInputScale * x;
+  Store(FourLanePeak(mHistory + pos, mCoefficients4x, x) * mGain);
+}
+
+// The same steps over a block: with the loop in one place the sums of successive samples,
+// which do not depend on each other, overlap in the processor.
+__attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanesBlock(const double* x, double* values,
+                                                                                int frames)
+{
+  constexpr int kHistory = kTapCount / 4;
+  int pos = mPos;
+  double largest = mMax;
+  for (int i = 0; i < frames; ++i) {
+    pos = (pos == 0 ? kHistory : pos) - 1;
+    mHistory[pos] = mHistory[pos + kHistory] = mInputScale * x[i];
+    const double value = FourLanePeak(mHistory + pos, mCoefficients4x, x[i]) * mGain;
+    values[i] = value;
+    if (value > largest) largest = value;
+  }
+  mPos = pos;
+  if (frames > 0) mValue = values[frames - 1];
+  mMax = largest;
 }
 
 static bool HasFourLanes()
@@ -69,11 +96,30 @@ void TruePeakOversampler::ProcessFourLanes(double x)
 {
   ProcessTwoLanes<4>(x);
 }
+void TruePeakOversampler::ProcessFourLanesBlock(const double* x, double* values, int frames)
+{
+  for (int i = 0; i < frames; ++i) {
+    ProcessTwoLanes<4>(x[i]);
+    values[i] = mValue;
+  }
+}
 static bool HasFourLanes()
 {
   return false;
 }
 #endif
+
+void TruePeakOversampler::ProcessBlock(const double* x, double* values, int frames)
+{
+  if (mFactor == 4 && mFourLanes) {
+    ProcessFourLanesBlock(x, values, frames);
+    return;
+  }
+  for (int i = 0; i < frames; ++i) {
+    Process(x[i]);
+    values[i] = mValue;
+  }
+}
 
 void TruePeakOversampler::Init(double sampleRate)
 {

@@ -51,6 +51,9 @@ struct TruePeakOversampler
     }
   }
 
+  // Process for each sample of a block; values[i] is mValue after sample i (values may be x).
+  void ProcessBlock(const double* x, double* values, int frames);
+
 private:
   // Two doubles in one vector register; may alias the double arrays it is read from.
   typedef double Double2 __attribute__((vector_size(16), may_alias));
@@ -94,4 +97,5 @@ private:
   // The 4x filter with all four phases in one vector; chosen by Init where the processor
   // has the instructions.
   void ProcessFourLanes(double x);
+  void ProcessFourLanesBlock(const double* x, double* values, int frames);
 };

@@ -53,6 +53,26 @@ struct LoudnessFrontEnd
     }
   }
 
+  // ProcessPeak for each frame of a block, channel by channel: x[k][i] is sample i of channel k.
+  void ProcessPeakBlock(int layout, bool truePeakOn, const double* const (&x)[kChannels], int frames)
+  {
+    constexpr int kPart = 64;
+    const int routed = RoutedChannels(layout);
+    for (int start = 0; start < frames; start += kPart) {
+      const int count = frames - start < kPart ? frames - start : kPart;
+      for (int k = 0; k < routed; ++k) {
+        double amplitude[kPart];
+        for (int i = 0; i < count; ++i) amplitude[i] = MeasuredSample(x[k][start + i]);
+        if (truePeakOn) {
+          mTruePeak[k].ProcessBlock(amplitude, amplitude, count);
+        } else {
+          for (int i = 0; i < count; ++i) amplitude[i] = amplitude[i] < 0.0 ? -amplitude[i] : amplitude[i];
+        }
+        for (int i = 0; i < count; ++i) mOver[k].Process(mPeak[k].Process(amplitude[i]));
+      }
+    }
+  }
+
   // Loudness step that both meters share: K-weights the routed channels of one sample, and when
   // measure is true pushes their weighted power into both windows and a new full short-window
   // value into the range. Leaves the routed samples in x as measured (a non-finite one as 0).

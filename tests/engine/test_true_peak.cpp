@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/levels/RMSMeter.h"
 #include "engine/levels/TruePeakOversampler.h"
+#include "engine/loudness/LoudnessMeter.h"
+#include "tests/engine/signals.h"
 
 namespace {
 
@@ -205,6 +208,70 @@ TEST(TruePeakOversampler, FourAndTwoLaneFiltersAgreeExactly)
     ASSERT_EQ(fourLanes.mValue, twoLanes.mValue) << n;
   }
   EXPECT_EQ(fourLanes.mMax, twoLanes.mMax);
+}
+
+// Blocks of samples against sample by sample, bit for bit: the oversampler at every factor and
+// with either 4x filter, and the peak steps of the loudness and RMS meters that use it.
+TEST(TruePeakOversampler, BlocksMatchSampleBySampleExactly)
+{
+  const int blocks[] = {1, 5, 64, 65, 200, 2};
+  for (double rate : {48000.0, 96000.0, 192000.0}) {
+    for (bool fourLanes : {true, false}) {
+      TruePeakOversampler plain, blocked;
+      plain.Init(rate);
+      blocked.Init(rate);
+      blocked.mFourLanes = blocked.mFourLanes && fourLanes;
+      signals::Noise noise(3);
+      for (int block : blocks) {
+        std::vector<double> x(static_cast<size_t>(block)), values(static_cast<size_t>(block));
+        for (double& sample : x) sample = noise.Next();
+        blocked.ProcessBlock(x.data(), values.data(), block);
+        for (int i = 0; i < block; ++i) {
+          plain.Process(x[size_t(i)]);
+          ASSERT_EQ(values[size_t(i)], plain.mValue) << rate << " Hz, sample " << i << " of " << block;
+        }
+        ASSERT_EQ(blocked.mValue, plain.mValue);
+        ASSERT_EQ(blocked.mMax, plain.mMax);
+      }
+    }
+  }
+
+  for (int layout = 0; layout < 5; ++layout) {
+    for (bool truePeakOn : {true, false}) {
+      std::unique_ptr<LoudnessMeter> plain(new LoudnessMeter), blocked(new LoudnessMeter);
+      std::unique_ptr<RMSMeter> plainRMS(new RMSMeter), blockedRMS(new RMSMeter);
+      plain->Init(48000.0);
+      blocked->Init(48000.0);
+      plainRMS->Init(10.0, 1000.0, 48000.0);
+      blockedRMS->Init(10.0, 1000.0, 48000.0);
+      signals::Noise noise(7);
+      for (int block : blocks) {
+        std::vector<double> x[6];
+        for (int k = 0; k < 6; ++k) {
+          x[k].resize(size_t(block));
+          for (double& sample : x[k]) sample = (0.4 + 0.2 * k) * noise.Next();
+        }
+        if (block == 5) x[1][2] = std::nan(""), x[0][4] = INFINITY;
+        const double* const chunk[6] = {x[0].data(), x[1].data(), x[2].data(), x[3].data(), x[4].data(), x[5].data()};
+        blocked->ProcessPeakBlock(layout, truePeakOn, chunk, block);
+        blockedRMS->ProcessTruePeakBlock(layout, chunk, block, truePeakOn ? 1.0 : 0.0);
+        for (int i = 0; i < block; ++i) {
+          double s[6];
+          for (int k = 0; k < 6; ++k) s[k] = x[k][size_t(i)];
+          plain->ProcessPeak(layout, truePeakOn, s[0], s[1], s[2], s[3], s[4], s[5]);
+          plainRMS->ProcessTruePeak(layout, s[0], s[1], s[2], s[3], s[4], s[5], truePeakOn ? 1.0 : 0.0);
+        }
+        for (int k = 0; k < 6; ++k) {
+          ASSERT_EQ(blocked->mTruePeak[k].mMax, plain->mTruePeak[k].mMax) << "layout " << layout << ", channel " << k;
+          ASSERT_EQ(blocked->mPeak[k].mEnvelope, plain->mPeak[k].mEnvelope);
+          ASSERT_EQ(blocked->mPeak[k].mMax, plain->mPeak[k].mMax);
+          ASSERT_EQ(blocked->mOver[k].mValue, plain->mOver[k].mValue);
+          ASSERT_EQ(blockedRMS->mTruePeak[k].mMax, plainRMS->mTruePeak[k].mMax);
+        }
+        ASSERT_EQ(blockedRMS->mSamplePeakMax, plainRMS->mSamplePeakMax);
+      }
+    }
+  }
 }
 
 }  // namespace
