@@ -150,6 +150,22 @@ double BoundedArcEnd(double start, double end)
   return end;
 }
 
+// The arc's ends as cairo can take them. A start of a turn or more is first brought within one turn
+// of zero, keeping the span: cairo cannot place angles that large (they lose the turn's fraction
+// and trip its own checks).
+void ArcEnds(double start, double end, double* from, double* to)
+{
+  if (std::fabs(start) < 360) {
+    *from = start;
+    *to = BoundedArcEnd(start, end);
+    return;
+  }
+  double span = end - start;
+  if (std::isinf(span)) span = span > 0 ? 360 : 0;
+  *from = std::fmod(start, 360);
+  *to = BoundedArcEnd(*from, *from + span);
+}
+
 // The part of a that lies within b; empty when they do not overlap.
 IRECT Overlap(const IRECT& a, const IRECT& b)
 {
@@ -462,8 +478,9 @@ void ISVGShape::TraceShape(cairo_t* cr, PathPen& pen, bool shadowPass, const Geo
     pen.ClosePath();
     break;
   case kShapeArc: {
-    const double a = Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT);
-    const double b = BoundedArcEnd(a, Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT));
+    double a = 0, b = 0;
+    ArcEnds(Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT), Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT), &a,
+            &b);
     pen.Arc(cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
     if (mArcClose != 0) pen.ClosePath();
     break;

@@ -596,6 +596,12 @@ TEST(ShapePaths, CountsAndTurnsBoundedToWhatCanBeSeen)
       {10, 1e300, 10, 370},
       {30, 30 - 360 * 7000.0 - 90, 30, -60},
       {0, -1e300, 0, 0 - std::fmod(1e300, 360.0)},
+      // Starts of many turns are first brought within one turn, keeping the span (cairo trips its
+      // own checks on such angles).
+      {360 * 1e6 + 45, 360 * 1e6 + 135, 45, 135},
+      {-360 * 1e6 - 45, -360 * 1e6 + 45, -45, 45},
+      {1e20, 1e20, std::fmod(1e20, 360.0), std::fmod(1e20, 360.0)},
+      {1e300, -1e300, std::fmod(1e300, 360.0), std::fmod(1e300, 360.0)},
   };
   for (const Case& c : cases) {
     const auto bounded = arc(c.start, c.end);
