@@ -61,9 +61,8 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
     measure = mPlaying;
   }
 
-  // The block goes through in chunks that fit on the stack: the weighting filters and the peak
-  // measures take a chunk at a time, channel by channel, the loudness and RMS windows a sample at
-  // a time.
+  // The block goes through in chunks that fit on the stack: the filters and the peak measures take a
+  // chunk at a time, the windows a sample at a time.
   for (int start = 0; start < nFrames; start += kChunk) {
     const int frames = std::min(kChunk, nFrames - start);
     double x[kPositions][kChunk];
@@ -81,24 +80,20 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
       WeightingFilter::ProcessSix(mWeightingFilters, chunk, weighted, frames);
       mRMSMeter->ProcessTruePeakBlock(config, chunk, frames, truePeakOn);
     }
-    if (type == kTypeEBU) mLoudnessMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
-    if (type == kTypeDIAL) mDialogMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
+    if (type == kTypeEBU) {
+      mLoudnessMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
+      mLoudnessMeter->ProcessLoudnessBlock(config, measure, chunk, frames);
+    }
+    if (type == kTypeDIAL) {
+      mDialogMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
+      mDialogMeter->ProcessLoudnessBlock(config, measure, chunk, frames);
+    }
 
     for (int i = 0; i < frames; ++i) {
-      switch (type) {
-      case kTypeRMS:
+      if (type == kTypeRMS) {
         mRMSMeter->ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-        if (measure) {
+        if (measure)
           mRMSMeter->ProcessRMS(config, channelWeights, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
-        }
-        break;
-      case kTypeEBU:
-        mLoudnessMeter->ProcessLoudness(config, measure, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-        break;
-      case kTypeDIAL:
-        mDialogMeter->ProcessLoudness(config, measure, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-        break;
-      default: break;
       }
       AdvanceRefreshCounters();
     }

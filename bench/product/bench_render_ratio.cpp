@@ -122,8 +122,8 @@ struct Meters
     dial.Init(kRate, 3000.0);
   }
 
-  // As the audio callback runs them: chunks of 64 frames, the weighting filters a chunk at a
-  // time, the meters a sample at a time.
+  // As the audio callback runs them: chunks of 64 frames, the filters and peak measures a chunk
+  // at a time, the windows a sample at a time.
   void Run(int mode, int config, const double* const* in, int channels, int frames)
   {
     constexpr int kChunk = 64;
@@ -138,18 +138,18 @@ struct Meters
         double* const weighted[6] = {y[0], y[1], y[2], y[3], y[4], y[5]};
         WeightingFilter::ProcessSix(filters, chunk, weighted, count);
         rms.ProcessTruePeakBlock(config, chunk, count, 1.0);
-      }
-      if (mode == 1) ebu.ProcessPeakBlock(config, true, chunk, count);
-      if (mode == 2) dial.ProcessPeakBlock(config, true, chunk, count);
-      for (int i = 0; i < count; ++i) {
-        switch (mode) {
-        case 0:
+        for (int i = 0; i < count; ++i) {
           rms.ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
           rms.ProcessRMS(config, weights, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
-          break;
-        case 1: ebu.ProcessLoudness(config, true, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]); break;
-        default: dial.ProcessLoudness(config, true, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]); break;
         }
+      }
+      if (mode == 1) {
+        ebu.ProcessPeakBlock(config, true, chunk, count);
+        ebu.ProcessLoudnessBlock(config, true, chunk, count);
+      }
+      if (mode == 2) {
+        dial.ProcessPeakBlock(config, true, chunk, count);
+        dial.ProcessLoudnessBlock(config, true, chunk, count);
       }
     }
   }

@@ -50,17 +50,24 @@ struct DialogLoudnessMeter : LoudnessFrontEnd  // its mShortTerm is the S-window
     double sum = 0.0;
     const int routed = RoutedChannels(layout);
     for (int k = 0; k < routed; ++k) sum += x[k];
-    const double mean = routed > 0 ? sum / routed : 0.0;
-    if (mBlock.mLength > 0) {
-      mBlock.mData[mBlock.mWritePos] = static_cast<float>(mean);
-      if (++mBlock.mWritePos == mBlock.mLength) {
-        mBlock.mWritePos = 0;
-        ProcessFullBlock();
-      }
+    PushMean(routed > 0 ? sum / routed : 0.0);
+  }
+
+  // ProcessLoudness for each frame of a block: x[k][i] is sample i of channel k. The
+  // K-weighting runs a part of the block at a time, the windows and the gate sample by sample.
+  void ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames);
+
+private:
+  void PushMean(double mean)
+  {
+    if (mBlock.mLength == 0) return;
+    mBlock.mData[mBlock.mWritePos] = static_cast<float>(mean);
+    if (++mBlock.mWritePos == mBlock.mLength) {
+      mBlock.mWritePos = 0;
+      ProcessFullBlock();
     }
   }
 
-private:
   // Once per 100 ms: the block and the momentary power of the 400 ms ending with it go to the
   // gate; the S-window value as old as the detector's latency joins the speech range when the
   // block is speech.

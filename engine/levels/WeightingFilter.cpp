@@ -1,5 +1,7 @@
 #include "engine/levels/WeightingFilter.h"
 
+#include "engine/levels/SectionLanes.h"
+
 #include <cmath>
 
 namespace {
@@ -184,71 +186,6 @@ void WeightingFilter::DesignLeqM(double fs)
 
 namespace {
 
-// Two doubles in one vector register; without vector instructions the compiler runs the lanes
-// one after the other, with the same results.
-typedef double Double2 __attribute__((vector_size(16)));
-constexpr int kPairs = 3;  // six channels in three pairs of lanes
-
-// One section of six filters, coefficients and state lane by lane. A section without a0 (the
-// K-weighting's) multiplies by 1, which changes no bit.
-struct LaneSection
-{
-  Double2 b0[kPairs], b1[kPairs], b2[kPairs], a1[kPairs], a2[kPairs], inverseA0[kPairs];
-  Double2 x1[kPairs], x2[kPairs], y1[kPairs], y2[kPairs];
-  bool twice = false;  // the low-pass that runs twice per sample
-
-  void Load(SecondOrderSection* const (&sections)[6], const double (&inverse)[6], bool runsTwice)
-  {
-    twice = runsTwice;
-    for (int k = 0; k < 6; ++k) {
-      const SecondOrderSection& section = *sections[k];
-      const int p = k / 2, lane = k % 2;
-      b0[p][lane] = section.mB0;
-      b1[p][lane] = section.mB1;
-      b2[p][lane] = section.mB2;
-      a1[p][lane] = section.mA1;
-      a2[p][lane] = section.mA2;
-      inverseA0[p][lane] = inverse[k];
-      x1[p][lane] = section.mX1;
-      x2[p][lane] = section.mX2;
-      y1[p][lane] = section.mY1;
-      y2[p][lane] = section.mY2;
-    }
-  }
-
-  void Store(SecondOrderSection* const (&sections)[6]) const
-  {
-    for (int k = 0; k < 6; ++k) {
-      SecondOrderSection& section = *sections[k];
-      const int p = k / 2, lane = k % 2;
-      section.mX1 = x1[p][lane];
-      section.mX2 = x2[p][lane];
-      section.mY1 = y1[p][lane];
-      section.mY2 = y2[p][lane];
-    }
-  }
-
-  // The direct-form-I step of Biquad and KWeightingStage, for one pair of lanes.
-  Double2 Step(int p, Double2 x, Double2 guard)
-  {
-    const Double2 y =
-        (b0[p] * x + b1[p] * x1[p] + b2[p] * x2[p] - a1[p] * y1[p] - a2[p] * y2[p]) * inverseA0[p] + guard;
-    x2[p] = x1[p];
-    x1[p] = x;
-    y2[p] = y1[p];
-    y1[p] = y;
-    return y;
-  }
-
-  // Biquad::Process: the guard before the section, the second run on a guard for the twice-run
-  // low-pass.
-  Double2 Process(int p, Double2 x, Double2 guard)
-  {
-    const Double2 y = Step(p, x + guard, guard);
-    return twice ? 2.0 * Step(p, guard, guard) : y;
-  }
-};
-
 // The stages of each type in the order Process runs them.
 int StagesOf(int type, int (&stages)[WeightingFilter::kStageCount])
 {
@@ -284,7 +221,7 @@ void WeightingFilter::ProcessSix(WeightingFilter (&filters)[6], const double* co
 
   // The sections in running order, channel by channel, loaded into lanes.
   SecondOrderSection* used[kStageCount][6];
-  LaneSection sections[kStageCount];
+  SectionLanes sections[kStageCount];
   int count = 0;
   if (type == kBS1770) {
     for (int k = 0; k < 6; ++k) {
@@ -305,13 +242,13 @@ void WeightingFilter::ProcessSix(WeightingFilter (&filters)[6], const double* co
       sections[count].Load(used[count], inverse, filters[0].mStages[stages[count]].mType == kBiquadLowPass2x);
     }
   }
-  Double2 gain[kPairs];
+  SectionLanes::Double2 gain[SectionLanes::kPairs];
   for (int k = 0; k < 6; ++k) gain[k / 2][k % 2] = filters[k].mGain;
-  const Double2 guard = {kGuard, kGuard};
+  const SectionLanes::Double2 guard = {kGuard, kGuard};
 
   for (int i = 0; i < frames; ++i) {
-    for (int p = 0; p < kPairs; ++p) {
-      Double2 v = {MeasuredSample(in[2 * p][i]), MeasuredSample(in[2 * p + 1][i])};
+    for (int p = 0; p < SectionLanes::kPairs; ++p) {
+      SectionLanes::Double2 v = {MeasuredSample(in[2 * p][i]), MeasuredSample(in[2 * p + 1][i])};
       for (int s = 0; s < count; ++s) v = sections[s].Process(p, v, guard);
       v *= gain[p];
       out[2 * p][i] = v[0];

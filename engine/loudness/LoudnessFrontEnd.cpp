@@ -1,5 +1,7 @@
 #include "engine/loudness/LoudnessFrontEnd.h"
 
+#include "engine/levels/SectionLanes.h"
+
 bool LoudnessFrontEnd::InitFrontEnd(double sampleRate, int shortTermLength, int shortTermHop)
 {
   for (int k = 0; k < kChannels; ++k) {
@@ -33,4 +35,37 @@ void LoudnessFrontEnd::ResetLoudnessFrontEnd()
   mMomentary.Reset();
   mShortTerm.Reset();
   mRange.Reset();
+}
+
+int LoudnessFrontEnd::KWeightPart(int layout, const double* const (&x)[kChannels], int start, int count,
+                                  double (&measured)[kChannels][kPart], double (&weighted)[kChannels][kPart])
+{
+  const int routed = RoutedChannels(layout);
+  SecondOrderSection* shelves[kChannels];
+  SecondOrderSection* highPasses[kChannels];
+  for (int k = 0; k < kChannels; ++k) {
+    shelves[k] = &mKShelf[k];
+    highPasses[k] = &mKHighPass[k];
+  }
+  const double one[kChannels] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  SectionLanes shelf, highPass;
+  shelf.Load(shelves, one, false);
+  highPass.Load(highPasses, one, false);
+
+  // Lanes of channels that are not routed run on silence and are never stored back.
+  for (int k = 0; k < kChannels; ++k)
+    for (int i = 0; i < count; ++i) measured[k][i] = k < routed ? MeasuredSample(x[k][start + i]) : 0.0;
+  const int pairs = (routed + 1) / 2;
+  const SectionLanes::Double2 guard = {kGuard, kGuard};
+  for (int i = 0; i < count; ++i) {
+    for (int p = 0; p < pairs; ++p) {
+      SectionLanes::Double2 v = {measured[2 * p][i], measured[2 * p + 1][i]};
+      v = highPass.Process(p, shelf.Process(p, v, guard), guard);
+      weighted[2 * p][i] = v[0];
+      weighted[2 * p + 1][i] = v[1];
+    }
+  }
+  shelf.Store(shelves, routed);
+  highPass.Store(highPasses, routed);
+  return routed;
 }

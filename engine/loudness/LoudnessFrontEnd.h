@@ -81,13 +81,28 @@ struct LoudnessFrontEnd
   {
     double weighted[kChannels];
     const int routed = KWeight(layout, x, weighted);
-    if (!measure) return false;
+    if (measure) PushPower(layout, weighted, routed);
+    return measure;
+  }
 
+  // Frames per part of the block steps, whose scratch lives on the stack.
+  static constexpr int kPart = 64;
+
+  // KWeight for frames [start, start + count) of a block, count at most kPart: measured[k][i]
+  // is sample start + i of routed channel k as measured, weighted[k][i] its K-weighted value.
+  // The channels run side by side in vector lanes, each lane exactly as KWeight runs it.
+  // Returns the number of routed channels.
+  int KWeightPart(int layout, const double* const (&x)[kChannels], int start, int count,
+                  double (&measured)[kChannels][kPart], double (&weighted)[kChannels][kPart]);
+
+  // The weighted power of one sample of the routed channels into both windows, and a new full
+  // short-window value into the range.
+  void PushPower(int layout, const double (&weighted)[kChannels], int routed)
+  {
     const double power = MeanSquareWindow::WeightedPower(layout, weighted, routed);
     mMomentary.Push(power);
     mShortTerm.Push(power);
     if (mShortTerm.mNewValue && mShortTerm.mFilled) mRange.Push(mShortTerm.mMeanSquare);
-    return true;
   }
 
   // Channels 0 .. n-1 are routed: "1.0" one, "2.0" two, "4.0" four, "4.1" five, "5.1" six.

@@ -27,4 +27,8 @@ struct LoudnessMeter : LoudnessFrontEnd
     if (!MeasureSample(layout, measure, x)) return;
     if (mMomentary.mNewValue) mIntegrated.Push(mMomentary.mMeanSquare);
   }
+
+  // ProcessLoudness for each frame of a block: x[k][i] is sample i of channel k. The
+  // K-weighting runs a part of the block at a time, the windows sample by sample.
+  void ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames);
 };

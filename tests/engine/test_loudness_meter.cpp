@@ -2,8 +2,12 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "engine/dialog/DialogLoudnessMeter.h"
 #include "engine/levels/LevelConversions.h"
 #include "engine/loudness/LoudnessMeter.h"
 #include "tests/engine/signals.h"
@@ -316,6 +320,64 @@ TEST(LoudnessMeter, ResetStartsAfresh)
   EXPECT_EQ(used.mIntegrated.mLoudness, fresh.mIntegrated.mLoudness);
   EXPECT_EQ(used.mRange.mRange, fresh.mRange.mRange);
   EXPECT_EQ(used.mTruePeak[0].mMax, fresh.mTruePeak[0].mMax);
+}
+
+// The loudness steps of both loudness meters a block at a time against sample by sample, bit for
+// bit, in every layout, measuring and standing still, with non-finite samples among the input.
+TEST(LoudnessBlocks, MatchSampleBySampleExactly)
+{
+  const int blocks[] = {1, 5, 64, 65, 4800, 2, 300};
+  for (int layout = 0; layout < 5; ++layout) {
+    std::unique_ptr<LoudnessMeter> plain(new LoudnessMeter), blocked(new LoudnessMeter);
+    std::unique_ptr<DialogLoudnessMeter> plainDial(new DialogLoudnessMeter), blockedDial(new DialogLoudnessMeter);
+    plain->Init(48000.0);
+    blocked->Init(48000.0);
+    plainDial->Init(48000.0, 500.0);
+    blockedDial->Init(48000.0, 500.0);
+    signals::Noise noise(11);
+    for (int round = 0; round < 4; ++round) {
+      const bool measure = round != 2;
+      for (int block : blocks) {
+        std::vector<double> x[6];
+        for (int k = 0; k < 6; ++k) {
+          x[k].resize(size_t(block));
+          for (double& sample : x[k]) sample = (0.1 + 0.1 * k) * noise.Next();
+        }
+        if (block == 5) x[1][2] = std::nan(""), x[4][4] = -INFINITY;
+        const double* const chunk[6] = {x[0].data(), x[1].data(), x[2].data(), x[3].data(), x[4].data(), x[5].data()};
+        blocked->ProcessLoudnessBlock(layout, measure, chunk, block);
+        blockedDial->ProcessLoudnessBlock(layout, measure, chunk, block);
+        for (int i = 0; i < block; ++i) {
+          double s[6];
+          for (int k = 0; k < 6; ++k) s[k] = x[k][size_t(i)];
+          plain->ProcessLoudness(layout, measure, s[0], s[1], s[2], s[3], s[4], s[5]);
+          plainDial->ProcessLoudness(layout, measure, s[0], s[1], s[2], s[3], s[4], s[5]);
+        }
+      }
+      SCOPED_TRACE("layout " + std::to_string(layout) + ", round " + std::to_string(round));
+      for (int k = 0; k < 6; ++k) {
+        ASSERT_EQ(blocked->mKHighPass[k].mY1, plain->mKHighPass[k].mY1);
+        ASSERT_EQ(blocked->mKShelf[k].mY2, plain->mKShelf[k].mY2);
+        ASSERT_EQ(blockedDial->mKHighPass[k].mX1, plainDial->mKHighPass[k].mX1);
+      }
+      for (auto pair :
+           {std::make_pair<const LoudnessFrontEnd*, const LoudnessFrontEnd*>(blocked.get(), plain.get()),
+            std::make_pair<const LoudnessFrontEnd*, const LoudnessFrontEnd*>(blockedDial.get(), plainDial.get())}) {
+        ASSERT_EQ(pair.first->mMomentary.mSum, pair.second->mMomentary.mSum);
+        ASSERT_EQ(pair.first->mMomentary.mMax, pair.second->mMomentary.mMax);
+        ASSERT_EQ(pair.first->mShortTerm.mMeanSquare, pair.second->mShortTerm.mMeanSquare);
+        ASSERT_EQ(pair.first->mShortTerm.mMax, pair.second->mShortTerm.mMax);
+        ASSERT_EQ(pair.first->mRange.mRange, pair.second->mRange.mRange);
+      }
+      ASSERT_EQ(blocked->mIntegrated.mLoudness, plain->mIntegrated.mLoudness);
+      ASSERT_EQ(blockedDial->mGate.mBlockCount, plainDial->mGate.mBlockCount);
+      ASSERT_EQ(blockedDial->mGate.mSpeechBlockCount, plainDial->mGate.mSpeechBlockCount);
+      ASSERT_EQ(blockedDial->mGate.mSpeechMeanSquare, plainDial->mGate.mSpeechMeanSquare);
+      ASSERT_EQ(blockedDial->mBlock.mWritePos, plainDial->mBlock.mWritePos);
+      for (int i = 0; i < plainDial->mBlock.mLength; ++i)
+        ASSERT_EQ(blockedDial->mBlock.mData[size_t(i)], plainDial->mBlock.mData[size_t(i)]);
+    }
+  }
 }
 
 }  // namespace
