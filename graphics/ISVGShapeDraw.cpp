@@ -150,20 +150,23 @@ double BoundedArcEnd(double start, double end)
   return end;
 }
 
-// The arc's ends as cairo can take them. A start of a turn or more is first brought within one turn
-// of zero, keeping the span: cairo cannot place angles that large (they lose the turn's fraction
-// and trip its own checks).
-void ArcEnds(double start, double end, double* from, double* to)
+// The arc's ends as cairo can take them; false when an end is not a number (an animation between
+// finite ends can still overflow). A start of a turn or more is first brought within one turn of
+// zero, keeping the span: cairo cannot place angles that large (they lose the turn's fraction and
+// trip its own checks).
+bool ArcEnds(double start, double end, double* from, double* to)
 {
+  if (!std::isfinite(start) || !std::isfinite(end)) return false;
   if (std::fabs(start) < 360) {
     *from = start;
     *to = BoundedArcEnd(start, end);
-    return;
+    return true;
   }
   double span = end - start;
   if (std::isinf(span)) span = span > 0 ? 360 : 0;
   *from = std::fmod(start, 360);
   *to = BoundedArcEnd(*from, *from + span);
+  return true;
 }
 
 // The part of a that lies within b; empty when they do not overlap.
@@ -479,9 +482,9 @@ void ISVGShape::TraceShape(cairo_t* cr, PathPen& pen, bool shadowPass, const Geo
     break;
   case kShapeArc: {
     double a = 0, b = 0;
-    ArcEnds(Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT), Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT), &a,
-            &b);
-    pen.Arc(cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
+    if (ArcEnds(Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT), Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT),
+                &a, &b))
+      pen.Arc(cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
     if (mArcClose != 0) pen.ClosePath();
     break;
   }

@@ -614,6 +614,20 @@ TEST(ShapePaths, CountsAndTurnsBoundedToWhatCanBeSeen)
   }
 }
 
+// Finite ends whose animation overflows give no arc at all.
+TEST(ShapePaths, ArcWhoseAnimationOverflowsIsNotTraced)
+{
+  PathProbe probe;
+  ISVGShape s;
+  s.mType = kShapeArc;
+  s.mArcClose = 0;
+  s.mArcStart = 1e308;
+  s.mArcStartTo = -1e308;
+  s.mArcAnimate = true;
+  s.mArcT = 0.5;
+  EXPECT_EQ(Count(probe.Trace(s, false), CAIRO_PATH_LINE_TO) + Count(probe.Trace(s, false), CAIRO_PATH_CURVE_TO), 0);
+}
+
 TEST(ShapePaths, PathsBeyondCairosCoordinatesAreDropped)
 {
   // cairo keeps 24 whole bits of a coordinate; farther points would wrap around into other points
