@@ -163,15 +163,37 @@ void IGraphics::OnGUITimerTick()
   if (mPlug) mPlug->OnGUITimer();
 }
 
+namespace {
+
+// Adds an area to the list, merged with every area it meets (and those with each other in turn).
+void AddDirtyArea(std::vector<IRECT>& areas, IRECT area)
+{
+  if (area.Empty()) return;
+  for (size_t i = 0; i < areas.size();) {
+    if (areas[i].Intersects(area)) {
+      area = area.Union(areas[i]);
+      areas.erase(areas.begin() + long(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  areas.push_back(area);
+}
+
+}  // namespace
+
 bool IGraphics::IsDirty(IRECT* rect)
 {
   bool dirty = false;
+  mDirtyAreas.clear();
   for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (!control->IsDirty()) continue;
     if (control->mHidden || control->mSkipDraw) {
       // A control that left the drawing: its area is redrawn once, then it rests.
       *rect = rect->Union(control->GetDrawRECT());
+      AddDirtyArea(mDirtyAreas, control->GetDrawRECT());
       control->mDirty = control->mRedrawRequested = false;
       dirty = dirty || !control->mRECT.Empty();
       continue;
@@ -183,6 +205,7 @@ bool IGraphics::IsDirty(IRECT* rect)
       continue;
     }
     *rect = rect->Union(control->GetDrawRECT());
+    AddDirtyArea(mDirtyAreas, control->GetDrawRECT());
   }
   if (dirty) {
     mIdleTicks = 0;

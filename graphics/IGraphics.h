@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "graphics/IGraphicsStructs.h"
 #include "platform/wdl/WDL_PtrList.h"
@@ -77,6 +78,10 @@ public:
   virtual void SetParameterFromGUI(int paramIdx, bool normalized, double value);
   virtual void OnGUITimerTick();
   virtual bool IsDirty(IRECT* rect);
+  // The areas found dirty by the last IsDirty, overlapping ones merged. A platform half redraws
+  // them one by one rather than their union: bars on one side and readouts on the other would
+  // otherwise redraw most of the window.
+  const std::vector<IRECT>& DirtyAreas() const { return mDirtyAreas; }
   virtual bool Draw(IRECT* rect);
 
   // ---- Drawing primitives (into the back buffer) ----
@@ -130,6 +135,7 @@ public:
   WDL_PtrList<IControl> mControls;  // owned; index 0 is the background
   IPlugBase* mPlug = nullptr;
   IRECT mDrawRECT;
+  std::vector<IRECT> mDirtyAreas;
   bool mCursorHidden = false;
   int mHiddenCursorX = -1, mHiddenCursorY = -1;
   LICE_SysBitmap* mDrawBitmap = nullptr;  // owned

@@ -57,7 +57,7 @@ void FullRedraw(benchmark::State& state)
 }
 
 // Bars move and every readout of the mode shows a new number, as the meter updates set them;
-// then the dirty poll and the redraw of the union.
+// then the dirty poll and the redraw of each dirty area, as the window does.
 void MeterFrame(benchmark::State& state)
 {
   const double scale = double(state.range(0)) / 10.0;
@@ -122,7 +122,7 @@ void MoveMeters(Brelvo& plug, int mode, double amplitude)
 
 // One second of the GUI thread while meters move: 30 ticks of the editor's timer, each after
 // 1/30 s of audio has moved the meters and raised the refresh flags at their cadence (bars every
-// 50 ms, readouts every 100 ms), then the dirty poll and the redraw of the union. The counter
+// 50 ms, readouts every 100 ms), then the dirty poll and the redraw of each dirty area, as the window does. The counter
 // "core%" is the CPU time of that second as a share of one core.
 void MovingMetersSecond(benchmark::State& state)
 {
@@ -144,7 +144,8 @@ void MovingMetersSecond(benchmark::State& state)
       if (audioMs / 100 != before / 100) plug->mReadoutsDue = true;
       plug->OnGUITimer();
       IRECT dirty;
-      if (gui->IsDirty(&dirty)) gui->Draw(&dirty);
+      if (!gui->IsDirty(&dirty)) continue;
+      for (IRECT area : gui->DirtyAreas()) gui->Draw(&area);
     }
   }
   state.counters["core%"] =

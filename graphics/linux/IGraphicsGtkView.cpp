@@ -252,8 +252,11 @@ void IGraphicsGtkView::OnTimer()
   mGraphics->OnGUITimerTick();
   if (!mGraphics || mTimer != timer) return;
   IRECT dirty;
-  if (mGraphics->IsDirty(&dirty) && mDrawingArea)
-    gtk_widget_queue_draw_area(mDrawingArea, dirty.L, dirty.T, dirty.R - dirty.L + 1, dirty.B - dirty.T + 1);
+  if (!mGraphics->IsDirty(&dirty) || !mDrawingArea) return;
+  // Each dirty area on its own (right and bottom edges included): GTK keeps them as a region and
+  // the draw handler redraws its rectangles, not their union.
+  for (const IRECT& area : mGraphics->DirtyAreas())
+    gtk_widget_queue_draw_area(mDrawingArea, area.L, area.T, area.R - area.L + 1, area.B - area.T + 1);
 }
 
 // ---- Drawing ----
@@ -264,9 +267,21 @@ bool IGraphicsGtkView::OnDraw(cairo_t* cr)
   GdkRectangle clip;
   if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return true;
   ViewBusy busy(this);
-  IRECT rect(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
   mDrawContext = cr;
-  mGraphics->Draw(&rect);
+  // The region to redraw, rectangle by rectangle; its bounding box when cairo cannot list it.
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles > 0) {
+    for (int i = 0; i < list->num_rectangles && mGraphics; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      const int left = int(std::floor(r.x)), top = int(std::floor(r.y));
+      IRECT rect(left, top, int(std::ceil(r.x + r.width)), int(std::ceil(r.y + r.height)));
+      mGraphics->Draw(&rect);
+    }
+  } else {
+    IRECT rect(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
+    mGraphics->Draw(&rect);
+  }
+  cairo_rectangle_list_destroy(list);
   mDrawContext = nullptr;
   return true;
 }

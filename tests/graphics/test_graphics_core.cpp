@@ -87,6 +87,25 @@ TEST(GraphicsCore, DirtyRectangleIsTheUnionOfDirtyControls)
   EXPECT_EQ(IRECT(10, 5, 40, 20), rect);
 }
 
+// The poll also lists the dirty areas: apart when they do not meet, merged when they do (also when
+// a later area joins two earlier ones).
+TEST(GraphicsCore, DirtyAreasApartAndMerged)
+{
+  GuiFixture gui;
+  gui.Add(IRECT(0, 0, 10, 10));
+  gui.Add(IRECT(80, 80, 90, 90));
+  IRECT rect;
+  ASSERT_TRUE(gui.graphics->IsDirty(&rect));
+  EXPECT_EQ((std::vector<IRECT>{IRECT(0, 0, 10, 10), IRECT(80, 80, 90, 90)}), gui.graphics->DirtyAreas());
+
+  GuiFixture joined;
+  joined.Add(IRECT(0, 0, 10, 10));
+  joined.Add(IRECT(20, 0, 30, 10));
+  joined.Add(IRECT(5, 5, 25, 8));
+  ASSERT_TRUE(joined.graphics->IsDirty(&rect));
+  EXPECT_EQ(std::vector<IRECT>{IRECT(0, 0, 30, 10)}, joined.graphics->DirtyAreas());
+}
+
 // A control with an all-zero rectangle makes the poll dirty once, adds nothing, and is cleaned.
 TEST(GraphicsCore, EmptyDirtyControlIsCleanedByThePoll)
 {

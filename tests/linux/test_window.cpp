@@ -132,6 +132,21 @@ TEST_F(WindowTest, ARedrawCopiesOnlyTheDirtyArea)
   EXPECT_EQ(shot[size_t(45 * kWidth + 35)], 0x0AC80Au);
 }
 
+// Two controls far apart are redrawn each on its own, not as their union.
+TEST_F(WindowTest, DirtyAreasFarApartAreCopiedApart)
+{
+  Add(IRECT(0, 0, kWidth, kHeight), IColor(255, 10, 20, 30));
+  RecordingControl* left = Add(IRECT(10, 10, 26, 26), IColor(255, 200, 10, 10));
+  RecordingControl* right = Add(IRECT(170, 90, 186, 106), IColor(255, 200, 10, 10));
+  Open();
+  const uint64_t before = mGraphics->PixelsCopied();
+  left->SetDirty(false);
+  right->SetDirty(false);
+  ASSERT_TRUE(PumpUntil([&] { return mGraphics->PixelsCopied() > before; }));
+  Pump(100);
+  EXPECT_EQ(mGraphics->PixelsCopied() - before, 2u * 17u * 17u);
+}
+
 TEST_F(WindowTest, ResizeSizesTheViewAndAsksTheHostsContainer)
 {
   Add(IRECT(0, 0, kWidth, kHeight), IColor(255, 10, 20, 30));
