@@ -681,9 +681,14 @@ bool LoadPlaySource(const Options& options, PlaySource* source, std::ostream& er
   source->mPath = options.positional[0];
   if (RefuseFolderInput(source->mPath, err)) return false;
   std::string error;
-  if (source->mClip.Load(source->mPath, &error)) return true;
-  err << "brelvo-host: " << error << "\n";
-  return false;
+  if (!source->mClip.Load(source->mPath, &error)) {
+    err << "brelvo-host: " << error << "\n";
+    return false;
+  }
+  if (!source->mClip.mShortData.empty())
+    err << "brelvo-host: warning: " << source->mPath << " ends early: " << source->mClip.mShortData << "; playing the "
+        << source->mClip.mFrames << " frames that are there\n";
+  return true;
 }
 
 // An instance of the effect for the source's channel count and sample rate, with the command

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <new>
 
+#include "host/HostAudioFile.h"
 #include "host/HostInstance.h"
 #include "host/MeasureProgramme.h"
 
@@ -32,6 +33,7 @@ bool AudioClip::Load(const std::string& path, std::string* error)
   }
   mSampleRate = info.samplerate;
   mChannels = info.channels;
+  mShortData = ShortDataNote(file);
   std::vector<float> interleaved;
   try {
     interleaved.resize(size_t(info.frames) * size_t(info.channels));

@@ -19,8 +19,11 @@ struct AudioClip
   int mChannels = 0;
   int64_t mFrames = 0;
   std::vector<std::vector<float>> mData;
+  // Empty, or what is missing when the file's audio data ends before its header says.
+  std::string mShortData;
 
-  // Reads path; false with the reason when it cannot be played from memory.
+  // Reads path, as much of it as is there; false with the reason when it cannot be played from
+  // memory.
   bool Load(const std::string& path, std::string* error);
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "host/HostPlayer.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
 
@@ -140,6 +141,24 @@ TEST_F(HostMessagesTest, AFileShorterThanItsHeaderRendersWhatIsThereAndWarns)
 
   const ProgramRun whole2 = RunHost({"render", input, output});
   EXPECT_EQ(whole2.err, "");
+}
+
+// The clip that measure and gui play says the same, and holds what is there.
+TEST_F(HostMessagesTest, AClipShorterThanItsHeaderSaysWhatIsMissing)
+{
+  const std::string cut = folder.File("cut.wav");
+  ASSERT_TRUE(WriteWav(cut, TestSignal(2, 3000), 44100));
+  std::ifstream whole(cut, std::ios::binary | std::ios::ate);
+  ASSERT_EQ(truncate(cut.c_str(), (long long)whole.tellg() - 8000), 0);  // 1000 stereo frames fewer
+  AudioClip clip;
+  std::string error;
+  ASSERT_TRUE(clip.Load(cut, &error)) << error;
+  EXPECT_EQ(clip.mFrames, 2000);
+  EXPECT_NE(clip.mShortData.find("where its header says"), std::string::npos) << clip.mShortData;
+
+  AudioClip full;
+  ASSERT_TRUE(full.Load(input, &error)) << error;
+  EXPECT_EQ(full.mShortData, "");
 }
 
 TEST_F(HostMessagesTest, DescribeExplainsTheBypassSwitch)
