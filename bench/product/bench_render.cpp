@@ -2,6 +2,7 @@
 // frame, audio callback, meters) in each mode, stereo and 5.1 at 48 kHz. "x_realtime" is the
 // multiple of real time: seconds of audio rendered per second.
 
+#include "bench/product/ModeInstance.h"
 #include "host/HostInstance.h"
 #include "host/HostModule.h"
 
@@ -16,47 +17,18 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 1024;
-const char* const kModes[] = {"RMS", "EBU", "DIAL"};
-
-HostModule& Module()
-{
-  static HostModule module;
-  static bool loaded = [] {
-    std::string error;
-    const bool ok = module.Load(BRELVO_MODULE_PATH, &error);
-    if (!ok) std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
-    return ok;
-  }();
-  (void)loaded;
-  return module;
-}
 
 // mode: 0 RMS, 1 EBU, 2 DIAL; channels 2 or 6.
 void RenderPath(benchmark::State& state)
 {
   const int mode = int(state.range(0));
   const int channels = int(state.range(1));
-  const HostEffect* effect = Module().Effect();
-  if (!effect) {
-    state.SkipWithError("no effect");
-    return;
-  }
-  const HostComponent* component = nullptr;
-  for (const HostComponent* candidate : effect->mComponents)
-    if (AAX_StemChannelCount(candidate->InputStemFormat()) == channels) component = candidate;
   std::string error;
-  std::unique_ptr<HostInstance> instance =
-      component ? HostInstance::Create(*effect, *component, kRate, &error) : nullptr;
+  std::unique_ptr<HostInstance> instance = ModeInstance(mode, channels, kRate, &error);
   if (!instance) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const std::string configuration = channels == 6 ? (mode == 0 ? "6 Ch." : "5.1") : (mode == 0 ? "Stereo" : "2.0");
-  const std::string configName = mode == 0   ? "RMS Channel Config"
-                                 : mode == 1 ? "EBU Channel Config"
-                                             : "Dial Channel Config";
-  instance->SetParameterFromAssignment(std::string("Type=") + kModes[mode], &error);
-  instance->SetParameterFromAssignment(configName + "=" + configuration, &error);
 
   // One second of a 1 kHz tone at about -23 dBFS, a little louder per channel, rendered in a loop.
   const int blocks = int(kRate) / kBlock;

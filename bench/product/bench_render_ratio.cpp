@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/product/ModeInstance.h"
 #include "engine/dialog/DialogLoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
 #include "engine/levels/WeightingFilter.h"
@@ -31,7 +32,6 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 1024;
 constexpr int kSeconds = 10;
 constexpr int kReadEvery = 4800;  // 100 ms
-const char* const kModes[] = {"RMS", "EBU", "DIAL"};
 const char* const kWeightingNames[] = {"---", "BS1770", "Leq(A)", "Leq(B)", "Leq(C)", "Leq(M)", "Leq(A)+3"};
 
 // Ten seconds of music-like audio per channel, in the order L R C LFE Ls Rs for 5.1.
@@ -66,19 +66,6 @@ const Programme& ProgrammeFor(int channels)
 {
   static const Programme stereo(2), surround(6);
   return channels == 2 ? stereo : surround;
-}
-
-HostModule& Module()
-{
-  static HostModule module;
-  static bool loaded = [] {
-    std::string error;
-    const bool ok = module.Load(BRELVO_MODULE_PATH, &error);
-    if (!ok) std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
-    return ok;
-  }();
-  (void)loaded;
-  return module;
 }
 
 // Channel configuration codes of the stereo and 5.1 cases: RMS "Stereo" / "6 Ch.", loudness
@@ -201,24 +188,12 @@ void MeterAlone(benchmark::State& state)
 void RenderPath(benchmark::State& state)
 {
   const int mode = int(state.range(0)), channels = int(state.range(1));
-  const HostEffect* effect = Module().Effect();
-  const HostComponent* component = nullptr;
-  if (effect)
-    for (const HostComponent* candidate : effect->mComponents)
-      if (AAX_StemChannelCount(candidate->InputStemFormat()) == channels) component = candidate;
-  std::string error = "no effect";
-  std::unique_ptr<HostInstance> instance =
-      component ? HostInstance::Create(*effect, *component, kRate, &error) : nullptr;
+  std::string error;
+  std::unique_ptr<HostInstance> instance = ModeInstance(mode, channels, kRate, &error);
   if (!instance) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const std::string configuration = channels == 6 ? (mode == 0 ? "6 Ch." : "5.1") : (mode == 0 ? "Stereo" : "2.0");
-  const std::string configName = mode == 0   ? "RMS Channel Config"
-                                 : mode == 1 ? "EBU Channel Config"
-                                             : "Dial Channel Config";
-  instance->SetParameterFromAssignment(std::string("Type=") + kModes[mode], &error);
-  instance->SetParameterFromAssignment(configName + "=" + configuration, &error);
 
   const Programme& programme = ProgrammeFor(channels);
   std::vector<std::vector<float>> out(static_cast<size_t>(channels), std::vector<float>(kBlock));

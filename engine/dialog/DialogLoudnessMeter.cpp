@@ -49,20 +49,9 @@ void DialogLoudnessMeter::ResetLoudness()
 void DialogLoudnessMeter::ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels],
                                                int frames)
 {
-  for (int start = 0; start < frames; start += kPart) {
-    const int count = frames - start < kPart ? frames - start : kPart;
-    double measured[kChannels][kPart], weighted[kChannels][kPart];
-    const int routed = KWeightPart(layout, x, start, count, measured, weighted);
-    if (!measure) continue;
-    for (int i = 0; i < count; ++i) {
-      double sample[kChannels];
-      double sum = 0.0;
-      for (int k = 0; k < routed; ++k) {
-        sample[k] = weighted[k][i];
-        sum += measured[k][i];
-      }
-      PushPower(layout, sample, routed);
-      PushMean(routed > 0 ? sum / routed : 0.0);
-    }
-  }
+  MeasureBlock(layout, measure, x, frames, [this](const double(&measured)[kChannels][kPart], int i, int routed) {
+    double sum = 0.0;
+    for (int k = 0; k < routed; ++k) sum += measured[k][i];
+    PushMean(routed > 0 ? sum / routed : 0.0);
+  });
 }

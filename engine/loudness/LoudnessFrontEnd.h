@@ -95,6 +95,26 @@ struct LoudnessFrontEnd
   int KWeightPart(int layout, const double* const (&x)[kChannels], int start, int count,
                   double (&measured)[kChannels][kPart], double (&weighted)[kChannels][kPart]);
 
+  // The K-weighting of a block, kPart frames at a time and, while measuring, each frame's weighted
+  // power into the windows; then afterFrame(measured, i, routed) does the meter's own part for
+  // frame i of the part (measured as KWeightPart gives it).
+  template <class AfterFrame>
+  void MeasureBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames, AfterFrame afterFrame)
+  {
+    for (int start = 0; start < frames; start += kPart) {
+      const int count = frames - start < kPart ? frames - start : kPart;
+      double measured[kChannels][kPart], weighted[kChannels][kPart];
+      const int routed = KWeightPart(layout, x, start, count, measured, weighted);
+      if (!measure) continue;
+      for (int i = 0; i < count; ++i) {
+        double sample[kChannels];
+        for (int k = 0; k < routed; ++k) sample[k] = weighted[k][i];
+        PushPower(layout, sample, routed);
+        afterFrame(measured, i, routed);
+      }
+    }
+  }
+
   // The weighted power of one sample of the routed channels into both windows, and a new full
   // short-window value into the range.
   void PushPower(int layout, const double (&weighted)[kChannels], int routed)

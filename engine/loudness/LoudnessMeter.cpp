@@ -27,16 +27,7 @@ void LoudnessMeter::Reset()
 
 void LoudnessMeter::ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames)
 {
-  for (int start = 0; start < frames; start += kPart) {
-    const int count = frames - start < kPart ? frames - start : kPart;
-    double measured[kChannels][kPart], weighted[kChannels][kPart];
-    const int routed = KWeightPart(layout, x, start, count, measured, weighted);
-    if (!measure) continue;
-    for (int i = 0; i < count; ++i) {
-      double sample[kChannels];
-      for (int k = 0; k < routed; ++k) sample[k] = weighted[k][i];
-      PushPower(layout, sample, routed);
-      if (mMomentary.mNewValue) mIntegrated.Push(mMomentary.mMeanSquare);
-    }
-  }
+  MeasureBlock(layout, measure, x, frames, [this](const double(&)[kChannels][kPart], int, int) {
+    if (mMomentary.mNewValue) mIntegrated.Push(mMomentary.mMeanSquare);
+  });
 }

@@ -9,18 +9,7 @@
 #include "host/HostModule.h"
 #include "host/HostPlayer.h"
 #include "tests/linux/GtkTestSupport.h"
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
+#include "tests/support/ThreadSanitizer.h"
 
 namespace {
 

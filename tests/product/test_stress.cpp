@@ -5,6 +5,7 @@
 #include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
 #include "tests/product/BrelvoTestSupport.h"
+#include "tests/support/ThreadSanitizer.h"
 
 #include <atomic>
 #include <thread>
@@ -13,17 +14,6 @@
 // handler write them, without a lock and by design (a torn value shows for one refresh). Under
 // ThreadSanitizer those plain-field races would hide what this test is about, so there the readers
 // only probe fields fixed at a set's creation: any read racing with the freeing of a set is reported.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
 
 namespace {
 
