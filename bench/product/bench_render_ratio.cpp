@@ -2,17 +2,17 @@
 // true peak on, readings every 100 ms): the whole path through the harness host and the module
 // (render callback, plug-in frame, audio callback, meters) against the meter of the same mode
 // fed directly; the EBU meter against libebur128; every RMS weighting against "BS1770". Each
-// case runs a 1024-frame block per iteration; after the runs the ratios of the fastest
-// repetitions are printed.
+// case runs a 1024-frame block per iteration. After the table the ratios are measured once more
+// with the two cases of each ratio timed in turns, which cancels most of a shared machine's load.
 
 #include <benchmark/benchmark.h>
 
 #include <ebur128.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,163 +157,214 @@ struct ReadClock
   }
 };
 
-void SetTimeCounter(benchmark::State& state)
+// One case of the comparison: a block of audio through one measuring path per call.
+class Case
 {
+public:
+  virtual ~Case() = default;
+  virtual void RunBlock() = 0;
+  const char* Error() const { return mError.empty() ? nullptr : mError.c_str(); }
+
+protected:
+  std::string mError;
+};
+
+// The mode's meters fed directly (mode 0 with the given weighting), read every 100 ms.
+class MeterCase : public Case
+{
+public:
+  MeterCase(int mode, int channels, int weighting)
+      : mMode(mode), mChannels(channels), mConfig(ConfigCode(mode, channels)), mProgramme(ProgrammeFor(channels)),
+        mMeters(new Meters(weighting))
+  {}
+
+  void RunBlock() override
+  {
+    const double* in[6];
+    for (int c = 0; c < mChannels; ++c) in[c] = mProgramme.doubles[size_t(c)].data() + mStart;
+    mMeters->Run(mMode, mConfig, in, mChannels, kBlock);
+    if (mClock.Due(kBlock)) mSink += mMeters->Read(mMode);
+    benchmark::DoNotOptimize(mSink);
+    mStart = (mStart + kBlock) % mProgramme.frames;
+  }
+
+private:
+  int mMode, mChannels, mConfig;
+  const Programme& mProgramme;
+  std::unique_ptr<Meters> mMeters;
+  ReadClock mClock;
+  int mStart = 0;
+  double mSink = 0.0;
+};
+
+// The same audio through the host, the render callback and the module.
+class RenderCase : public Case
+{
+public:
+  RenderCase(int mode, int channels)
+      : mChannels(channels), mProgramme(ProgrammeFor(channels)),
+        mInstance(ModeInstance(mode, channels, kRate, &mError)), mOut(size_t(channels), std::vector<float>(kBlock)),
+        mInputs(size_t(channels))
+  {
+    if (mInstance) mError.clear();
+    for (std::vector<float>& channel : mOut) mOutputs.push_back(channel.data());
+  }
+
+  void RunBlock() override
+  {
+    for (int c = 0; c < mChannels; ++c) mInputs[size_t(c)] = mProgramme.floats[size_t(c)].data() + mStart;
+    mInstance->Render(mInputs.data(), mOutputs.data(), kBlock);
+    benchmark::DoNotOptimize(mOut[0][kBlock - 1]);
+    mStart = (mStart + kBlock) % mProgramme.frames;
+  }
+
+private:
+  int mChannels;
+  const Programme& mProgramme;
+  std::unique_ptr<HostInstance> mInstance;
+  std::vector<std::vector<float>> mOut;
+  std::vector<const float*> mInputs;
+  std::vector<float*> mOutputs;
+  int mStart = 0;
+};
+
+// libebur128 with true peak, momentary, short-term, integrated and range, read every 100 ms.
+class Libebur128Case : public Case
+{
+public:
+  explicit Libebur128Case(int channels) : mChannels(channels), mProgramme(ProgrammeFor(channels))
+  {
+    mMeter = ebur128_init(unsigned(channels), static_cast<unsigned long>(kRate),
+                          EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK);
+    if (channels == 6) {
+      static const int kSurround[6] = {EBUR128_LEFT,   EBUR128_RIGHT,         EBUR128_CENTER,
+                                       EBUR128_UNUSED, EBUR128_LEFT_SURROUND, EBUR128_RIGHT_SURROUND};
+      for (unsigned c = 0; c < 6; ++c) ebur128_set_channel(mMeter, c, kSurround[c]);
+    }
+  }
+  ~Libebur128Case() override { ebur128_destroy(&mMeter); }
+
+  void RunBlock() override
+  {
+    ebur128_add_frames_float(mMeter, mProgramme.interleaved.data() + size_t(mStart) * size_t(mChannels), kBlock);
+    if (mClock.Due(kBlock)) {
+      double momentary = 0.0, shortTerm = 0.0, peak = 0.0;
+      ebur128_loudness_momentary(mMeter, &momentary);
+      ebur128_loudness_shortterm(mMeter, &shortTerm);
+      ebur128_true_peak(mMeter, 0, &peak);
+      mSink += momentary + shortTerm + peak;
+      benchmark::DoNotOptimize(mSink);
+    }
+    mStart = (mStart + kBlock) % mProgramme.frames;
+  }
+
+private:
+  int mChannels;
+  const Programme& mProgramme;
+  ebur128_state* mMeter = nullptr;
+  ReadClock mClock;
+  int mStart = 0;
+  double mSink = 0.0;
+};
+
+void RunCase(benchmark::State& state, Case& runner, const std::string& label)
+{
+  if (runner.Error()) {
+    state.SkipWithError(runner.Error());
+    return;
+  }
+  for (auto _ : state) runner.RunBlock();
   state.counters["x_realtime"] =
       benchmark::Counter(double(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+  if (!label.empty()) state.SetLabel(label);
 }
 
 // Args: mode (0 RMS, 1 EBU, 2 DIAL), channels.
 void MeterAlone(benchmark::State& state)
 {
-  const int mode = int(state.range(0)), channels = int(state.range(1));
-  const Programme& programme = ProgrammeFor(channels);
-  std::unique_ptr<Meters> meters(new Meters(WeightingFilter::kNone));
-  const int config = ConfigCode(mode, channels);
-  ReadClock clock;
-  int start = 0;
-  double sink = 0.0;
-  for (auto _ : state) {
-    const double* in[6];
-    for (int c = 0; c < channels; ++c) in[c] = programme.doubles[size_t(c)].data() + start;
-    meters->Run(mode, config, in, channels, kBlock);
-    if (clock.Due(kBlock)) sink += meters->Read(mode);
-    start = (start + kBlock) % programme.frames;
-  }
-  benchmark::DoNotOptimize(sink);
-  SetTimeCounter(state);
+  MeterCase runner(int(state.range(0)), int(state.range(1)), WeightingFilter::kNone);
+  RunCase(state, runner, "");
 }
 
-// Args: mode, channels: the same audio through the host, the render callback and the module.
+// Args: mode, channels.
 void RenderPath(benchmark::State& state)
 {
-  const int mode = int(state.range(0)), channels = int(state.range(1));
-  std::string error;
-  std::unique_ptr<HostInstance> instance = ModeInstance(mode, channels, kRate, &error);
-  if (!instance) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-
-  const Programme& programme = ProgrammeFor(channels);
-  std::vector<std::vector<float>> out(static_cast<size_t>(channels), std::vector<float>(kBlock));
-  std::vector<const float*> inputs(static_cast<size_t>(channels));
-  std::vector<float*> outputs;
-  for (std::vector<float>& channel : out) outputs.push_back(channel.data());
-  int start = 0;
-  for (auto _ : state) {
-    for (int c = 0; c < channels; ++c) inputs[size_t(c)] = programme.floats[size_t(c)].data() + start;
-    instance->Render(inputs.data(), outputs.data(), kBlock);
-    benchmark::DoNotOptimize(out[0][kBlock - 1]);
-    start = (start + kBlock) % programme.frames;
-  }
-  SetTimeCounter(state);
+  RenderCase runner(int(state.range(0)), int(state.range(1)));
+  RunCase(state, runner, "");
 }
 
-// Args: channels: libebur128 with true peak, momentary, short-term, integrated and range.
+// Args: channels.
 void Libebur128(benchmark::State& state)
 {
-  const int channels = int(state.range(0));
-  const Programme& programme = ProgrammeFor(channels);
-  ebur128_state* meter =
-      ebur128_init(unsigned(channels), static_cast<unsigned long>(kRate),
-                   EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK);
-  if (channels == 6) {
-    static const int kSurround[6] = {EBUR128_LEFT,   EBUR128_RIGHT,         EBUR128_CENTER,
-                                     EBUR128_UNUSED, EBUR128_LEFT_SURROUND, EBUR128_RIGHT_SURROUND};
-    for (unsigned c = 0; c < 6; ++c) ebur128_set_channel(meter, c, kSurround[c]);
-  }
-  ReadClock clock;
-  int start = 0;
-  double sink = 0.0;
-  for (auto _ : state) {
-    ebur128_add_frames_float(meter, programme.interleaved.data() + size_t(start) * size_t(channels), kBlock);
-    if (clock.Due(kBlock)) {
-      double momentary = 0.0, shortTerm = 0.0, peak = 0.0;
-      ebur128_loudness_momentary(meter, &momentary);
-      ebur128_loudness_shortterm(meter, &shortTerm);
-      ebur128_true_peak(meter, 0, &peak);
-      sink += momentary + shortTerm + peak;
-    }
-    start = (start + kBlock) % programme.frames;
-  }
-  ebur128_destroy(&meter);
-  benchmark::DoNotOptimize(sink);
-  SetTimeCounter(state);
+  Libebur128Case runner(int(state.range(0)));
+  RunCase(state, runner, "");
 }
 
 // Args: weighting type, channels: the RMS meter with true peak on.
 void RMSWeighting(benchmark::State& state)
 {
-  const int weighting = int(state.range(0)), channels = int(state.range(1));
-  const Programme& programme = ProgrammeFor(channels);
-  std::unique_ptr<Meters> meters(new Meters(weighting));
-  const int config = ConfigCode(0, channels);
-  ReadClock clock;
-  int start = 0;
-  double sink = 0.0;
-  for (auto _ : state) {
-    const double* in[6];
-    for (int c = 0; c < channels; ++c) in[c] = programme.doubles[size_t(c)].data() + start;
-    meters->Run(0, config, in, channels, kBlock);
-    if (clock.Due(kBlock)) sink += meters->Read(0);
-    start = (start + kBlock) % programme.frames;
-  }
-  benchmark::DoNotOptimize(sink);
-  SetTimeCounter(state);
-  state.SetLabel(kWeightingNames[weighting]);
+  const int weighting = int(state.range(0));
+  MeterCase runner(0, int(state.range(1)), weighting);
+  RunCase(state, runner, kWeightingNames[weighting]);
 }
 
-// Keeps the fastest repetition of every case and prints the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter
+// Blocks in one turn of a paired timing: 1.6 s of audio, sixteen readings, so that work a meter
+// does once per reading or per window falls into every turn alike.
+constexpr int kTurnBlocks = 75;
+constexpr int kTurns = 24;
+
+// The time of one turn of a case, in seconds.
+double TimeTurn(Case& runner)
 {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      const double time = run.GetAdjustedCPUTime();
-      auto found = mFastest.find(name);
-      if (found == mFastest.end() || time < found->second) mFastest[name] = time;
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < kTurnBlocks; ++k) runner.RunBlock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times the two cases in turns, a few blocks each, and divides their fastest turns: a load that
+// comes and goes on the machine slows both alike, and the fastest turn is the one it spared.
+void PrintPairedRatio(const std::string& what, Case& numerator, Case& denominator)
+{
+  if (numerator.Error() || denominator.Error()) {
+    std::printf("  %-44s  (%s)\n", what.c_str(), numerator.Error() ? numerator.Error() : denominator.Error());
+    return;
+  }
+  double top = 1e30, bottom = 1e30;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    if (turn % 2 == 0) {
+      top = std::min(top, TimeTurn(numerator));
+      bottom = std::min(bottom, TimeTurn(denominator));
+    } else {
+      bottom = std::min(bottom, TimeTurn(denominator));
+      top = std::min(top, TimeTurn(numerator));
     }
   }
+  std::printf("  %-44s %6.3f  (%.1f / %.1f us per block)\n", what.c_str(), top / bottom, top / kTurnBlocks * 1e6,
+              bottom / kTurnBlocks * 1e6);
+}
 
-  void PrintRatios() const
-  {
-    std::printf("\nRatios of the fastest repetitions (CPU time per block):\n");
-    for (int channels : {2, 6}) {
-      const char* layout = channels == 2 ? "stereo" : "5.1";
-      for (int mode = 0; mode < 3; ++mode) {
-        const std::string args = "mode:" + std::to_string(mode) + "/channels:" + std::to_string(channels);
-        Print(std::string("render path / meter alone, ") + kModes[mode] + " " + layout, "RenderPath/" + args,
-              "MeterAlone/" + args);
-      }
-      Print(std::string("EBU meter alone / libebur128, ") + layout,
-            "MeterAlone/mode:1/channels:" + std::to_string(channels),
-            "Libebur128/channels:" + std::to_string(channels));
-      Print(std::string("DIAL meter / EBU meter, ") + layout, "MeterAlone/mode:2/channels:" + std::to_string(channels),
-            "MeterAlone/mode:1/channels:" + std::to_string(channels));
-      const std::string bs1770 = "RMSWeighting/weighting:1/channels:" + std::to_string(channels);
-      for (int weighting = 0; weighting < 7; ++weighting) {
-        if (weighting == 1) continue;
-        Print(std::string("RMS ") + kWeightingNames[weighting] + " / BS1770, " + layout,
-              "RMSWeighting/weighting:" + std::to_string(weighting) + "/channels:" + std::to_string(channels), bs1770);
-      }
+void PrintRatios()
+{
+  std::printf("\nRatios of paired timings (fastest of %d alternating turns of %d blocks each):\n", kTurns, kTurnBlocks);
+  for (int channels : {2, 6}) {
+    const std::string layout = channels == 2 ? "stereo" : "5.1";
+    for (int mode = 0; mode < 3; ++mode) {
+      RenderCase render(mode, channels);
+      MeterCase meter(mode, channels, WeightingFilter::kNone);
+      PrintPairedRatio(std::string("render path / meter alone, ") + kModes[mode] + " " + layout, render, meter);
+    }
+    MeterCase ebu(1, channels, WeightingFilter::kNone), dial(2, channels, WeightingFilter::kNone);
+    Libebur128Case reference(channels);
+    PrintPairedRatio("EBU meter alone / libebur128, " + layout, ebu, reference);
+    PrintPairedRatio("DIAL meter / EBU meter, " + layout, dial, ebu);
+    MeterCase bs1770(0, channels, 1);
+    for (int weighting = 0; weighting < 7; ++weighting) {
+      if (weighting == 1) continue;
+      MeterCase rms(0, channels, weighting);
+      PrintPairedRatio(std::string("RMS ") + kWeightingNames[weighting] + " / BS1770, " + layout, rms, bs1770);
     }
   }
-
-private:
-  void Print(const std::string& what, const std::string& numerator, const std::string& denominator) const
-  {
-    auto top = mFastest.find(numerator), bottom = mFastest.find(denominator);
-    if (top == mFastest.end() || bottom == mFastest.end()) return;
-    std::printf("  %-44s %6.3f\n", what.c_str(), top->second / bottom->second);
-  }
-
-  std::map<std::string, double> mFastest;
-};
+}
 
 }  // namespace
 
@@ -322,13 +373,15 @@ BENCHMARK(RenderPath)->ArgNames({"mode", "channels"})->ArgsProduct({{0, 1, 2}, {
 BENCHMARK(Libebur128)->ArgNames({"channels"})->Arg(2)->Arg(6);
 BENCHMARK(RMSWeighting)->ArgNames({"weighting", "channels"})->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {2, 6}});
 
+// --ratios-only skips the table and prints the paired ratios alone.
 int main(int argc, char** argv)
 {
+  const bool ratiosOnly = argc > 1 && std::string(argv[argc - 1]) == "--ratios-only";
+  if (ratiosOnly) --argc;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  if (!ratiosOnly) benchmark::RunSpecifiedBenchmarks();
+  PrintRatios();
   benchmark::Shutdown();
   return 0;
 }
