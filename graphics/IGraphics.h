@@ -40,7 +40,10 @@ public:
   virtual void ResetGraphics();
   virtual bool WindowIsOpen();
   virtual const char* GetGUIAPI();
+  // A modal box with the text; type is the button set (kMessageBoxOK: "OK" alone). Returns the
+  // button pressed, 0 when no box could be shown.
   virtual int ShowMessageBox(const char* text, const char* caption, int type) = 0;
+  static constexpr int kMessageBoxOK = 0;
   // Shows the menu; returns the menu (or submenu) holding the chosen item, null when dismissed.
   virtual IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) = 0;
   virtual void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str, IParam* param) = 0;

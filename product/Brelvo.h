@@ -114,6 +114,7 @@ protected:
 
   void HandleParamChange(int index);
   void MatchGainToReference(int command);
+  void SaveAsDefault();
   void ApplyResizeDrag(double dx, double dy);
   void SetGUIScale(double scale);
   void ResetMeasurement();            // the three meters and the hand-over flags

@@ -176,9 +176,22 @@ void Brelvo::HandleParamChange(int index)
     break;
   }
   case kCmdResetScale: SetGUIScale(1.0); break;
-  case kCmdSaveDefaultPreset: SaveDefaultPreset(IPlugPathes::mPresetFolder); break;
+  case kCmdSaveDefaultPreset: SaveAsDefault(); break;
   default: break;
   }
+}
+
+// "Save as Default" comes from the preset browser on the GUI thread; a file that could not be
+// written is said to the user there, as a failed "Save Preset..." is.
+void Brelvo::SaveAsDefault()
+{
+  if (SaveDefaultPreset(IPlugPathes::mPresetFolder) || !mGraphics) return;
+  WDL_String text("The default preset could not be saved:\n");
+  if (IPlugPathes::mPresetFolder.GetLength())
+    text.Append(DefaultPresetPath(IPlugPathes::mPresetFolder).Get());
+  else
+    text.Append("there is no user data folder.");
+  Graphics()->ShowMessageBox(text.Get(), "Preset", IGraphics::kMessageBoxOK);
 }
 
 void Brelvo::MatchGainToReference(int command)

@@ -40,9 +40,7 @@ bool IPlugPresetmanager::LoadDefaultPreset(bool load)
 // or harness started from a terminal shows it. No file at all is the common case and says nothing.
 void IPlugPresetmanager::ReportDefaultPreset(bool read) const
 {
-  WDL_String path(mPresetFolder.Get());
-  path.Append(kDefaultFile);
-  path.Append(kExtension);
+  const WDL_String path = DefaultPresetPath(mPresetFolder);
   struct stat info;
   if (mPresetFolder.GetLength() == 0 || lstat(path.Get(), &info) != 0) return;
   if (read)
@@ -53,6 +51,14 @@ void IPlugPresetmanager::ReportDefaultPreset(bool read) const
                  stat(path.Get(), &info) == 0 && S_ISREG(info.st_mode)
                      ? "it is not a preset of this plug-in, or it is damaged or too large"
                      : "it is not a regular file");
+}
+
+WDL_String IPlugPresetmanager::DefaultPresetPath(const WDL_String& folder)
+{
+  WDL_String path(folder.Get());
+  path.Append(kDefaultFile);
+  path.Append(kExtension);
+  return path;
 }
 
 bool IPlugPresetmanager::SaveDefaultPreset(const WDL_String& folder)
@@ -68,9 +74,7 @@ bool IPlugPresetmanager::SaveDefaultPreset(const WDL_String& folder)
   WDL_String presetName(mPresetPlug->GetPresetName(mPresetPlug->GetCurrentPresetIdx()));
   const bool written = mPresetPlug->SavePresetXMLFile(kBrelvoVendor, kBrelvoName, kBrelvoVersion, &tempPath, tempFile,
                                                       ".tmp", &presetName, false, false, nullptr);
-  WDL_String target(folder.Get());
-  target.Append(kDefaultFile);
-  target.Append(kExtension);
+  const WDL_String target = DefaultPresetPath(folder);
   if (written && std::rename(tempPath.Get(), target.Get()) == 0) return true;
   std::remove(tempPath.Get());
   return false;

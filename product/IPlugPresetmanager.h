@@ -25,6 +25,8 @@ public:
   // then replaces the old one, so a failed write leaves the previous file whole. False on failure
   // and without a folder.
   bool SaveDefaultPreset(const WDL_String& folder);
+  // The default preset file's path in folder.
+  static WDL_String DefaultPresetPath(const WDL_String& folder);
 
   IPlugBase* mPresetPlug = nullptr;
   WDL_String mPresetFolder;

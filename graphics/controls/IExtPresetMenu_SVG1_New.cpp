@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kMessageBoxOK = 0;
-
 std::vector<double> CurrentValues(IPlugBase* plug)
 {
   WDL_MutexLock lock(&plug->mMutex);
@@ -297,5 +295,5 @@ void IExtPresetMenu_SVG1_New::ShowError(const char* what, const char* path)
   if (!graphics) return;
   WDL_String text(what);
   text.Append(path);
-  graphics->ShowMessageBox(text.Get(), "Preset", kMessageBoxOK);
+  graphics->ShowMessageBox(text.Get(), "Preset", IGraphics::kMessageBoxOK);
 }

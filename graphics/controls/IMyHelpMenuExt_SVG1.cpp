@@ -6,7 +6,6 @@
 namespace {
 
 constexpr const char* kBuildDate = __DATE__;
-constexpr int kMessageBoxOK = 0;
 
 int CountConnectedInputs(IPlugBase* plug)
 {
@@ -93,7 +92,9 @@ void IMyHelpMenuExt_SVG1::ShowHelpMenu()
   BuildMenu();
   if (graphics->CreateIPopupMenu(&mMenu, &mRECT) != &mMenu) return;
   switch (mMenu.GetChosenItemIdx()) {
-  case kItemAbout: graphics->ShowMessageBox(AboutText(mPlug, kBuildDate).Get(), "About", kMessageBoxOK); break;
+  case kItemAbout:
+    graphics->ShowMessageBox(AboutText(mPlug, kBuildDate).Get(), "About", IGraphics::kMessageBoxOK);
+    break;
   case kItemManual: graphics->OpenURL(mManualURL.Get()); break;
   case kItemVersion: graphics->OpenURL(mVersionURL.Get()); break;
   case kItemTooltips: Toggle(mTooltipsParam); break;

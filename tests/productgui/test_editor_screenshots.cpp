@@ -8,6 +8,8 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -215,4 +217,32 @@ TEST_F(EditorScreenshots, ScaleFromTheHostWhileClosedAtHalfAndThreefold)
     ExpectMatchesGolden(shot, name);
     cairo_surface_destroy(shot);
   }
+}
+
+// "Save as Default" that cannot write its file tells the user in a message box over the editor.
+TEST_F(EditorScreenshots, FailedSaveAsDefaultSaysSo)
+{
+  OpenEditor editor;
+  editor.Open();
+  // The preset folder replaced by a plain file: no file can be written inside it.
+  const std::string folder = home.PresetFolder();
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder.substr(0, folder.size() - 1)) << "x";
+
+  std::string caption, text;
+  RunLater(100, [&] {
+    GtkWidget* dialog = editor.Graphics()->GetModalDialog();
+    if (!dialog) return;
+    gchar *primary = nullptr, *secondary = nullptr;
+    g_object_get(dialog, "text", &primary, "secondary-text", &secondary, nullptr);
+    caption = primary ? primary : "";
+    text = secondary ? secondary : "";
+    g_free(primary);
+    g_free(secondary);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  });
+  editor.mPlug->OnParamChange(kCmdSaveDefaultPreset);
+  EXPECT_EQ(caption, "Preset");
+  EXPECT_EQ(text, "The default preset could not be saved:\n" + folder + "default.qvp");
+  EXPECT_EQ(editor.Graphics()->GetModalDialog(), nullptr);
 }
