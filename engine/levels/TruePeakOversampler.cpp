@@ -1,5 +1,7 @@
 #include "engine/levels/TruePeakOversampler.h"
 
+#include "engine/levels/ProcessorFeatures.h"
+
 namespace {
 
 // The four phases of the 4x interpolation filter; phases 2 and 3 are phases 1 and 0 reversed.
@@ -85,12 +87,6 @@ __attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanesBlock(
   if (frames > 0) mValue = values[frames - 1];
   mMax = largest;
 }
-
-static bool HasFourLanes()
-{
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 #else
 void TruePeakOversampler::ProcessFourLanes(double x)
 {
@@ -102,10 +98,6 @@ void TruePeakOversampler::ProcessFourLanesBlock(const double* x, double* values,
     ProcessTwoLanes<4>(x[i]);
     values[i] = mValue;
   }
-}
-static bool HasFourLanes()
-{
-  return false;
 }
 #endif
 
