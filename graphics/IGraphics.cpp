@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -15,6 +16,13 @@
 #include "platform/lice/lice.h"
 #include "plug/IParam.h"
 #include "plug/IPlugBase.h"
+
+namespace {
+// The shape cache's budget: this many back buffers' worth of bytes, and never less than the
+// minimum (small windows still keep all their shapes).
+constexpr size_t kShapeCacheWindows = 6;
+constexpr size_t kMinShapeCacheBytes = 4u << 20;
+}  // namespace
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
     : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height)
@@ -84,6 +92,11 @@ void IGraphics::PrepDraw()
 {
   delete mDrawBitmap;
   mDrawBitmap = new LICE_SysBitmap(mWidth, mHeight);
+  // Kept shape renderings hold up to a few windows' worth of pixels: the static shapes of the
+  // whole window with room to spare for texts and bars that change.
+  const size_t windowBytes = (size_t)std::max(mWidth, 0) * (size_t)std::max(mHeight, 0) * sizeof(LICE_pixel);
+  mShapeCache.Clear();
+  mShapeCache.SetBudget(std::max(kMinShapeCacheBytes, kShapeCacheWindows * windowBytes));
 }
 
 void IGraphics::Resize(int w, int h, int keepControls)

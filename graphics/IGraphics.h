@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/IGraphicsStructs.h"
+#include "graphics/ShapeRenderCache.h"
 #include "platform/wdl/WDL_PtrList.h"
 #include "plug/IPlugGUI.h"
 
@@ -127,6 +128,8 @@ public:
   int Height() const override { return mHeight; }
   virtual int FPS() const { return mFPS; }
   virtual LICE_SysBitmap* GetDrawBitmap() const { return mDrawBitmap; }
+  // The shapes rendered for this back buffer; emptied with each new back buffer.
+  ShapeRenderCache& ShapeCache() { return mShapeCache; }
   void SetViewHost(IPlugViewHost* host) override { mViewHost = host; }
   IPlugViewHost* GetViewHost() const override { return mViewHost; }
 
@@ -184,4 +187,5 @@ private:
   int mSwallowedX = 0, mSwallowedY = 0;
   std::mutex mIdleHookMutex;  // held while the hook runs, so disabling it waits for a running tick
   bool mIdleHookEnabled = false;
+  ShapeRenderCache mShapeCache;
 };

@@ -1,5 +1,9 @@
 #include "graphics/ISVGShape.h"
 
+#include <cstring>
+#include <string>
+#include <type_traits>
+
 ISVGShape::ISVGShape()
     : mRectSquash(0), mRectRadius(0), mRectCorners{true, true, true, true}, mEllipseSquash(0), mArcT(0), mArcStart(0),
       mArcEnd(360), mArcSquash(0), mArcClose(1.0), mArcAnimate(false), mArcStartTo(0), mArcEndTo(0), mTriWidth(100),
@@ -42,4 +46,91 @@ void ISVGShape::InitTextBlock()
   mHAlign = 1;
   mTextQuality = 3;
   mIText = IText();
+}
+
+ISVGShape::NumberList ISVGShape::Numbers() const
+{
+  return {mRectSquash,     mRectRadius,    mEllipseSquash,  mArcT,         mArcStart,     mArcEnd,        mArcSquash,
+          mArcStartTo,     mArcEndTo,      mTriWidth,       mTriHeight,    mLineLength,   mTicksStart,    mTicksEnd,
+          mTicksT,         mTicksSquash,   mTicksInner,     mTicksOuter,   mTicksCount,   mTicksStartTo,  mTicksEndTo,
+          mStarSquash,     mStarInner,     mStarPoints,     mHLinesSquash, mHLinesLength, mHLinesSpacing, mVLinesSquash,
+          mVLinesLength,   mVLinesSpacing, mScaleX,         mScaleY,       mLineWidth,    mDashLength,    mBlur,
+          mEmboss,         mEdge,          mColorT,         mShadowX,      mShadowY,      mShadowOpacity, mShadowBlur,
+          mScalePivotX,    mScalePivotY,   mScaleFromX,     mScaleFromY,   mScaleToX,     mScaleToY,      mScaleT,
+          mTranslateFromX, mTranslateToX,  mTranslateFromY, mTranslateToY, mTranslateT,   mRotatePivotX,  mRotatePivotY,
+          mRotateFrom,     mRotateTo,      mRotateT};
+}
+
+namespace {
+template <class T>
+void Put(std::string& key, const T& value)
+{
+  static_assert(std::is_trivially_copyable<T>::value, "stored by its bytes");
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A text with its length first, so that neighbouring texts cannot run into each other.
+void PutText(std::string& key, const char* text)
+{
+  const size_t length = text ? std::strlen(text) : (size_t)-1;
+  Put(key, length);
+  if (text) key.append(text, length);
+}
+
+void PutColor(std::string& key, const IColor& c)
+{
+  for (int channel : {c.A, c.R, c.G, c.B}) Put(key, channel);
+}
+}  // namespace
+
+bool ISVGShape::AppendDrawKey(std::string& key, const IRECT& r, const IRECT& surfaceRect, float weight) const
+{
+  // The rendering depends on the rectangle's size and on the surface's place relative to it,
+  // not on where the rectangle lies.
+  for (int v : {r.W(), r.H(), surfaceRect.L - r.L, surfaceRect.T - r.T, surfaceRect.W(), surfaceRect.H()}) Put(key, v);
+  Put(key, weight);
+  // Bitmap text draws straight into the back buffer, and a parsed image's contents are not
+  // part of the record.
+  if (mType == kShapeIText || mType == kShapeParsedImage) return false;
+  for (double v : Numbers()) Put(key, v);
+  Put(key, mArcClose);
+  for (bool b : {mRectCorners[0],   mRectCorners[1], mRectCorners[2],     mRectCorners[3],
+                 mArcAnimate,       mTicksAnimate,   mStarRounded,        mHLinesOneSided,
+                 mVLinesOneSided,   mSplineClosed,   mUseImageColors,     mVisible,
+                 mFilled,           mDash,           mEffectsOn,          mAbsoluteUnits,
+                 mColorAnimate,     mGradientOn,     mGradientHorizontal, mShadowOn,
+                 mShadowBlurOn,     mScaleOn,        mScaleAnimate,       mTranslateOn,
+                 mTranslateAnimate, mRotateOn,       mRotateKeepUpright,  mRotateAnimate})
+    Put(key, b);
+  for (int i :
+       {mType, mFontSize, mFontBold, mFontItalic, mTextStyle, mVAlign, mHAlign, mTextQuality, mLineCap, mLineJoin})
+    Put(key, i);
+  PutColor(key, mColor);
+  PutColor(key, mColorTo);
+  PutColor(key, mShadowColor);
+  PutText(key, mText.Get());
+  PutText(key, mFontFamily);
+  Put(key, mGradientStops.GetSize());
+  for (int i = 0; i < mGradientStops.GetSize(); ++i) {
+    const ISVGGradientStop* stop = mGradientStops.Get(i);
+    Put(key, stop != nullptr);
+    if (!stop) continue;
+    PutColor(key, stop->color);
+    Put(key, stop->position);
+  }
+  Put(key, mSplineKnots.GetSize());
+  for (int i = 0; i < mSplineKnots.GetSize(); ++i) {
+    const ISVGSplineKnot* k = mSplineKnots.Get(i);
+    Put(key, k != nullptr);
+    if (k)
+      for (double v : {k->inX, k->inY, k->x, k->y, k->outX, k->outY}) Put(key, v);
+  }
+  Put(key, mPath.GetSize());
+  const ISVGPathElement* elements = mPath.Get();
+  for (int i = 0; i < mPath.GetSize(); ++i) {
+    const ISVGPathElement& e = elements[i];
+    for (double v : {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3}) Put(key, v);
+    Put(key, e.op);
+  }
+  return true;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // One vector shape of a skin picture: a plain record of every shape type's parameters, its
 // paint, shadow, post effects and animated transforms, and the cairo renderer that draws it into
-// the GUI's back buffer on every redraw.
+// the GUI's back buffer. A rendering is kept in the GUI's shape cache and blended again while
+// the shape, its size and its place stay the same.
 
 #include <cairo.h>
+
+#include <array>
+#include <string>
 
 #include "graphics/IGraphicsStructs.h"
 #include "platform/nanosvg/nanosvg.h"
@@ -70,6 +74,12 @@ public:
   // The area a draw within r covers: r, grown towards an absolute shadow's offset so that the
   // shadow and its blur fit; never smaller than r. Controls redraw this area.
   IRECT GetSurfaceRECT(const IRECT& r) const;
+
+  // Appends what a rendering of the part surfaceRect of the surface for r depends on to key:
+  // the sizes, the blend weight and every field of the record, byte for byte. False for the
+  // types whose drawing is not kept (bitmap text, parsed images). A field added to the record
+  // that changes the drawing must be added here too.
+  bool AppendDrawKey(std::string& key, const IRECT& r, const IRECT& surfaceRect, float weight) const;
 
   // Builds one pass's path into cr for the rectangle r (coordinates relative to r's top left
   // corner), setting the pass's matrix around it and restoring the matrix after. Returns false
@@ -204,6 +214,10 @@ public:
   int mType;
 
 private:
+  // Every number of the record but the arc's close flag.
+  using NumberList = std::array<double, 59>;
+  NumberList Numbers() const;
+
   struct Geometry;
   class PathPen;
   Geometry MakeGeometry(const IRECT& r) const;
@@ -212,6 +226,13 @@ private:
   void FillOrStroke(cairo_t* cr, const Geometry& g);
   void DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass, const IRECT& r, IChannelBlend* blend);
   void DrawBitmapText(IGraphics* graphics, IRECT r, IChannelBlend* blend);
+  // Renders the part surfaceRect of the surface for r and converts it for the back buffer;
+  // null when cairo could not make the surface.
+  cairo_surface_t* Render(const IRECT& r, const IRECT& surfaceRect, IChannelBlend* blend);
+  // Converts a rendered surface to the bitmap kit's pixel order, straight or premultiplied.
+  static bool ConvertForBackBuffer(cairo_surface_t* surface, bool keepPremultiplied);
+  // Blends a converted surface into the back buffer at surfaceRect.
+  static void BlendConverted(IGraphics* graphics, cairo_surface_t* surface, IRECT* surfaceRect);
   void ReleasePattern();
   bool NumbersAreFinite() const;
 };

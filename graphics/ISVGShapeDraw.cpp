@@ -1,14 +1,18 @@
-// The cairo renderer of ISVGShape: each draw renders the shape afresh into its own ARGB32
-// surface (drop shadow, then the shape, then the post effects) and blends the surface into
-// the back buffer. Nothing is kept between draws.
+// The cairo renderer of ISVGShape: a draw renders the shape into its own ARGB32 surface (drop
+// shadow, then the shape, then the post effects), converts it to the back buffer's pixel order
+// and blends it into the back buffer. The converted surface is kept in the GUI's shape cache, and
+// a later draw of the same state at the same size and place blends it again.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "graphics/IGraphics.h"
 #include "graphics/ISVGShape.h"
 #include "graphics/PostEffects.h"
+#include "graphics/ShapeRenderCache.h"
 #include "platform/lice/lice.h"
 
 namespace {
@@ -178,11 +182,11 @@ IRECT Overlap(const IRECT& a, const IRECT& b)
 
 // The part of the surface worth rendering: what meets the redrawn part of the back buffer, with the
 // effects' margin. Empty without a back buffer.
-IRECT RenderedPart(IGraphics* graphics, const IRECT& surfaceRect)
+IRECT RenderedPart(IGraphics* graphics, const IRECT& surfaceRect, const IRECT& drawRect)
 {
   if (!graphics || !graphics->mDrawBitmap) return IRECT();
   const IRECT buffer(0, 0, graphics->mDrawBitmap->getWidth(), graphics->mDrawBitmap->getHeight());
-  const IRECT redrawn = Overlap(graphics->mDrawRECT, buffer);
+  const IRECT redrawn = Overlap(drawRect, buffer);
   if (redrawn.Empty()) return IRECT();
   const IRECT reach(redrawn.L - kSurfaceMargin, redrawn.T - kSurfaceMargin, redrawn.R + kSurfaceMargin,
                     redrawn.B + kSurfaceMargin);
@@ -709,8 +713,38 @@ bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)
   // An empty control, or a shape whose numbers overflow, has nothing to draw.
   if (r.W() <= 0 || r.H() <= 0 || !MakeGeometry(r).IsFinite()) return true;
   // Only the part that can be copied into the back buffer is rendered.
-  IRECT surfaceRect = RenderedPart(graphics, GetSurfaceRECT(r));
+  const IRECT whole = GetSurfaceRECT(r);
+  IRECT surfaceRect = RenderedPart(graphics, whole, graphics ? graphics->mDrawRECT : IRECT());
   if (surfaceRect.W() <= 0 || surfaceRect.H() <= 0) return true;  // no pixels to draw into
+
+  // A kept rendering covers the part a redraw of the whole back buffer renders, so a partial
+  // redraw blends exactly the pixels a full one does.
+  ShapeRenderCache& cache = graphics->ShapeCache();
+  const IRECT buffer(0, 0, graphics->mDrawBitmap->getWidth(), graphics->mDrawBitmap->getHeight());
+  const IRECT keptRect = RenderedPart(graphics, whole, buffer);
+  std::string& key = cache.KeyBuffer();
+  key.clear();
+  if (cache.Budget() == 0 || !AppendDrawKey(key, r, keptRect, BlendWeight(blend))) {
+    if (cairo_surface_t* surface = Render(r, surfaceRect, blend)) {
+      BlendConverted(graphics, surface, &surfaceRect);
+      cairo_surface_destroy(surface);
+    }
+    return true;
+  }
+  surfaceRect = keptRect;
+  if (cairo_surface_t* kept = cache.Find(key)) {
+    BlendConverted(graphics, kept, &surfaceRect);
+    return true;
+  }
+  cairo_surface_t* surface = Render(r, surfaceRect, blend);
+  if (!surface) return true;
+  BlendConverted(graphics, surface, &surfaceRect);
+  cache.Insert(key, surface);
+  return true;
+}
+
+cairo_surface_t* ISVGShape::Render(const IRECT& r, const IRECT& surfaceRect, IChannelBlend* blend)
+{
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, surfaceRect.W(), surfaceRect.H());
   // Path coordinates stay relative to r's top left corner, wherever the surface starts.
   cairo_surface_set_device_offset(surface, r.L - surfaceRect.L, r.T - surfaceRect.T);
@@ -720,27 +754,18 @@ bool ISVGShape::Draw(IGraphics* graphics, IRECT r, IChannelBlend* blend)
   DrawPass(cr, surface, false, r, blend);
   ReleasePattern();
   ApplyEffects(surface, surfaceRect);
-  Composite(graphics, surface, &surfaceRect, blend, mEmboss != 0 || mEdge != 0);
-
   cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return true;
+  if (!ConvertForBackBuffer(surface, mEmboss != 0 || mEdge != 0)) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return surface;
 }
 
 bool ISVGShape::NumbersAreFinite() const
 {
   // Every number of the record but the arc's close flag, where not-a-number means closed.
-  const double numbers[] = {
-      mRectSquash,     mRectRadius,    mEllipseSquash,  mArcT,         mArcStart,     mArcEnd,        mArcSquash,
-      mArcStartTo,     mArcEndTo,      mTriWidth,       mTriHeight,    mLineLength,   mTicksStart,    mTicksEnd,
-      mTicksT,         mTicksSquash,   mTicksInner,     mTicksOuter,   mTicksCount,   mTicksStartTo,  mTicksEndTo,
-      mStarSquash,     mStarInner,     mStarPoints,     mHLinesSquash, mHLinesLength, mHLinesSpacing, mVLinesSquash,
-      mVLinesLength,   mVLinesSpacing, mScaleX,         mScaleY,       mLineWidth,    mDashLength,    mBlur,
-      mEmboss,         mEdge,          mColorT,         mShadowX,      mShadowY,      mShadowOpacity, mShadowBlur,
-      mScalePivotX,    mScalePivotY,   mScaleFromX,     mScaleFromY,   mScaleToX,     mScaleToY,      mScaleT,
-      mTranslateFromX, mTranslateToX,  mTranslateFromY, mTranslateToY, mTranslateT,   mRotatePivotX,  mRotatePivotY,
-      mRotateFrom,     mRotateTo,      mRotateT};
-  for (double v : numbers)
+  for (double v : Numbers())
     if (!Finite(v)) return false;
   // The lists count only for the types (and the paint) that read them.
   for (int i = 0; mGradientOn && i < mGradientStops.GetSize(); ++i) {
@@ -824,16 +849,21 @@ void ISVGShape::DrawParsedImage(cairo_t* cr, NSVGimage* image, IChannelBlend* bl
 void ISVGShape::Composite(IGraphics* graphics, cairo_surface_t* surface, IRECT* surfaceRect, IChannelBlend*,
                           bool keepPremultiplied)
 {
+  if (ConvertForBackBuffer(surface, keepPremultiplied)) BlendConverted(graphics, surface, surfaceRect);
+}
+
+bool ISVGShape::ConvertForBackBuffer(cairo_surface_t* surface, bool keepPremultiplied)
+{
   // A failed or empty surface has no pixels to hand over.
-  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return false;
   if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-    return;
+    return false;
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
-  if (!data || width <= 0 || height <= 0) return;
+  if (!data || width <= 0 || height <= 0) return false;
 
   if (!keepPremultiplied) UnpremultiplySurface(surface);
   // Native words A<<24|R<<16|G<<8|B become the kit's byte order A, R, G, B.
@@ -843,9 +873,17 @@ void ISVGShape::Composite(IGraphics* graphics, cairo_surface_t* surface, IRECT* 
     for (int x = 0; x < width; ++x) row[x] = __builtin_bswap32(row[x]);
   }
   cairo_surface_mark_dirty(surface);
+  return true;
+}
 
+void ISVGShape::BlendConverted(IGraphics* graphics, cairo_surface_t* surface, IRECT* surfaceRect)
+{
   if (!graphics || !surfaceRect) return;
-  LICE_WrapperBitmap wrapper(reinterpret_cast<LICE_pixel*>(data), width, height, span, false);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int span = cairo_image_surface_get_stride(surface) / 4;
+  LICE_WrapperBitmap wrapper(reinterpret_cast<LICE_pixel*>(cairo_image_surface_get_data(surface)), width, height, span,
+                             false);
   IBitmap bitmap(width, height, &wrapper, 1, false);
   graphics->DrawBitmapFrame(&bitmap, surfaceRect, 1, nullptr);
 }

@@ -1,6 +1,7 @@
 // One draw of every shape type into a back buffer, at GUI scale 1 and 2: a fresh surface, the
-// path, the un-premultiplication and the blit, as every redraw of a control pays it. Post effects
-// and the shadow blur stay off, as in the product's skin.
+// path, the un-premultiplication and the blit, as a redraw of a changed shape pays it (the GUI's
+// shape cache keeps nothing here). Post effects and the shadow blur stay off, as in the product's
+// skin. And the draw of an unchanged shape, blended again from its kept rendering.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -21,6 +22,7 @@ void DrawShape(benchmark::State& state)
   TestPlug plug;
   TestGraphics graphics(&plug, size + 8, size + 8);
   graphics.PrepDraw();
+  graphics.ShapeCache().SetBudget(0);
   graphics.mDrawRECT = IRECT(0, 0, size + 8, size + 8);
   std::unique_ptr<ISVGShape> shape(MakeSampleShape(type));
   shape->mScaleX = shape->mScaleY = scale;
@@ -31,14 +33,17 @@ void DrawShape(benchmark::State& state)
   state.SetLabel(std::string(kTypeNames[type]) + " " + std::to_string(scale) + "x");
 }
 
-// Shadow pass plus main pass, unblurred, as the skin's panels draw.
+// Shadow pass plus main pass, unblurred, as the skin's panels draw; rendered afresh at each draw
+// (keep 0) or blended from the kept rendering (keep 1).
 void DrawShapeWithShadow(benchmark::State& state)
 {
   const int scale = (int)state.range(0);
+  const bool keep = state.range(1) != 0;
   const int size = 48 * scale;
   TestPlug plug;
   TestGraphics graphics(&plug, size + 8, size + 8);
   graphics.PrepDraw();
+  if (!keep) graphics.ShapeCache().SetBudget(0);
   graphics.mDrawRECT = IRECT(0, 0, size + 8, size + 8);
   std::unique_ptr<ISVGShape> shape(MakeSampleShape(kShapeRoundRect));
   shape->mScaleX = shape->mScaleY = scale;
@@ -60,6 +65,7 @@ void DrawHostileShape(benchmark::State& state)
   TestPlug plug;
   TestGraphics graphics(&plug, 616, 352);
   graphics.PrepDraw();
+  graphics.ShapeCache().SetBudget(0);
   graphics.mDrawRECT = IRECT(0, 0, 616, 352);
   std::unique_ptr<ISVGShape> shape;
   const char* label = "";
@@ -113,6 +119,6 @@ void DrawHostileShape(benchmark::State& state)
 
 BENCHMARK(DrawHostileShape)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawShape)->ArgsProduct({benchmark::CreateDenseRange(1, 14, 1), {1, 2}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(DrawShapeWithShadow)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawShapeWithShadow)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,9 +1,15 @@
 // Pixels of the whole editor drawn into the back buffer: the colours each mode must show where
-// only its backgrounds lie, at scale 1.0 and 2.0.
+// only its backgrounds lie, at scale 1.0 and 2.0, and redraws of dirty areas from kept shape
+// renderings that equal a fresh full redraw.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "graphics/ISVGImage.h"
+#include "product/gui/BrelvoLayout.h"
+#include "product/gui/BrelvoSkin.h"
 #include "tests/productgui/EditorModelFixture.h"
 
 namespace {
@@ -32,4 +38,118 @@ TEST_F(EditorPixels, BackgroundsOfEveryMode)
       EXPECT_EQ(at(530, 150), "#eae7d4");  // and of channel 5
     }
   }
+}
+
+namespace {
+
+struct KeptRenderings : EditorModelFixture
+{
+  void Rescale(double scale, bool resizeWindow)
+  {
+    plug.mGUIScaleX = plug.mGUIScaleY = scale;
+    plug.ScaleSkinImages();
+    plug.LayoutGUI(nullptr, kLayoutRescale);
+    if (resizeWindow) Gui()->Resize(int(616 * scale), int(352 * scale), 1);
+  }
+
+  // Redraws what is dirty area by area, as the window does.
+  void RedrawDirty()
+  {
+    IRECT dirty;
+    if (!Gui()->IsDirty(&dirty)) return;
+    for (IRECT area : Gui()->DirtyAreas()) Gui()->Draw(&area);
+  }
+
+  void MarkAllDirty()
+  {
+    for (int i = 0; i < Gui()->GetNControls(); ++i) Control(i)->SetDirty(false);
+  }
+
+  // Bars, lamps, peak numbers and every readout take values of frame n (n and n + 7 alike).
+  void MeterFrame(int n)
+  {
+    char text[16];
+    for (int k = 0; k < kNumMeterChannels; ++k) {
+      for (int bar : {kOrangeBarSlot, kCyanBarSlot})
+        Gui()->SetControlFromPlug(plug.mMeterCtrls[bar + k], double((n * 3 + k) % 7) / 6.0);
+      for (int lamp : {kOrangeLedSlot, kCyanLedSlot})
+        Gui()->SetControlFromPlug(plug.mMeterCtrls[lamp + k], (n + k) % 2);
+      std::snprintf(text, sizeof text, "%.1f", -3.0 - (n + k) % 7);
+      static_cast<ISVGTextControl*>(Control(plug.mMeterCtrls[kPeakTextSlot + k]))->SetText(text);
+    }
+    for (int readout = 0; readout < kNumReadouts; ++readout) {
+      std::snprintf(text, sizeof text, (n + readout) % 7 == 0 ? "---" : "%.1f", -23.0 - (n + readout) % 7);
+      static_cast<ISVGTextControl*>(Control(plug.mReadoutCtrls[2 * readout]))->SetText(text);
+    }
+    RedrawDirty();
+  }
+
+  std::vector<LICE_pixel> BackBuffer()
+  {
+    const LICE_pixel* bits = Gui()->GetDrawBitmap()->getBits();
+    return std::vector<LICE_pixel>(bits, bits + Gui()->Width() * Gui()->Height());
+  }
+
+  // The back buffer equals a full redraw that keeps no rendering; the editor then draws on with
+  // kept renderings, from a full redraw.
+  void ExpectAsFreshFullRedraw(const char* after)
+  {
+    SCOPED_TRACE(after);
+    const std::vector<LICE_pixel> drawn = BackBuffer();
+    Gui()->PrepDraw();
+    Gui()->ShapeCache().SetBudget(0);
+    IRECT all(0, 0, Gui()->Width(), Gui()->Height());
+    Gui()->Draw(&all);
+    const std::vector<LICE_pixel> fresh = BackBuffer();
+    ASSERT_EQ(drawn.size(), fresh.size());
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < drawn.size(); ++i)
+      if (drawn[i] != fresh[i] && differing++ == 0) first = int(i);
+    EXPECT_EQ(differing, 0) << "first at " << first % Gui()->Width() << ", " << first / Gui()->Width();
+    RedrawAll();
+  }
+};
+
+}  // namespace
+
+// Meter frames, mode changes (controls hidden and shown), a colour change of a skin picture and a
+// rescale, each redrawn through the dirty areas with kept shape renderings, leave the back buffer
+// exactly as a full redraw without them.
+TEST_F(KeptRenderings, DrawAsAFreshFullRedraw)
+{
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    Rescale(scale, true);
+    RedrawAll();
+    for (int n = 0; n < 10; ++n) MeterFrame(n);
+    ExpectAsFreshFullRedraw("meter frames");
+
+    for (int type : {kTypeEBU, kTypeDIAL, kTypeRMS}) {
+      Set(kType, type);
+      RedrawDirty();
+      MeterFrame(type);
+      MeterFrame(type + 7);
+    }
+    ExpectAsFreshFullRedraw("mode changes");
+
+    ISVGShape* box = plug.mSkinImages.Get(kSkinReadoutBox)->mLayers.Get(0)->mShapes.Get(0);
+    const IColor colour = box->mColor;
+    box->mColor = IColorFromHex("#102030", 255);
+    MarkAllDirty();
+    RedrawDirty();
+    ExpectAsFreshFullRedraw("a colour change");
+    box->mColor = colour;
+    MarkAllDirty();
+    RedrawDirty();
+    MeterFrame(3);
+    ExpectAsFreshFullRedraw("the colour back");
+  }
+  // Rescaled in place: the window keeps its size and the renderings kept at the old scale, and
+  // is redrawn as a whole into a cleared back buffer (the controls leave part of it empty).
+  Rescale(1.0, false);
+  MeterFrame(4);
+  LICE_FillRect(Gui()->GetDrawBitmap(), 0, 0, Gui()->Width(), Gui()->Height(), 0, 1.0f, LICE_BLIT_MODE_COPY);
+  IRECT all(0, 0, Gui()->Width(), Gui()->Height());
+  Gui()->Draw(&all);
+  ExpectAsFreshFullRedraw("a rescale");
 }
