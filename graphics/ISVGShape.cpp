@@ -77,23 +77,42 @@ void PutText(std::string& key, const char* text)
   if (text) key.append(text, length);
 }
 
-void PutColor(std::string& key, const IColor& c)
+// Collects the fixed-size part of a key in one block, appended to the key at once.
+class FixedKeyPart
 {
-  for (int channel : {c.A, c.R, c.G, c.B}) Put(key, channel);
-}
+public:
+  template <class T>
+  void Put(const T& value)
+  {
+    static_assert(std::is_trivially_copyable<T>::value, "stored by its bytes");
+    if (mSize + sizeof value > sizeof mBytes) return;  // never: the block holds every field
+    std::memcpy(mBytes + mSize, &value, sizeof value);
+    mSize += sizeof value;
+  }
+  void PutColor(const IColor& c)
+  {
+    for (int channel : {c.A, c.R, c.G, c.B}) Put(channel);
+  }
+  void AppendTo(std::string& key) const { key.append(mBytes, mSize); }
+
+private:
+  char mBytes[1024];
+  size_t mSize = 0;
+};
 }  // namespace
 
 bool ISVGShape::AppendDrawKey(std::string& key, const IRECT& r, const IRECT& surfaceRect, float weight) const
 {
-  // The rendering depends on the rectangle's size and on the surface's place relative to it,
-  // not on where the rectangle lies.
-  for (int v : {r.W(), r.H(), surfaceRect.L - r.L, surfaceRect.T - r.T, surfaceRect.W(), surfaceRect.H()}) Put(key, v);
-  Put(key, weight);
   // Bitmap text draws straight into the back buffer, and a parsed image's contents are not
   // part of the record.
   if (mType == kShapeIText || mType == kShapeParsedImage) return false;
-  for (double v : Numbers()) Put(key, v);
-  Put(key, mArcClose);
+  FixedKeyPart fixed;
+  // The rendering depends on the rectangle's size and on the surface's place relative to it,
+  // not on where the rectangle lies.
+  for (int v : {r.W(), r.H(), surfaceRect.L - r.L, surfaceRect.T - r.T, surfaceRect.W(), surfaceRect.H()}) fixed.Put(v);
+  fixed.Put(weight);
+  fixed.Put(Numbers());
+  fixed.Put(mArcClose);
   for (bool b : {mRectCorners[0],   mRectCorners[1], mRectCorners[2],     mRectCorners[3],
                  mArcAnimate,       mTicksAnimate,   mStarRounded,        mHLinesOneSided,
                  mVLinesOneSided,   mSplineClosed,   mUseImageColors,     mVisible,
@@ -101,13 +120,14 @@ bool ISVGShape::AppendDrawKey(std::string& key, const IRECT& r, const IRECT& sur
                  mColorAnimate,     mGradientOn,     mGradientHorizontal, mShadowOn,
                  mShadowBlurOn,     mScaleOn,        mScaleAnimate,       mTranslateOn,
                  mTranslateAnimate, mRotateOn,       mRotateKeepUpright,  mRotateAnimate})
-    Put(key, b);
+    fixed.Put(b);
   for (int i :
        {mType, mFontSize, mFontBold, mFontItalic, mTextStyle, mVAlign, mHAlign, mTextQuality, mLineCap, mLineJoin})
-    Put(key, i);
-  PutColor(key, mColor);
-  PutColor(key, mColorTo);
-  PutColor(key, mShadowColor);
+    fixed.Put(i);
+  fixed.PutColor(mColor);
+  fixed.PutColor(mColorTo);
+  fixed.PutColor(mShadowColor);
+  fixed.AppendTo(key);
   PutText(key, mText.Get());
   PutText(key, mFontFamily);
   Put(key, mGradientStops.GetSize());
@@ -115,7 +135,7 @@ bool ISVGShape::AppendDrawKey(std::string& key, const IRECT& r, const IRECT& sur
     const ISVGGradientStop* stop = mGradientStops.Get(i);
     Put(key, stop != nullptr);
     if (!stop) continue;
-    PutColor(key, stop->color);
+    for (int channel : {stop->color.A, stop->color.R, stop->color.G, stop->color.B}) Put(key, channel);
     Put(key, stop->position);
   }
   Put(key, mSplineKnots.GetSize());

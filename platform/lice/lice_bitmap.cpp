@@ -97,14 +97,6 @@ inline LICE_pixel Combine(LICE_pixel d, LICE_pixel s, int weight)
   return LICE_RGBA(r, g, b, a);
 }
 
-// A source that is either a bitmap row or one constant colour.
-struct RowSource
-{
-  const LICE_pixel* row;  // null: constant
-  LICE_pixel color;
-  LICE_pixel operator[](int i) const { return row ? row[i] : color; }
-};
-
 // The source block: a bitmap at (x, y), or one colour when the bitmap is null.
 struct BlockSource
 {
@@ -113,21 +105,66 @@ struct BlockSource
   LICE_pixel color;
 };
 
+// One row of a bitmap source laid over the destination with its own alpha at whole weight: opaque
+// pixels replace the destination, transparent ones leave it, the rest are mixed. Blocks of eight
+// wholly opaque or wholly transparent pixels, most of a shape, go at once.
+void CopyRowOver(LICE_pixel* out, const LICE_pixel* row, int w)
+{
+  constexpr int kBlock = 8;
+  int i = 0;
+  for (; i + kBlock <= w; i += kBlock) {
+    LICE_pixel all = row[i], any = row[i];
+    for (int k = 1; k < kBlock; ++k) {
+      all &= row[i + k];
+      any |= row[i + k];
+    }
+    if (LICE_GETA(all) == 255) {
+      std::memcpy(out + i, row + i, sizeof(LICE_pixel) * kBlock);
+    } else if (LICE_GETA(any) != 0) {
+      for (int k = i; k < i + kBlock; ++k) out[k] = Combine<LICE_BLIT_MODE_COPY, true>(out[k], row[k], 256);
+    }
+  }
+  for (; i < w; ++i) out[i] = Combine<LICE_BLIT_MODE_COPY, true>(out[i], row[i], 256);
+}
+
+// The first pixel of row y at x and the step from one row to the next.
+struct RowWalk
+{
+  RowWalk(LICE_IBitmap* bitmap, int x, int y)
+      : first(LICE_PixelAt(bitmap, x, y)),
+        step(bitmap->isFlipped() ? -(long)bitmap->getRowSpan() : bitmap->getRowSpan())
+  {}
+  LICE_pixel* Row(int j) const { return first + j * step; }
+
+  LICE_pixel* first;
+  long step;
+};
+
 template <int kMode, bool kUseAlpha>
 void CombineRows(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSource& block, int weight)
 {
-  for (int j = 0; j < h; ++j) {
-    LICE_pixel* out = LICE_PixelAt(dest, x, y + j);
-    const LICE_pixel color = block.color;
-    const RowSource source{block.bitmap ? LICE_PixelAt(block.bitmap, block.x, block.y + j) : nullptr, color};
-    if (kMode == LICE_BLIT_MODE_COPY && !kUseAlpha && weight >= 256) {
-      if (source.row)
-        std::memmove(out, source.row, sizeof(LICE_pixel) * (size_t)w);
+  const RowWalk out(dest, x, y);
+  const LICE_pixel color = block.color;
+  if (!block.bitmap) {
+    for (int j = 0; j < h; ++j) {
+      LICE_pixel* row = out.Row(j);
+      if (kMode == LICE_BLIT_MODE_COPY && !kUseAlpha && weight >= 256)
+        for (int i = 0; i < w; ++i) row[i] = color;
       else
-        for (int i = 0; i < w; ++i) out[i] = color;
-      continue;
+        for (int i = 0; i < w; ++i) row[i] = Combine<kMode, kUseAlpha>(row[i], color, weight);
     }
-    for (int i = 0; i < w; ++i) out[i] = Combine<kMode, kUseAlpha>(out[i], source[i], weight);
+    return;
+  }
+  const RowWalk in(block.bitmap, block.x, block.y);
+  for (int j = 0; j < h; ++j) {
+    LICE_pixel* row = out.Row(j);
+    const LICE_pixel* source = in.Row(j);
+    if (kMode == LICE_BLIT_MODE_COPY && !kUseAlpha && weight >= 256)
+      std::memmove(row, source, sizeof(LICE_pixel) * (size_t)w);
+    else if (kMode == LICE_BLIT_MODE_COPY && kUseAlpha && weight >= 256)
+      CopyRowOver(row, source, w);
+    else
+      for (int i = 0; i < w; ++i) row[i] = Combine<kMode, kUseAlpha>(row[i], source[i], weight);
   }
 }
 

@@ -109,6 +109,35 @@ TEST(LiceBitmap, CombineModes)
   }
 }
 
+// A row laid over with the source's alpha goes in blocks of opaque, transparent and mixed pixels:
+// each pixel comes out as a blit of that pixel alone, at whole and partial weight.
+TEST(LiceBitmap, RowsWithSourceAlphaCombineAsSinglePixels)
+{
+  // Blocks of eight: opaque, transparent, mixed without a transparent pixel, transparent but one;
+  // then a tail. The second row is shifted by one pixel.
+  const int alphas[] = {255, 255, 255, 255, 255, 255, 255, 255, 0, 0,  0, 0, 0, 0, 0,   0, 255, 255,
+                        128, 255, 255, 255, 255, 200, 0,   0,   0, 77, 0, 0, 0, 0, 255, 1, 254};
+  const int w = sizeof alphas / sizeof alphas[0];
+  LICE_MemBitmap src(w, 2), dest(w, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < w; ++x) {
+      *LICE_PixelAt(&src, x, y) = Px(x * 6, 255 - x * 5, 90 + y, alphas[(x + y) % w]);
+      *LICE_PixelAt(&dest, x, y) = Px(20 + x, 40, 200 - x, 100 + x);
+    }
+  for (float alpha : {1.0f, 0.6f}) {
+    LICE_MemBitmap row(w, 2);
+    LICE_Blit(&row, &dest, 0, 0, 0, 0, w, 2, 1.0f, LICE_BLIT_MODE_COPY);
+    LICE_Blit(&row, &src, 0, 0, 0, 0, w, 2, alpha, LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_COPY);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < w; ++x) {
+        LICE_MemBitmap one(1, 1);
+        *one.getBits() = *LICE_PixelAt(&dest, x, y);
+        LICE_Blit(&one, &src, 0, 0, x, y, 1, 1, alpha, LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_COPY);
+        EXPECT_EQ(*LICE_PixelAt(&row, x, y), *one.getBits()) << x << ", " << y << " at " << alpha;
+      }
+  }
+}
+
 // Blits and fills stay inside both bitmaps; the untouched pixels keep their value.
 TEST(LiceBitmap, ClipsToBothBitmaps)
 {
