@@ -20,7 +20,7 @@
 namespace {
 // The shape cache's budget: this many back buffers' worth of bytes, and never less than the
 // minimum (small windows still keep all their shapes).
-constexpr size_t kShapeCacheWindows = 6;
+constexpr size_t kShapeCacheWindows = 3;
 constexpr size_t kMinShapeCacheBytes = 4u << 20;
 }  // namespace
 

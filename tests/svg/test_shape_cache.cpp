@@ -171,5 +171,5 @@ TEST(ShapeCache, ANewBackBufferDropsTheKeptRenderings)
   // The budget follows the window: a few windows' worth of pixels, at least 4 MiB.
   EXPECT_EQ(kept.graphics.ShapeCache().Budget(), size_t(4) << 20);
   kept.graphics.Resize(2000, 1000, 1);
-  EXPECT_EQ(kept.graphics.ShapeCache().Budget(), size_t(6) * 2000 * 1000 * 4);
+  EXPECT_EQ(kept.graphics.ShapeCache().Budget(), size_t(3) * 2000 * 1000 * 4);
 }
