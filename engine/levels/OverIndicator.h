@@ -36,6 +36,15 @@ struct OverIndicator
     }
   }
 
+  // Process for each of count envelopes, the largest of which is given. While no envelope
+  // exceeds full scale a dark lamp stays as it is, so such a block is passed over at once.
+  void ProcessBlock(const double* envelopes, int count, double largestEnvelope)
+  {
+    const bool dark = mState == kIdle || (mState == kRelease && mValue == 0.0);
+    if (dark && !(largestEnvelope > 1.0)) return;
+    for (int i = 0; i < count; ++i) Process(envelopes[i]);
+  }
+
 private:
   static constexpr double kFlushLevel = 1e-30;  // far under every floor, above the subnormals
 };

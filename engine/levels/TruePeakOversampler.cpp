@@ -68,48 +68,159 @@ __attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanes(doubl
   Store(FourLanePeak(mHistory + pos, mCoefficients4x, x) * mGain);
 }
 
-// The same steps over a block: with the loop in one place the sums of successive samples,
-// which do not depend on each other, overlap in the processor.
-__attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanesBlock(const double* x, double* values,
-                                                                                int frames)
+namespace {
+
+// The block filters: lanes hold successive samples. Phase p of a lane starts from the newest
+// coefficient times its input and adds, in order of rising k, coefficient k times its input k
+// samples back in one fused step (rounded once, where the sample-by-sample filters round the
+// product and the sum apart). scaled holds the H - 1 inputs before the part, then its inputs,
+// magnitudes |x| of the part; values[i] becomes the gain times the largest of magnitudes[i] and
+// the phase magnitudes of input i. The arrays are padded to whole vectors; returns the largest
+// of peak and the first count values.
+
+// |v|: the sign bits cleared.
+__attribute__((target("avx512f"), always_inline)) inline __m512d Magnitudes(__m512d v)
 {
-  constexpr int kHistory = kTapCount / 4;
-  int pos = mPos;
-  double largest = mMax;
-  for (int i = 0; i < frames; ++i) {
-    pos = (pos == 0 ? kHistory : pos) - 1;
-    mHistory[pos] = mHistory[pos + kHistory] = mInputScale * x[i];
-    const double value = FourLanePeak(mHistory + pos, mCoefficients4x, x[i]) * mGain;
-    values[i] = value;
-    if (value > largest) largest = value;
-  }
-  mPos = pos;
-  if (frames > 0) mValue = values[frames - 1];
-  mMax = largest;
+  const __m512i noSign = _mm512_set1_epi64(0x7fffffffffffffff);
+  return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(v), noSign));
 }
+
+__attribute__((target("avx512f"), always_inline)) inline double LargestLane(__m512d v)
+{
+  alignas(64) double lanes[8];
+  _mm512_store_pd(lanes, v);
+  double largest = lanes[0];
+  for (int i = 1; i < 8; ++i) largest = lanes[i] > largest ? lanes[i] : largest;
+  return largest;
+}
+
+template <int F>
+__attribute__((target("avx512f"))) double EightLanePart(const double* scaled, const double* magnitudes,
+                                                        const double* table, double gain, double* values, int count,
+                                                        double peak)
+{
+  constexpr int kHistory = TruePeakOversampler::kTapCount / F;
+  __m512d largestValues = _mm512_set1_pd(peak);
+  for (int n = 0; n < count; n += 8) {
+    const double* newest = scaled + n + kHistory - 1;
+    const __m512d inputs = _mm512_loadu_pd(newest);
+    __m512d sums[F];
+#pragma GCC unroll 4
+    for (int p = 0; p < F; ++p) sums[p] = _mm512_mul_pd(_mm512_set1_pd(table[p]), inputs);
+#pragma GCC unroll 24
+    for (int k = 1; k < kHistory; ++k) {
+      const __m512d older = _mm512_loadu_pd(newest - k);
+#pragma GCC unroll 4
+      for (int p = 0; p < F; ++p) sums[p] = _mm512_fmadd_pd(_mm512_set1_pd(table[k * F + p]), older, sums[p]);
+    }
+    // Masked forms throughout: the unmasked maximum trips a false warning in the compiler's header.
+    __m512d largest = _mm512_load_pd(magnitudes + n);
+#pragma GCC unroll 4
+    for (int p = 0; p < F; ++p) largest = _mm512_maskz_max_pd(0xff, Magnitudes(sums[p]), largest);
+    const __m512d scaledLargest = _mm512_mul_pd(largest, _mm512_set1_pd(gain));
+    _mm512_store_pd(values + n, scaledLargest);
+    const __mmask8 counted = count - n >= 8 ? 0xff : static_cast<__mmask8>((1u << (count - n)) - 1u);
+    largestValues = _mm512_mask_max_pd(largestValues, counted, scaledLargest, largestValues);
+  }
+  return LargestLane(largestValues);
+}
+
+template <int F>
+__attribute__((target("avx2,fma"))) double FourLanePart(const double* scaled, const double* magnitudes,
+                                                        const double* table, double gain, double* values, int count,
+                                                        double peak)
+{
+  constexpr int kHistory = TruePeakOversampler::kTapCount / F;
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d laneIndex = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+  __m256d largestValues = _mm256_set1_pd(peak);
+  for (int n = 0; n < count; n += 4) {
+    const double* newest = scaled + n + kHistory - 1;
+    const __m256d inputs = _mm256_loadu_pd(newest);
+    __m256d sums[F];
+#pragma GCC unroll 4
+    for (int p = 0; p < F; ++p) sums[p] = _mm256_mul_pd(_mm256_set1_pd(table[p]), inputs);
+#pragma GCC unroll 24
+    for (int k = 1; k < kHistory; ++k) {
+      const __m256d older = _mm256_loadu_pd(newest - k);
+#pragma GCC unroll 4
+      for (int p = 0; p < F; ++p) sums[p] = _mm256_fmadd_pd(_mm256_set1_pd(table[k * F + p]), older, sums[p]);
+    }
+    __m256d largest = _mm256_load_pd(magnitudes + n);
+#pragma GCC unroll 4
+    for (int p = 0; p < F; ++p) largest = _mm256_max_pd(_mm256_andnot_pd(sign, sums[p]), largest);
+    const __m256d scaledLargest = _mm256_mul_pd(largest, _mm256_set1_pd(gain));
+    _mm256_store_pd(values + n, scaledLargest);
+    const __m256d counted = _mm256_cmp_pd(laneIndex, _mm256_set1_pd(double(count - n)), _CMP_LT_OQ);
+    largestValues = _mm256_blendv_pd(largestValues, _mm256_max_pd(scaledLargest, largestValues), counted);
+  }
+  const __m128d pairs = _mm_max_pd(_mm256_castpd256_pd128(largestValues), _mm256_extractf128_pd(largestValues, 1));
+  return _mm_cvtsd_f64(_mm_max_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
+}
+
+double FilterPart(int lanes, int factor, const double* scaled, const double* magnitudes, const double* table,
+                  double gain, double* values, int count, double peak)
+{
+  if (lanes == 8) {
+    return factor == 4 ? EightLanePart<4>(scaled, magnitudes, table, gain, values, count, peak)
+                       : EightLanePart<2>(scaled, magnitudes, table, gain, values, count, peak);
+  }
+  return factor == 4 ? FourLanePart<4>(scaled, magnitudes, table, gain, values, count, peak)
+                     : FourLanePart<2>(scaled, magnitudes, table, gain, values, count, peak);
+}
+
+}  // namespace
+
 #else
 void TruePeakOversampler::ProcessFourLanes(double x)
 {
   ProcessTwoLanes<4>(x);
 }
-void TruePeakOversampler::ProcessFourLanesBlock(const double* x, double* values, int frames)
+static double FilterPart(int, int, const double*, const double*, const double*, double, double*, int, double peak)
 {
-  for (int i = 0; i < frames; ++i) {
-    ProcessTwoLanes<4>(x[i]);
-    values[i] = mValue;
-  }
+  return peak;
 }
 #endif
 
 void TruePeakOversampler::ProcessBlock(const double* x, double* values, int frames)
 {
-  if (mFactor == 4 && mFourLanes) {
-    ProcessFourLanesBlock(x, values, frames);
+  if (mBlockLanes == 1 || mFactor == 1) {
+    for (int i = 0; i < frames; ++i) {
+      Process(x[i]);
+      values[i] = mValue;
+    }
     return;
   }
-  for (int i = 0; i < frames; ++i) {
-    Process(x[i]);
-    values[i] = mValue;
+  for (int start = 0; start < frames; start += kPart)
+    ProcessPart(x + start, values + start, frames - start < kPart ? frames - start : kPart);
+}
+
+// The part's inputs follow the history in one straight run that the lanes read from; afterwards
+// the newest inputs go back into the history, newest first from entry 0, in the layout of the
+// sample-by-sample filter.
+void TruePeakOversampler::ProcessPart(const double* x, double* values, int count)
+{
+  const int history = kTapCount / mFactor;
+  const int padded = (count + 7) / 8 * 8;
+  alignas(64) double scaled[kTapCount + kPart];
+  alignas(64) double magnitudes[kPart];
+  alignas(64) double partValues[kPart];
+  for (int j = 0; j + 1 < history; ++j) scaled[history - 2 - j] = HistoryEntry(mPos + j);
+  for (int i = 0; i < count; ++i) {
+    scaled[history - 1 + i] = mInputScale * x[i];
+    magnitudes[i] = std::fabs(x[i]);
+  }
+  for (int i = count; i < padded; ++i) scaled[history - 1 + i] = magnitudes[i] = 0.0;
+
+  mMax = FilterPart(mBlockLanes, mFactor, scaled, magnitudes, mActive, mGain, partValues, count, mMax);
+  for (int i = 0; i < count; ++i) values[i] = partValues[i];
+  mValue = partValues[count - 1];
+
+  mPos = 0;
+  for (int j = 0; j < history; ++j) {
+    const double input = scaled[history - 2 + count - j];
+    StoreHistory(j, input);
+    StoreHistory(j + history, input);
   }
 }
 
@@ -141,6 +252,7 @@ void TruePeakOversampler::Init(double sampleRate)
   mGain = mActive ? InverseSum(mActive, kTapCount) : 1.0;
   mInputScale = static_cast<double>(mFactor);
   mFourLanes = mFactor == 4 && HasFourLanes();
+  mBlockLanes = HasEightLanes() ? 8 : HasFourLanes() ? 4 : 1;
   Reset();
 }
 

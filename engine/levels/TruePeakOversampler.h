@@ -33,6 +33,10 @@ struct TruePeakOversampler
   // 4x with all phases in one 4-lane vector, where the processor has the instructions (AVX2);
   // chosen by Init, and the history layout follows it.
   bool mFourLanes = false;
+  // Lanes of the block filter: 8 (AVX-512) or 4 (AVX2) successive samples side by side, or 1
+  // for the sample-by-sample filter. Chosen by Init from the processor; lower values may be set
+  // after Init (the tests compare the paths).
+  int mBlockLanes = 1;
 
   void Init(double sampleRate);
   void Reset();
@@ -52,7 +56,12 @@ struct TruePeakOversampler
   }
 
   // Process for each sample of a block; values[i] is mValue after sample i (values may be x).
+  // The block filters sum each phase in the same order as Process, so the values are the same
+  // bit for bit.
   void ProcessBlock(const double* x, double* values, int frames);
+
+  // Samples per part of the block filters, whose scratch lives on the stack.
+  static constexpr int kPart = 64;
 
 private:
   // Two doubles in one vector register; may alias the double arrays it is read from.
@@ -97,5 +106,25 @@ private:
   // The 4x filter with all four phases in one vector; chosen by Init where the processor
   // has the instructions.
   void ProcessFourLanes(double x);
-  void ProcessFourLanesBlock(const double* x, double* values, int frames);
+
+  // History entry i (at mPos the newest input) in the layout of the filter in use: one double
+  // for the four-lane filter, a pair for the two-lane ones.
+  bool SingleHistory() const
+  {
+    return mFourLanes && mFactor == 4;
+  }
+  double HistoryEntry(int i) const
+  {
+    return SingleHistory() ? mHistory[i] : mHistory[2 * i];
+  }
+  void StoreHistory(int i, double input)
+  {
+    if (SingleHistory()) {
+      mHistory[i] = input;
+    } else {
+      mHistory[2 * i] = mHistory[2 * i + 1] = input;
+    }
+  }
+  // Up to kPart samples through the block filter of mBlockLanes lanes.
+  void ProcessPart(const double* x, double* values, int count);
 };

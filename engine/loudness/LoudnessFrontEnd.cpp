@@ -1,5 +1,7 @@
 #include "engine/loudness/LoudnessFrontEnd.h"
 
+#include <cmath>
+
 #include "engine/levels/SectionLanes.h"
 
 bool LoudnessFrontEnd::InitFrontEnd(double sampleRate, int shortTermLength, int shortTermHop)
@@ -35,6 +37,28 @@ void LoudnessFrontEnd::ResetLoudnessFrontEnd()
   mMomentary.Reset();
   mShortTerm.Reset();
   mRange.Reset();
+}
+
+void LoudnessFrontEnd::ProcessPeakBlock(int layout, bool truePeakOn, const double* const (&x)[kChannels], int frames)
+{
+  const int routed = RoutedChannels(layout);
+  for (int start = 0; start < frames; start += kPart) {
+    const int count = frames - start < kPart ? frames - start : kPart;
+    double amplitude[kChannels][kPart], level[kChannels][kPart], largestLevel[kChannels];
+    for (int k = 0; k < routed; ++k) {
+      for (int i = 0; i < count; ++i) amplitude[k][i] = MeasuredSample(x[k][start + i]);
+      if (truePeakOn) {
+        mTruePeak[k].ProcessBlock(amplitude[k], amplitude[k], count);
+      } else {
+        for (int i = 0; i < count; ++i) amplitude[k][i] = std::fabs(amplitude[k][i]);
+      }
+    }
+    const double* const amplitudes[kChannels] = {amplitude[0], amplitude[1], amplitude[2],
+                                                 amplitude[3], amplitude[4], amplitude[5]};
+    double* const levels[kChannels] = {level[0], level[1], level[2], level[3], level[4], level[5]};
+    PeakEnvelope::ProcessChannels(mPeak, routed, amplitudes, levels, largestLevel, count);
+    for (int k = 0; k < routed; ++k) mOver[k].ProcessBlock(level[k], count, largestLevel[k]);
+  }
 }
 
 int LoudnessFrontEnd::KWeightPart(int layout, const double* const (&x)[kChannels], int start, int count,

@@ -53,25 +53,10 @@ struct LoudnessFrontEnd
     }
   }
 
-  // ProcessPeak for each frame of a block, channel by channel: x[k][i] is sample i of channel k.
-  void ProcessPeakBlock(int layout, bool truePeakOn, const double* const (&x)[kChannels], int frames)
-  {
-    constexpr int kPart = 64;
-    const int routed = RoutedChannels(layout);
-    for (int start = 0; start < frames; start += kPart) {
-      const int count = frames - start < kPart ? frames - start : kPart;
-      for (int k = 0; k < routed; ++k) {
-        double amplitude[kPart];
-        for (int i = 0; i < count; ++i) amplitude[i] = MeasuredSample(x[k][start + i]);
-        if (truePeakOn) {
-          mTruePeak[k].ProcessBlock(amplitude, amplitude, count);
-        } else {
-          for (int i = 0; i < count; ++i) amplitude[i] = amplitude[i] < 0.0 ? -amplitude[i] : amplitude[i];
-        }
-        for (int i = 0; i < count; ++i) mOver[k].Process(mPeak[k].Process(amplitude[i]));
-      }
-    }
-  }
+  // ProcessPeak for each frame of a block: x[k][i] is sample i of channel k. The true peaks run
+  // channel by channel, the bar levels of all channels side by side, a part of the block at a
+  // time.
+  void ProcessPeakBlock(int layout, bool truePeakOn, const double* const (&x)[kChannels], int frames);
 
   // Loudness step that both meters share: K-weights the routed channels of one sample, and when
   // measure is true pushes their weighted power into both windows and a new full short-window
@@ -96,8 +81,11 @@ struct LoudnessFrontEnd
                   double (&measured)[kChannels][kPart], double (&weighted)[kChannels][kPart]);
 
   // The K-weighting of a block, kPart frames at a time and, while measuring, each frame's weighted
-  // power into the windows; then afterFrame(measured, i, routed) does the meter's own part for
-  // frame i of the part (measured as KWeightPart gives it).
+  // power into the windows. Then afterFrame(measured, i, routed) does the meter's own part for
+  // frame i of the part (measured as KWeightPart gives it). Runs of frames in which neither
+  // window completes a turn or emits a value go into the windows at once, and afterFrame follows
+  // for each frame of the run: it may read what the windows emitted, which the run leaves as it
+  // was, but not their new-value flags, which it only needs where a value is emitted.
   template <class AfterFrame>
   void MeasureBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames, AfterFrame afterFrame)
   {
@@ -106,11 +94,23 @@ struct LoudnessFrontEnd
       double measured[kChannels][kPart], weighted[kChannels][kPart];
       const int routed = KWeightPart(layout, x, start, count, measured, weighted);
       if (!measure) continue;
-      for (int i = 0; i < count; ++i) {
-        double sample[kChannels];
-        for (int k = 0; k < routed; ++k) sample[k] = weighted[k][i];
-        PushPower(layout, sample, routed);
+      const double* const channels[kChannels] = {weighted[0], weighted[1], weighted[2],
+                                                 weighted[3], weighted[4], weighted[5]};
+      double powers[kPart];
+      MeanSquareWindow::WeightedPowers(layout, channels, routed, count, powers);
+      for (int i = 0; i < count;) {
+        int quiet = count - i;
+        if (mMomentary.QuietPushes() < quiet) quiet = mMomentary.QuietPushes();
+        if (mShortTerm.QuietPushes() < quiet) quiet = mShortTerm.QuietPushes();
+        if (quiet > 0) {
+          mMomentary.PushQuiet(powers + i, quiet);
+          mShortTerm.PushQuiet(powers + i, quiet);
+          for (const int end = i + quiet; i < end; ++i) afterFrame(measured, i, routed);
+          continue;
+        }
+        PushWeightedPower(powers[i]);
         afterFrame(measured, i, routed);
+        ++i;
       }
     }
   }
@@ -119,7 +119,12 @@ struct LoudnessFrontEnd
   // short-window value into the range.
   void PushPower(int layout, const double (&weighted)[kChannels], int routed)
   {
-    const double power = MeanSquareWindow::WeightedPower(layout, weighted, routed);
+    PushWeightedPower(MeanSquareWindow::WeightedPower(layout, weighted, routed));
+  }
+
+  // A frame's weighted power into both windows, and a new full short-window value into the range.
+  void PushWeightedPower(double power)
+  {
     mMomentary.Push(power);
     mShortTerm.Push(power);
     if (mShortTerm.mNewValue && mShortTerm.mFilled) mRange.Push(mShortTerm.mMeanSquare);

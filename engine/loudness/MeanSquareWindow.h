@@ -27,6 +27,13 @@ struct MeanSquareWindow
   // Channel layout codes of the loudness meters.
   enum Layout { kMono = 0, kStereo = 1, kQuad = 2, kQuadLfe = 3, kFivePointOne = 4 };
 
+  // Channel weights per layout code. Orders: "1.0" C; "2.0" L R; "4.0" L R Ls Rs; "4.1" L R Ls Rs
+  // LFE; "5.1" L R C LFE Ls Rs.
+  static constexpr double kWeights[5][6] = {
+      {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},   {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},   {1.0, 1.0, 1.41, 1.41, 1.0, 1.0},
+      {1.0, 1.0, 1.41, 1.41, 0.0, 1.0}, {1.0, 1.0, 1.0, 0.0, 1.41, 1.41},
+  };
+
   // Allocates the ring (lengths below 1 count as 1) and resets. Returns false, leaving a
   // window that ignores every push, when the memory cannot be had.
   bool Init(int length, int hopLength);
@@ -61,6 +68,46 @@ struct MeanSquareWindow
     if (!mFilled || meanSquare > mMax) mMax = meanSquare;
   }
 
+  // Pushes from now on that neither complete a turn of the ring nor emit a value.
+  int QuietPushes() const
+  {
+    if (mLength == 0) return 1 << 30;
+    const int beforeTurn = mLength - 1 - mWritePos;
+    const int beforeValue = mHopLength - 1 - mHopCount;
+    return beforeTurn < beforeValue ? beforeTurn : beforeValue;
+  }
+
+  // Push for each of count powers, count at most QuietPushes(): the same steps without the turn
+  // and the emission, with the sums kept in registers. What a reader takes from the window
+  // (mMeanSquare, mMax, mFilled, mHasValue) stays as it was.
+  void PushQuiet(const double* powers, int count)
+  {
+    if (mLength == 0 || count <= 0) return;
+    double* ring = mBuffer.get() + mWritePos;
+    double sum = mSum, turnSum = mTurnSum;
+    if (mFilled) {
+      for (int i = 0; i < count; ++i) {
+        const double leaving = ring[i];
+        ring[i] = powers[i];
+        turnSum += powers[i];
+        sum += powers[i];
+        sum -= leaving;
+        if (__builtin_expect(sum < 0.0, 0)) sum = 0.0;
+      }
+    } else {
+      for (int i = 0; i < count; ++i) {
+        ring[i] = powers[i];
+        turnSum += powers[i];
+        sum += powers[i];
+      }
+    }
+    mSum = sum;
+    mTurnSum = turnSum;
+    mWritePos += count;
+    mHopCount += count;
+    mNewValue = 0;
+  }
+
   void PushChannels(int layout, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
     Push(WeightedPower(layout, ch0, ch1, ch2, ch3, ch4, ch5));
@@ -72,16 +119,24 @@ struct MeanSquareWindow
     return WeightedPower(layout, samples, 6);
   }
 
+  // WeightedPower for frames samples[k][0 .. frames - 1] of the first count channels into
+  // powers; each frame's sum runs in the same order as in WeightedPower.
+  static void WeightedPowers(int layout, const double* const* samples, int count, int frames, double* powers)
+  {
+    const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
+    for (int i = 0; i < frames; ++i) powers[i] = 0.0;
+    for (int k = 0; k < count; ++k) {
+      const double weight = weights[k];
+      const double* channel = samples[k];
+      for (int i = 0; i < frames; ++i) powers[i] += weight * (channel[i] * channel[i]);
+    }
+  }
+
   // Channel-weighted power of one sample of each of the first count channels (at most six)
   // for a layout code; channels the layout does not route are expected to be silent, so
   // leaving them out changes nothing. Unknown codes weigh every channel 1.
   static double WeightedPower(int layout, const double* samples, int count)
   {
-    // Orders: "1.0" C; "2.0" L R; "4.0" L R Ls Rs; "4.1" L R Ls Rs LFE; "5.1" L R C LFE Ls Rs.
-    static constexpr double kWeights[5][6] = {
-        {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},   {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},   {1.0, 1.0, 1.41, 1.41, 1.0, 1.0},
-        {1.0, 1.0, 1.41, 1.41, 0.0, 1.0}, {1.0, 1.0, 1.0, 0.0, 1.41, 1.41},
-    };
     const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
     double power = 0.0;
     for (int k = 0; k < count; ++k) power += weights[k] * (samples[k] * samples[k]);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/levels/LevelConversions.h"
 #include "engine/levels/OverIndicator.h"
@@ -101,6 +103,35 @@ TEST(OverIndicator, HoldsOneSecondThenReleasesADecadeIn300ms)
     lamp.Process(envelope.Process(0.0));
     ASSERT_NE(std::fpclassify(lamp.mValue), FP_SUBNORMAL);
   }
+}
+
+// Blocks of envelopes against one by one through a whole over: rise, hold, release down to the
+// flush and the dark lamp after it, with block sizes that cut every stage.
+TEST(OverIndicator, BlocksMatchOneByOne)
+{
+  const double rate = 1000.0;  // a short hold and release
+  OverIndicator plain, blocked;
+  plain.Init(rate);
+  blocked.Init(rate);
+  std::vector<double> envelopes;
+  for (int i = 0; i < 50; ++i) envelopes.push_back(0.5);
+  envelopes.push_back(1.5);
+  for (int i = 0; i < 12000; ++i) envelopes.push_back(i % 3000 == 2999 ? 1.0 : 0.25);
+  envelopes.push_back(2.0);
+  for (int i = 0; i < 3000; ++i) envelopes.push_back(0.0);
+  const int blocks[] = {1, 7, 64, 1000, 333};
+  size_t start = 0;
+  for (int b = 0; start < envelopes.size(); ++b) {
+    const int count = std::min<int>(blocks[b % 5], int(envelopes.size() - start));
+    const double largest = *std::max_element(envelopes.begin() + long(start), envelopes.begin() + long(start) + count);
+    blocked.ProcessBlock(envelopes.data() + start, count, largest);
+    for (int i = 0; i < count; ++i) plain.Process(envelopes[start + size_t(i)]);
+    start += size_t(count);
+    ASSERT_EQ(blocked.mValue, plain.mValue) << start;
+    ASSERT_EQ(blocked.mState, plain.mState) << start;
+    ASSERT_EQ(blocked.mHoldCount, plain.mHoldCount) << start;
+  }
+  EXPECT_EQ(plain.mState, OverIndicator::kRelease);
 }
 
 TEST(OverIndicator, NewOverDuringReleaseLightsAtOnceAndRestartsTheHold)

@@ -364,6 +364,10 @@ TEST(LoudnessBlocks, MatchSampleBySampleExactly)
            {std::make_pair<const LoudnessFrontEnd*, const LoudnessFrontEnd*>(blocked.get(), plain.get()),
             std::make_pair<const LoudnessFrontEnd*, const LoudnessFrontEnd*>(blockedDial.get(), plainDial.get())}) {
         ASSERT_EQ(pair.first->mMomentary.mSum, pair.second->mMomentary.mSum);
+        ASSERT_EQ(pair.first->mMomentary.mTurnSum, pair.second->mMomentary.mTurnSum);
+        ASSERT_EQ(pair.first->mShortTerm.mSum, pair.second->mShortTerm.mSum);
+        ASSERT_EQ(pair.first->mShortTerm.mWritePos, pair.second->mShortTerm.mWritePos);
+        ASSERT_EQ(pair.first->mShortTerm.mHopCount, pair.second->mShortTerm.mHopCount);
         ASSERT_EQ(pair.first->mMomentary.mMax, pair.second->mMomentary.mMax);
         ASSERT_EQ(pair.first->mShortTerm.mMeanSquare, pair.second->mShortTerm.mMeanSquare);
         ASSERT_EQ(pair.first->mShortTerm.mMax, pair.second->mShortTerm.mMax);

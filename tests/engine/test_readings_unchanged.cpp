@@ -141,6 +141,10 @@ Readings Measure(const Case& testCase)
   Readings readings;
   Source source = testCase.make();
   const long frames = long(testCase.seconds * kRate);
+  constexpr int kChunk = 64;
+  static_assert(kReadEvery % kChunk == 0, "reads at the ends of chunks");
+  double chunk[6][kChunk];
+  int chunkFrames = 0;
   for (long n = 1; n <= frames; ++n) {
     double x[6] = {};
     source(x);
@@ -152,10 +156,17 @@ Readings Measure(const Case& testCase)
       for (int k = 0; k < 6; ++k) y[k] = filters[w * 6 + k].Process(x[k]);
       rms[w].ProcessRMS(rmsConfig, weights, y[0], y[1], y[2], y[3], y[4], y[5]);
     }
-    ebu->ProcessPeak(layout, true, x[0], x[1], x[2], x[3], x[4], x[5]);
-    ebu->ProcessLoudness(layout, true, x[0], x[1], x[2], x[3], x[4], x[5]);
-    dial->ProcessPeak(layout, true, x[0], x[1], x[2], x[3], x[4], x[5]);
-    dial->ProcessLoudness(layout, true, x[0], x[1], x[2], x[3], x[4], x[5]);
+    // The loudness meters take chunks of 64 frames, as from the audio callback; every read falls
+    // on the end of a chunk.
+    for (int k = 0; k < 6; ++k) chunk[k][chunkFrames] = x[k];
+    if (++chunkFrames == kChunk || n == frames) {
+      const double* const channels[6] = {chunk[0], chunk[1], chunk[2], chunk[3], chunk[4], chunk[5]};
+      ebu->ProcessPeakBlock(layout, true, channels, chunkFrames);
+      ebu->ProcessLoudnessBlock(layout, true, channels, chunkFrames);
+      dial->ProcessPeakBlock(layout, true, channels, chunkFrames);
+      dial->ProcessLoudnessBlock(layout, true, channels, chunkFrames);
+      chunkFrames = 0;
+    }
 
     if (n % kReadEvery != 0) continue;
     ++reads;

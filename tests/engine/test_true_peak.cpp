@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/levels/LevelConversions.h"
+#include "engine/levels/PeakEnvelope.h"
 #include "engine/levels/RMSMeter.h"
 #include "engine/levels/TruePeakOversampler.h"
 #include "engine/loudness/LoudnessMeter.h"
@@ -210,67 +213,137 @@ TEST(TruePeakOversampler, FourAndTwoLaneFiltersAgreeExactly)
   EXPECT_EQ(fourLanes.mMax, twoLanes.mMax);
 }
 
-// Blocks of samples against sample by sample, bit for bit: the oversampler at every factor and
-// with either 4x filter, and the peak steps of the loudness and RMS meters that use it.
-TEST(TruePeakOversampler, BlocksMatchSampleBySampleExactly)
+// The lane counts of the block filter this processor has, the sample-by-sample one (1) last.
+std::vector<int> BlockLaneCounts()
 {
-  const int blocks[] = {1, 5, 64, 65, 200, 2};
+  TruePeakOversampler probe;
+  probe.Init(48000.0);
+  std::vector<int> lanes;
+  for (int count : {8, 4, 1})
+    if (count <= probe.mBlockLanes) lanes.push_back(count);
+  return lanes;
+}
+
+// The vector block filters add each product in one fused step, so their values may differ from
+// the sample-by-sample filter's in the last bits: never by more than 1e-9 dB, the bound every
+// reading keeps. With one lane the block runs sample by sample and must match bit for bit.
+void ExpectSameLevel(double blocked, double plain, int lanes)
+{
+  if (lanes == 1) {
+    ASSERT_EQ(blocked, plain);
+  } else {
+    ASSERT_LE(std::fabs(AmplitudeToDb(blocked) - AmplitudeToDb(plain)), 1e-9) << blocked << " " << plain;
+  }
+}
+
+// Blocks of samples against sample by sample: the oversampler at every factor, with every block
+// filter and either history layout, over blocks that end inside and on the filter's parts.
+TEST(TruePeakOversampler, BlocksMatchSampleBySample)
+{
+  const int blocks[] = {1, 5, 64, 65, 200, 2, 7, 130};
   for (double rate : {48000.0, 96000.0, 192000.0}) {
-    for (bool fourLanes : {true, false}) {
-      TruePeakOversampler plain, blocked;
-      plain.Init(rate);
-      blocked.Init(rate);
-      blocked.mFourLanes = blocked.mFourLanes && fourLanes;
-      signals::Noise noise(3);
-      for (int block : blocks) {
-        std::vector<double> x(static_cast<size_t>(block)), values(static_cast<size_t>(block));
-        for (double& sample : x) sample = noise.Next();
-        blocked.ProcessBlock(x.data(), values.data(), block);
-        for (int i = 0; i < block; ++i) {
-          plain.Process(x[size_t(i)]);
-          ASSERT_EQ(values[size_t(i)], plain.mValue) << rate << " Hz, sample " << i << " of " << block;
+    for (int lanes : BlockLaneCounts()) {
+      for (bool fourLanes : {true, false}) {
+        TruePeakOversampler plain, blocked;
+        plain.Init(rate);
+        blocked.Init(rate);
+        blocked.mFourLanes = blocked.mFourLanes && fourLanes;
+        blocked.mBlockLanes = lanes;
+        signals::Noise noise(3);
+        for (int round = 0; round < 3; ++round) {
+          for (int block : blocks) {
+            std::vector<double> x(static_cast<size_t>(block)), values(static_cast<size_t>(block));
+            for (double& sample : x) sample = noise.Next();
+            if (round == 1) {
+              blocked.ProcessBlock(x.data(), values.data(), block);
+            } else {
+              // Single samples in between: the histories of both paths must hand over.
+              blocked.ProcessBlock(x.data(), values.data(), 1);
+              for (int i = 1; i < block; ++i) values[size_t(i)] = x[size_t(i)];
+              blocked.ProcessBlock(values.data() + 1, values.data() + 1, block - 1);
+            }
+            for (int i = 0; i < block; ++i) {
+              plain.Process(x[size_t(i)]);
+              SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(lanes) + " lanes, sample " +
+                           std::to_string(i) + " of " + std::to_string(block));
+              ExpectSameLevel(values[size_t(i)], plain.mValue, lanes);
+            }
+            ASSERT_EQ(blocked.mValue, values[size_t(block) - 1]);
+            ExpectSameLevel(blocked.mMax, plain.mMax, lanes);
+          }
         }
-        ASSERT_EQ(blocked.mValue, plain.mValue);
-        ASSERT_EQ(blocked.mMax, plain.mMax);
       }
     }
   }
+}
 
-  for (int layout = 0; layout < 5; ++layout) {
-    for (bool truePeakOn : {true, false}) {
-      std::unique_ptr<LoudnessMeter> plain(new LoudnessMeter), blocked(new LoudnessMeter);
-      std::unique_ptr<RMSMeter> plainRMS(new RMSMeter), blockedRMS(new RMSMeter);
-      plain->Init(48000.0);
-      blocked->Init(48000.0);
-      plainRMS->Init(10.0, 1000.0, 48000.0);
-      blockedRMS->Init(10.0, 1000.0, 48000.0);
-      signals::Noise noise(7);
-      for (int block : blocks) {
-        std::vector<double> x[6];
-        for (int k = 0; k < 6; ++k) {
-          x[k].resize(size_t(block));
-          for (double& sample : x[k]) sample = (0.4 + 0.2 * k) * noise.Next();
+// The peak steps of the loudness and RMS meters a block at a time against sample by sample, in
+// every layout, true peak on and off, with non-finite samples among the input: the bar levels,
+// their maxima and the over lamps run side by side exactly as one by one, so they match bit for
+// bit when the true peaks do.
+TEST(TruePeakOversampler, MeterPeakBlocksMatchSampleBySample)
+{
+  const int blocks[] = {1, 5, 64, 65, 200, 2};
+  for (int lanes : BlockLaneCounts()) {
+    for (int layout = 0; layout < 5; ++layout) {
+      for (bool truePeakOn : {true, false}) {
+        std::unique_ptr<LoudnessMeter> plain(new LoudnessMeter), blocked(new LoudnessMeter);
+        std::unique_ptr<RMSMeter> plainRMS(new RMSMeter), blockedRMS(new RMSMeter);
+        plain->Init(48000.0);
+        blocked->Init(48000.0);
+        plainRMS->Init(10.0, 1000.0, 48000.0);
+        blockedRMS->Init(10.0, 1000.0, 48000.0);
+        for (int k = 0; k < 6; ++k) blocked->mTruePeak[k].mBlockLanes = blockedRMS->mTruePeak[k].mBlockLanes = lanes;
+        const int compared = truePeakOn ? lanes : 1;
+        signals::Noise noise(7);
+        for (int round = 0; round < 3; ++round) {
+          for (int block : blocks) {
+            std::vector<double> x[6];
+            for (int k = 0; k < 6; ++k) {
+              x[k].resize(size_t(block));
+              // Loud enough for overs, then silence long enough for the lamps to go dark.
+              for (double& sample : x[k]) sample = round == 1 ? 0.0 : (0.4 + 0.2 * k) * noise.Next();
+            }
+            if (block == 5) x[1][2] = std::nan(""), x[0][4] = INFINITY;
+            const double* const chunk[6] = {x[0].data(), x[1].data(), x[2].data(),
+                                            x[3].data(), x[4].data(), x[5].data()};
+            blocked->ProcessPeakBlock(layout, truePeakOn, chunk, block);
+            blockedRMS->ProcessTruePeakBlock(layout, chunk, block, truePeakOn ? 1.0 : 0.0);
+            for (int i = 0; i < block; ++i) {
+              double s[6];
+              for (int k = 0; k < 6; ++k) s[k] = x[k][size_t(i)];
+              plain->ProcessPeak(layout, truePeakOn, s[0], s[1], s[2], s[3], s[4], s[5]);
+              plainRMS->ProcessTruePeak(layout, s[0], s[1], s[2], s[3], s[4], s[5], truePeakOn ? 1.0 : 0.0);
+            }
+            for (int k = 0; k < 6; ++k) {
+              SCOPED_TRACE("lanes " + std::to_string(lanes) + ", layout " + std::to_string(layout) + ", channel " +
+                           std::to_string(k));
+              ExpectSameLevel(blocked->mTruePeak[k].mMax, plain->mTruePeak[k].mMax, compared);
+              ExpectSameLevel(blocked->mPeak[k].mEnvelope, plain->mPeak[k].mEnvelope, compared);
+              ExpectSameLevel(blocked->mPeak[k].mMax, plain->mPeak[k].mMax, compared);
+              ASSERT_EQ(blocked->mOver[k].mState, plain->mOver[k].mState);
+              ASSERT_EQ(blocked->mOver[k].mHoldCount, plain->mOver[k].mHoldCount);
+              ASSERT_NEAR(blocked->mOver[k].mValue, plain->mOver[k].mValue, compared == 1 ? 0.0 : 1e-12);
+              ExpectSameLevel(blockedRMS->mTruePeak[k].mMax, plainRMS->mTruePeak[k].mMax, compared);
+            }
+            ASSERT_EQ(blockedRMS->mSamplePeakMax, plainRMS->mSamplePeakMax);
+          }
         }
-        if (block == 5) x[1][2] = std::nan(""), x[0][4] = INFINITY;
-        const double* const chunk[6] = {x[0].data(), x[1].data(), x[2].data(), x[3].data(), x[4].data(), x[5].data()};
-        blocked->ProcessPeakBlock(layout, truePeakOn, chunk, block);
-        blockedRMS->ProcessTruePeakBlock(layout, chunk, block, truePeakOn ? 1.0 : 0.0);
-        for (int i = 0; i < block; ++i) {
-          double s[6];
-          for (int k = 0; k < 6; ++k) s[k] = x[k][size_t(i)];
-          plain->ProcessPeak(layout, truePeakOn, s[0], s[1], s[2], s[3], s[4], s[5]);
-          plainRMS->ProcessTruePeak(layout, s[0], s[1], s[2], s[3], s[4], s[5], truePeakOn ? 1.0 : 0.0);
-        }
-        for (int k = 0; k < 6; ++k) {
-          ASSERT_EQ(blocked->mTruePeak[k].mMax, plain->mTruePeak[k].mMax) << "layout " << layout << ", channel " << k;
-          ASSERT_EQ(blocked->mPeak[k].mEnvelope, plain->mPeak[k].mEnvelope);
-          ASSERT_EQ(blocked->mPeak[k].mMax, plain->mPeak[k].mMax);
-          ASSERT_EQ(blocked->mOver[k].mValue, plain->mOver[k].mValue);
-          ASSERT_EQ(blockedRMS->mTruePeak[k].mMax, plainRMS->mTruePeak[k].mMax);
-        }
-        ASSERT_EQ(blockedRMS->mSamplePeakMax, plainRMS->mSamplePeakMax);
       }
     }
+  }
+}
+
+// The release of a bar level stops at the same level whether the flush is tested on the released
+// level or, as the side-by-side step does, on the level before release, at every common rate.
+TEST(PeakEnvelope, FlushThresholdMatchesTheReleasedLevel)
+{
+  for (double rate : {32000.0, 44100.0, 48000.0, 96000.0, 192000.0}) {
+    PeakEnvelope envelope;
+    envelope.Init(rate);
+    const double threshold = envelope.mFlushThreshold;
+    EXPECT_GE(threshold * envelope.mReleaseFactor, 1e-30) << rate;
+    EXPECT_LT(std::nextafter(threshold, 0.0) * envelope.mReleaseFactor, 1e-30) << rate;
   }
 }
 
