@@ -1,5 +1,6 @@
 #include "platform/lice/lice.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -110,17 +111,18 @@ struct BlockSource
 // wholly opaque or wholly transparent pixels, most of a shape, go at once.
 void CopyRowOver(LICE_pixel* out, const LICE_pixel* row, int w)
 {
+  // Eight pixels are read as four words of two; the alpha bytes of both halves of a word.
   constexpr int kBlock = 8;
+  constexpr uint64_t kAlphas = 0x000000ff000000ffull;
   int i = 0;
   for (; i + kBlock <= w; i += kBlock) {
-    LICE_pixel all = row[i], any = row[i];
-    for (int k = 1; k < kBlock; ++k) {
-      all &= row[i + k];
-      any |= row[i + k];
-    }
-    if (LICE_GETA(all) == 255) {
-      std::memcpy(out + i, row + i, sizeof(LICE_pixel) * kBlock);
-    } else if (LICE_GETA(any) != 0) {
+    uint64_t words[kBlock / 2];
+    std::memcpy(words, row + i, sizeof words);
+    const uint64_t all = words[0] & words[1] & words[2] & words[3];
+    const uint64_t any = words[0] | words[1] | words[2] | words[3];
+    if ((all & kAlphas) == kAlphas) {
+      std::memcpy(out + i, row + i, sizeof words);
+    } else if ((any & kAlphas) != 0) {
       for (int k = i; k < i + kBlock; ++k) out[k] = Combine<LICE_BLIT_MODE_COPY, true>(out[k], row[k], 256);
     }
   }
@@ -148,10 +150,15 @@ void CombineRows(LICE_IBitmap* dest, int x, int y, int w, int h, const BlockSour
   if (!block.bitmap) {
     for (int j = 0; j < h; ++j) {
       LICE_pixel* row = out.Row(j);
-      if (kMode == LICE_BLIT_MODE_COPY && !kUseAlpha && weight >= 256)
-        for (int i = 0; i < w; ++i) row[i] = color;
-      else
+      if (kMode == LICE_BLIT_MODE_COPY && !kUseAlpha && weight >= 256) {
+        // A plain fill: the first row pixel by pixel, the others copied from it.
+        if (j == 0)
+          for (int i = 0; i < w; ++i) row[i] = color;
+        else
+          std::memcpy(row, out.Row(0), sizeof(LICE_pixel) * (size_t)w);
+      } else {
         for (int i = 0; i < w; ++i) row[i] = Combine<kMode, kUseAlpha>(row[i], color, weight);
+      }
     }
     return;
   }

@@ -175,12 +175,22 @@ TEST(LiceBitmap, ClipsToBothBitmaps)
       }
   }
 
-  LICE_MemBitmap dest(4, 4);
-  Fill(dest, kBack);
-  LICE_FillRect(&dest, -2, 3, 3, 5, Px(9, 9, 9, 9), 1.0f, LICE_BLIT_MODE_COPY);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      EXPECT_EQ((x == 0 && y == 3) ? Px(9, 9, 9, 9) : kBack, *LICE_PixelAt(&dest, x, y)) << x << "," << y;
+  // Fills clipped to the bitmap, over one row and over several.
+  struct FillCase
+  {
+    int x, y, w, h;          // the fill
+    int inX, inY, inW, inH;  // what it covers
+  };
+  for (const FillCase& f : {FillCase{-2, 3, 3, 5, 0, 3, 1, 1}, FillCase{1, -1, 5, 4, 1, 0, 3, 3}}) {
+    LICE_MemBitmap dest(4, 4);
+    Fill(dest, kBack);
+    LICE_FillRect(&dest, f.x, f.y, f.w, f.h, Px(9, 9, 9, 9), 1.0f, LICE_BLIT_MODE_COPY);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const bool inside = x >= f.inX && x < f.inX + f.inW && y >= f.inY && y < f.inY + f.inH;
+        EXPECT_EQ(inside ? Px(9, 9, 9, 9) : kBack, *LICE_PixelAt(&dest, x, y)) << x << "," << y;
+      }
+  }
 }
 
 TEST(LiceBitmap, OverlappingBlitWithinOneBitmap)
@@ -190,6 +200,20 @@ TEST(LiceBitmap, OverlappingBlitWithinOneBitmap)
   LICE_Blit(&bitmap, &bitmap, 1, 0, 0, 0, 3, 1, 1.0f, LICE_BLIT_MODE_COPY);
   const int expected[4] = {1, 1, 2, 3};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(expected[x], LICE_GETR(bitmap.getBits()[x]));
+}
+
+// Blocks of several rows reach every row of a flipped bitmap, from the bottom of its memory up.
+TEST(LiceBitmap, BlocksOfRowsInAFlippedBitmap)
+{
+  LICE_pixel memory[3 * 3] = {};  // three rows of span 3, width 2
+  LICE_WrapperBitmap flipped(memory, 2, 3, 3, true);
+  LICE_FillRect(&flipped, 0, 0, 2, 2, Px(7, 7, 7, 255), 1.0f, LICE_BLIT_MODE_COPY);
+  LICE_MemBitmap src(2, 1);
+  src.getBits()[0] = src.getBits()[1] = Px(5, 5, 5, 255);
+  LICE_Blit(&flipped, &src, 1, 2, 0, 0, 1, 1, 1.0f, LICE_BLIT_USE_ALPHA | LICE_BLIT_MODE_COPY);
+  const LICE_pixel expected[9] = {
+      0, Px(5, 5, 5, 255), 0, Px(7, 7, 7, 255), Px(7, 7, 7, 255), 0, Px(7, 7, 7, 255), Px(7, 7, 7, 255), 0};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(expected[i], memory[i]) << i;
 }
 
 TEST(LiceBitmap, WrapperOverCallerMemoryHonoursSpanAndFlip)
