@@ -58,6 +58,10 @@ struct DialogLoudnessMeter : LoudnessFrontEnd  // its mShortTerm is the S-window
   void ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames);
 
 private:
+  static void ChannelMeans(const double (&measured)[kChannels][kPart], int first, int count, int routed, float* means);
+  // PushMean for each of count means already in single precision.
+  void PushMeans(const float* means, int count);
+
   void PushMean(double mean)
   {
     if (mBlock.mLength == 0) return;

@@ -63,6 +63,7 @@ void ProcessPairs(PeakEnvelope* peaks, int count, const double* const* amplitude
     largestLevel[p] = Double2{0.0, 0.0};
   }
   for (int i = 0; i < frames; ++i) {
+#pragma GCC unroll 3
     for (int p = 0; p < Pairs; ++p) {
       const Double2 amplitude = {in[2 * p][i], in[2 * p + 1][i]};
       envelope[p] = Step(amplitude, envelope[p], factor[p], threshold[p], largestAmplitude[p]);

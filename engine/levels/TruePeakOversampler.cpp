@@ -73,10 +73,10 @@ namespace {
 // The block filters: lanes hold successive samples. Phase p of a lane starts from the newest
 // coefficient times its input and adds, in order of rising k, coefficient k times its input k
 // samples back in one fused step (rounded once, where the sample-by-sample filters round the
-// product and the sum apart). scaled holds the H - 1 inputs before the part, then its inputs,
-// magnitudes |x| of the part; values[i] becomes the gain times the largest of magnitudes[i] and
-// the phase magnitudes of input i. The arrays are padded to whole vectors; returns the largest
-// of peak and the first count values.
+// product and the sum apart). scaled holds the H - 1 scaled inputs before the part and room for
+// the part's, padded to whole vectors; the filter scales x into it first. values[i] becomes the
+// gain times the largest of |x[i]| and the phase magnitudes of input i (values may be x); returns
+// the largest of peak and the values.
 
 // |v|: the sign bits cleared.
 __attribute__((target("avx512f"), always_inline)) inline __m512d Magnitudes(__m512d v)
@@ -94,14 +94,32 @@ __attribute__((target("avx512f"), always_inline)) inline double LargestLane(__m5
   return largest;
 }
 
+// The lanes of a vector that lie before the end of the part, remaining samples ahead: the lanes
+// past it are neither read nor written.
+__attribute__((target("avx512f"), always_inline)) inline __mmask8 LanesBefore8(int remaining)
+{
+  return remaining >= 8 ? static_cast<__mmask8>(0xff) : static_cast<__mmask8>((1u << remaining) - 1u);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i LanesBefore4(int remaining)
+{
+  return _mm256_cmpgt_epi64(_mm256_set1_epi64x(remaining), _mm256_set_epi64x(3, 2, 1, 0));
+}
+
 template <int F>
-__attribute__((target("avx512f"))) double EightLanePart(const double* scaled, const double* magnitudes,
+__attribute__((target("avx512f"))) double EightLanePart(const double* x, double* scaled, double scale,
                                                         const double* table, double gain, double* values, int count,
                                                         double peak)
 {
   constexpr int kHistory = TruePeakOversampler::kTapCount / F;
+  for (int n = 0; n < count; n += 8) {
+    const __m512d inputs = _mm512_maskz_loadu_pd(LanesBefore8(count - n), x + n);
+    _mm512_storeu_pd(scaled + kHistory - 1 + n, _mm512_mul_pd(inputs, _mm512_set1_pd(scale)));
+  }
+
   __m512d largestValues = _mm512_set1_pd(peak);
   for (int n = 0; n < count; n += 8) {
+    const __mmask8 lanes = LanesBefore8(count - n);
     const double* newest = scaled + n + kHistory - 1;
     const __m512d inputs = _mm512_loadu_pd(newest);
     __m512d sums[F];
@@ -114,27 +132,31 @@ __attribute__((target("avx512f"))) double EightLanePart(const double* scaled, co
       for (int p = 0; p < F; ++p) sums[p] = _mm512_fmadd_pd(_mm512_set1_pd(table[k * F + p]), older, sums[p]);
     }
     // Masked forms throughout: the unmasked maximum trips a false warning in the compiler's header.
-    __m512d largest = _mm512_load_pd(magnitudes + n);
+    __m512d largest = Magnitudes(_mm512_maskz_loadu_pd(lanes, x + n));
 #pragma GCC unroll 4
     for (int p = 0; p < F; ++p) largest = _mm512_maskz_max_pd(0xff, Magnitudes(sums[p]), largest);
     const __m512d scaledLargest = _mm512_mul_pd(largest, _mm512_set1_pd(gain));
-    _mm512_store_pd(values + n, scaledLargest);
-    const __mmask8 counted = count - n >= 8 ? 0xff : static_cast<__mmask8>((1u << (count - n)) - 1u);
-    largestValues = _mm512_mask_max_pd(largestValues, counted, scaledLargest, largestValues);
+    _mm512_mask_storeu_pd(values + n, lanes, scaledLargest);
+    largestValues = _mm512_mask_max_pd(largestValues, lanes, scaledLargest, largestValues);
   }
   return LargestLane(largestValues);
 }
 
 template <int F>
-__attribute__((target("avx2,fma"))) double FourLanePart(const double* scaled, const double* magnitudes,
+__attribute__((target("avx2,fma"))) double FourLanePart(const double* x, double* scaled, double scale,
                                                         const double* table, double gain, double* values, int count,
                                                         double peak)
 {
   constexpr int kHistory = TruePeakOversampler::kTapCount / F;
   const __m256d sign = _mm256_set1_pd(-0.0);
-  const __m256d laneIndex = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+  for (int n = 0; n < count; n += 4) {
+    const __m256d inputs = _mm256_maskload_pd(x + n, LanesBefore4(count - n));
+    _mm256_storeu_pd(scaled + kHistory - 1 + n, _mm256_mul_pd(inputs, _mm256_set1_pd(scale)));
+  }
+
   __m256d largestValues = _mm256_set1_pd(peak);
   for (int n = 0; n < count; n += 4) {
+    const __m256i lanes = LanesBefore4(count - n);
     const double* newest = scaled + n + kHistory - 1;
     const __m256d inputs = _mm256_loadu_pd(newest);
     __m256d sums[F];
@@ -146,27 +168,27 @@ __attribute__((target("avx2,fma"))) double FourLanePart(const double* scaled, co
 #pragma GCC unroll 4
       for (int p = 0; p < F; ++p) sums[p] = _mm256_fmadd_pd(_mm256_set1_pd(table[k * F + p]), older, sums[p]);
     }
-    __m256d largest = _mm256_load_pd(magnitudes + n);
+    __m256d largest = _mm256_andnot_pd(sign, _mm256_maskload_pd(x + n, lanes));
 #pragma GCC unroll 4
     for (int p = 0; p < F; ++p) largest = _mm256_max_pd(_mm256_andnot_pd(sign, sums[p]), largest);
     const __m256d scaledLargest = _mm256_mul_pd(largest, _mm256_set1_pd(gain));
-    _mm256_store_pd(values + n, scaledLargest);
-    const __m256d counted = _mm256_cmp_pd(laneIndex, _mm256_set1_pd(double(count - n)), _CMP_LT_OQ);
-    largestValues = _mm256_blendv_pd(largestValues, _mm256_max_pd(scaledLargest, largestValues), counted);
+    _mm256_maskstore_pd(values + n, lanes, scaledLargest);
+    largestValues =
+        _mm256_blendv_pd(largestValues, _mm256_max_pd(scaledLargest, largestValues), _mm256_castsi256_pd(lanes));
   }
   const __m128d pairs = _mm_max_pd(_mm256_castpd256_pd128(largestValues), _mm256_extractf128_pd(largestValues, 1));
   return _mm_cvtsd_f64(_mm_max_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
 }
 
-double FilterPart(int lanes, int factor, const double* scaled, const double* magnitudes, const double* table,
+double FilterPart(int lanes, int factor, const double* x, double* scaled, double scale, const double* table,
                   double gain, double* values, int count, double peak)
 {
   if (lanes == 8) {
-    return factor == 4 ? EightLanePart<4>(scaled, magnitudes, table, gain, values, count, peak)
-                       : EightLanePart<2>(scaled, magnitudes, table, gain, values, count, peak);
+    return factor == 4 ? EightLanePart<4>(x, scaled, scale, table, gain, values, count, peak)
+                       : EightLanePart<2>(x, scaled, scale, table, gain, values, count, peak);
   }
-  return factor == 4 ? FourLanePart<4>(scaled, magnitudes, table, gain, values, count, peak)
-                     : FourLanePart<2>(scaled, magnitudes, table, gain, values, count, peak);
+  return factor == 4 ? FourLanePart<4>(x, scaled, scale, table, gain, values, count, peak)
+                     : FourLanePart<2>(x, scaled, scale, table, gain, values, count, peak);
 }
 
 }  // namespace
@@ -176,7 +198,7 @@ void TruePeakOversampler::ProcessFourLanes(double x)
 {
   ProcessTwoLanes<4>(x);
 }
-static double FilterPart(int, int, const double*, const double*, const double*, double, double*, int, double peak)
+static double FilterPart(int, int, const double*, double*, double, const double*, double, double*, int, double peak)
 {
   return peak;
 }
@@ -201,20 +223,11 @@ void TruePeakOversampler::ProcessBlock(const double* x, double* values, int fram
 void TruePeakOversampler::ProcessPart(const double* x, double* values, int count)
 {
   const int history = kTapCount / mFactor;
-  const int padded = (count + 7) / 8 * 8;
   alignas(64) double scaled[kTapCount + kPart];
-  alignas(64) double magnitudes[kPart];
-  alignas(64) double partValues[kPart];
   for (int j = 0; j + 1 < history; ++j) scaled[history - 2 - j] = HistoryEntry(mPos + j);
-  for (int i = 0; i < count; ++i) {
-    scaled[history - 1 + i] = mInputScale * x[i];
-    magnitudes[i] = std::fabs(x[i]);
-  }
-  for (int i = count; i < padded; ++i) scaled[history - 1 + i] = magnitudes[i] = 0.0;
 
-  mMax = FilterPart(mBlockLanes, mFactor, scaled, magnitudes, mActive, mGain, partValues, count, mMax);
-  for (int i = 0; i < count; ++i) values[i] = partValues[i];
-  mValue = partValues[count - 1];
+  mMax = FilterPart(mBlockLanes, mFactor, x, scaled, mInputScale, mActive, mGain, values, count, mMax);
+  mValue = values[count - 1];
 
   mPos = 0;
   for (int j = 0; j < history; ++j) {

@@ -39,6 +39,18 @@ void LoudnessFrontEnd::ResetLoudnessFrontEnd()
   mRange.Reset();
 }
 
+// MeasuredSample for each of count samples, two side by side: x - x is 0 for a finite x only.
+void LoudnessFrontEnd::MeasuredSamples(const double* x, double* measured, int count)
+{
+  typedef double Double2 __attribute__((vector_size(16), aligned(8), may_alias));
+  int i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const Double2 sample = *reinterpret_cast<const Double2*>(x + i);
+    *reinterpret_cast<Double2*>(measured + i) = sample - sample == 0.0 ? sample : Double2{0.0, 0.0};
+  }
+  for (; i < count; ++i) measured[i] = MeasuredSample(x[i]);
+}
+
 void LoudnessFrontEnd::ProcessPeakBlock(int layout, bool truePeakOn, const double* const (&x)[kChannels], int frames)
 {
   const int routed = RoutedChannels(layout);
@@ -46,7 +58,7 @@ void LoudnessFrontEnd::ProcessPeakBlock(int layout, bool truePeakOn, const doubl
     const int count = frames - start < kPart ? frames - start : kPart;
     double amplitude[kChannels][kPart], level[kChannels][kPart], largestLevel[kChannels];
     for (int k = 0; k < routed; ++k) {
-      for (int i = 0; i < count; ++i) amplitude[k][i] = MeasuredSample(x[k][start + i]);
+      MeasuredSamples(x[k] + start, amplitude[k], count);
       if (truePeakOn) {
         mTruePeak[k].ProcessBlock(amplitude[k], amplitude[k], count);
       } else {

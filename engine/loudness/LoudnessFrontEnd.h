@@ -81,13 +81,13 @@ struct LoudnessFrontEnd
                   double (&measured)[kChannels][kPart], double (&weighted)[kChannels][kPart]);
 
   // The K-weighting of a block, kPart frames at a time and, while measuring, each frame's weighted
-  // power into the windows. Then afterFrame(measured, i, routed) does the meter's own part for
-  // frame i of the part (measured as KWeightPart gives it). Runs of frames in which neither
-  // window completes a turn or emits a value go into the windows at once, and afterFrame follows
-  // for each frame of the run: it may read what the windows emitted, which the run leaves as it
-  // was, but not their new-value flags, which it only needs where a value is emitted.
-  template <class AfterFrame>
-  void MeasureBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames, AfterFrame afterFrame)
+  // power into the windows. Then afterFrames(measured, first, count, routed) does the meter's own
+  // part for frames first .. first + count - 1 of the part (measured as KWeightPart gives it).
+  // Runs of frames in which neither window completes a turn or emits a value go into the windows
+  // at once and come to afterFrames together: it may read what the windows emitted, which the
+  // run leaves as it was; their new-value flags are set only for a single frame that emitted.
+  template <class AfterFrames>
+  void MeasureBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames, AfterFrames afterFrames)
   {
     for (int start = 0; start < frames; start += kPart) {
       const int count = frames - start < kPart ? frames - start : kPart;
@@ -103,14 +103,13 @@ struct LoudnessFrontEnd
         if (mMomentary.QuietPushes() < quiet) quiet = mMomentary.QuietPushes();
         if (mShortTerm.QuietPushes() < quiet) quiet = mShortTerm.QuietPushes();
         if (quiet > 0) {
-          mMomentary.PushQuiet(powers + i, quiet);
-          mShortTerm.PushQuiet(powers + i, quiet);
-          for (const int end = i + quiet; i < end; ++i) afterFrame(measured, i, routed);
-          continue;
+          MeanSquareWindow::PushQuiet(mMomentary, mShortTerm, powers + i, quiet);
+        } else {
+          PushWeightedPower(powers[i]);
+          quiet = 1;
         }
-        PushWeightedPower(powers[i]);
-        afterFrame(measured, i, routed);
-        ++i;
+        afterFrames(measured, i, quiet, routed);
+        i += quiet;
       }
     }
   }
@@ -139,6 +138,8 @@ struct LoudnessFrontEnd
   }
 
 private:
+  static void MeasuredSamples(const double* x, double* measured, int count);
+
   static constexpr double kGuard = 1e-25;  // keeps the filters out of denormal numbers
 
   // K-weights the routed channels of one sample, each as measured, into weighted[0 .. n-1] and

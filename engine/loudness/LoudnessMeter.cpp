@@ -27,7 +27,7 @@ void LoudnessMeter::Reset()
 
 void LoudnessMeter::ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames)
 {
-  MeasureBlock(layout, measure, x, frames, [this](const double(&)[kChannels][kPart], int, int) {
+  MeasureBlock(layout, measure, x, frames, [this](const double(&)[kChannels][kPart], int, int, int) {
     if (mMomentary.mNewValue) mIntegrated.Push(mMomentary.mMeanSquare);
   });
 }

@@ -101,11 +101,47 @@ struct MeanSquareWindow
         sum += powers[i];
       }
     }
+    FinishQuiet(sum, turnSum, count);
+  }
+
+  void FinishQuiet(double sum, double turnSum, int count)
+  {
     mSum = sum;
     mTurnSum = turnSum;
     mWritePos += count;
     mHopCount += count;
     mNewValue = 0;
+  }
+
+  // PushQuiet of the same powers into two windows, count at most the QuietPushes() of both. Once
+  // both rings are full the two run in one loop, so that their sums advance side by side.
+  static void PushQuiet(MeanSquareWindow& first, MeanSquareWindow& second, const double* powers, int count)
+  {
+    if (count <= 0 || first.mLength == 0 || second.mLength == 0 || !first.mFilled || !second.mFilled) {
+      first.PushQuiet(powers, count);
+      second.PushQuiet(powers, count);
+      return;
+    }
+    double* firstRing = first.mBuffer.get() + first.mWritePos;
+    double* secondRing = second.mBuffer.get() + second.mWritePos;
+    double firstSum = first.mSum, firstTurnSum = first.mTurnSum;
+    double secondSum = second.mSum, secondTurnSum = second.mTurnSum;
+    for (int i = 0; i < count; ++i) {
+      const double power = powers[i];
+      const double firstLeaving = firstRing[i], secondLeaving = secondRing[i];
+      firstRing[i] = power;
+      secondRing[i] = power;
+      firstTurnSum += power;
+      secondTurnSum += power;
+      firstSum += power;
+      secondSum += power;
+      firstSum -= firstLeaving;
+      secondSum -= secondLeaving;
+      if (__builtin_expect(firstSum < 0.0, 0)) firstSum = 0.0;
+      if (__builtin_expect(secondSum < 0.0, 0)) secondSum = 0.0;
+    }
+    first.FinishQuiet(firstSum, firstTurnSum, count);
+    second.FinishQuiet(secondSum, secondTurnSum, count);
   }
 
   void PushChannels(int layout, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
@@ -120,15 +156,22 @@ struct MeanSquareWindow
   }
 
   // WeightedPower for frames samples[k][0 .. frames - 1] of the first count channels into
-  // powers; each frame's sum runs in the same order as in WeightedPower.
+  // powers; each frame's sum runs in the same order as in WeightedPower, two frames side by side.
   static void WeightedPowers(int layout, const double* const* samples, int count, int frames, double* powers)
   {
+    typedef double Double2 __attribute__((vector_size(16), aligned(8), may_alias));
     const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
     for (int i = 0; i < frames; ++i) powers[i] = 0.0;
     for (int k = 0; k < count; ++k) {
       const double weight = weights[k];
       const double* channel = samples[k];
-      for (int i = 0; i < frames; ++i) powers[i] += weight * (channel[i] * channel[i]);
+      int i = 0;
+      for (; i + 2 <= frames; i += 2) {
+        const Double2 sample = *reinterpret_cast<const Double2*>(channel + i);
+        Double2& power = *reinterpret_cast<Double2*>(powers + i);
+        power += weight * (sample * sample);
+      }
+      for (; i < frames; ++i) powers[i] += weight * (channel[i] * channel[i]);
     }
   }
 
