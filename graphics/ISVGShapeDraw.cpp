@@ -855,25 +855,7 @@ void ISVGShape::Composite(IGraphics* graphics, cairo_surface_t* surface, IRECT* 
 bool ISVGShape::ConvertForBackBuffer(cairo_surface_t* surface, bool keepPremultiplied)
 {
   // A failed or empty surface has no pixels to hand over.
-  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return false;
-  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-    return false;
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  if (!data || width <= 0 || height <= 0) return false;
-
-  if (!keepPremultiplied) UnpremultiplySurface(surface);
-  // Native words A<<24|R<<16|G<<8|B become the kit's byte order A, R, G, B.
-  const int span = cairo_image_surface_get_stride(surface) / 4;
-  for (int y = 0; y < height; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(data) + (size_t)y * (size_t)span;
-    for (int x = 0; x < width; ++x) row[x] = __builtin_bswap32(row[x]);
-  }
-  cairo_surface_mark_dirty(surface);
-  return true;
+  return ConvertSurfaceToKitOrder(surface, keepPremultiplied);
 }
 
 void ISVGShape::BlendConverted(IGraphics* graphics, cairo_surface_t* surface, IRECT* surfaceRect)

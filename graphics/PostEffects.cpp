@@ -202,25 +202,42 @@ void ApplyNeighbourhood(cairo_surface_t* surface, double strength, Kernel kernel
 }
 }  // namespace
 
+namespace {
+// One premultiplied pixel with straight alpha; fully transparent becomes 0.
+inline uint32_t Straight(uint32_t pixel)
+{
+  const uint32_t a = pixel >> 24;
+  if (a == 255) return pixel;
+  if (a == 0) return 0;
+  auto straight = [&](int shift) { return ((((pixel >> shift) & 0xff) * 255 + a / 2) / a) << shift; };
+  return (pixel & 0xff000000u) | straight(16) | straight(8) | straight(0);
+}
+}  // namespace
+
 void UnpremultiplySurface(cairo_surface_t* surface)
 {
   PixelView view;
   if (!ViewSurface(surface, view)) return;
   for (int y = 0; y < view.height; ++y) {
     uint32_t* row = view.Row(y);
-    for (int x = 0; x < view.width; ++x) {
-      const uint32_t pixel = row[x];
-      const uint32_t a = pixel >> 24;
-      if (a == 255) continue;
-      if (a == 0) {
-        row[x] = 0;
-        continue;
-      }
-      auto straight = [&](int shift) { return ((((pixel >> shift) & 0xff) * 255 + a / 2) / a) << shift; };
-      row[x] = (pixel & 0xff000000u) | straight(16) | straight(8) | straight(0);
-    }
+    for (int x = 0; x < view.width; ++x) row[x] = Straight(row[x]);
   }
   cairo_surface_mark_dirty(surface);
+}
+
+bool ConvertSurfaceToKitOrder(cairo_surface_t* surface, bool keepPremultiplied)
+{
+  PixelView view;
+  if (!ViewSurface(surface, view)) return false;
+  for (int y = 0; y < view.height; ++y) {
+    uint32_t* row = view.Row(y);
+    if (keepPremultiplied)
+      for (int x = 0; x < view.width; ++x) row[x] = __builtin_bswap32(row[x]);
+    else
+      for (int x = 0; x < view.width; ++x) row[x] = __builtin_bswap32(Straight(row[x]));
+  }
+  cairo_surface_mark_dirty(surface);
+  return true;
 }
 
 void BlurSurface(cairo_surface_t* surface, int band, int size)
