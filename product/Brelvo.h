@@ -189,7 +189,7 @@ public:
   MeterExchange mMeters;
 
 private:
-  void AdvanceRefreshCounters();
+  void AdvanceRefreshCounters(int frames);
 
   // Lets the idle hook run only between the end of construction and the start of destruction.
   std::atomic<bool> mIdleHookOpen{false};

@@ -1,4 +1,5 @@
 #include "product/Brelvo.h"
+#include "product/RefreshCounter.h"
 
 #include "engine/dialog/DialogLoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
@@ -89,35 +90,30 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
       mDialogMeter->ProcessLoudnessBlock(config, measure, chunk, frames);
     }
 
-    for (int i = 0; i < frames; ++i) {
-      if (type == kTypeRMS) {
+    if (type == kTypeRMS) {
+      for (int i = 0; i < frames; ++i) {
         mRMSMeter->ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
         if (measure)
           mRMSMeter->ProcessRMS(config, channelWeights, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
       }
-      AdvanceRefreshCounters();
     }
+    AdvanceRefreshCounters(frames);
 
     for (int k = 0; k < kPositions; ++k)
       if (out[k]) std::copy(x[k], x[k] + frames, out[k] + start);
   }
 }
 
-// One sample on: raises the flags of the GUI timer's meter, readout and output refreshes when due.
-void Brelvo::AdvanceRefreshCounters()
+// Frames samples on: raises the flags of the GUI timer's meter, readout and output refreshes when
+// due within them.
+void Brelvo::AdvanceRefreshCounters(int frames)
 {
-  if (++mMeterRefreshCount >= mMeterRefreshSamples) {
-    mMeterRefreshCount = 0;
+  if (AdvanceRefreshCounter(mMeterRefreshCount, mMeterRefreshSamples, frames))
     mMetersDue.store(true, std::memory_order_relaxed);
-  }
-  if (++mReadoutRefreshCount >= mReadoutRefreshSamples) {
-    mReadoutRefreshCount = 0;
+  if (AdvanceRefreshCounter(mReadoutRefreshCount, mReadoutRefreshSamples, frames))
     mReadoutsDue.store(true, std::memory_order_relaxed);
-  }
-  if (++mOutputWriteCount >= mOutputWriteSamples) {
-    mOutputWriteCount = 0;
-    if (mWriteAutomation) mOutputWriteDue.store(true, std::memory_order_relaxed);
-  }
+  if (AdvanceRefreshCounter(mOutputWriteCount, mOutputWriteSamples, frames) && mWriteAutomation)
+    mOutputWriteDue.store(true, std::memory_order_relaxed);
 }
 
 void Brelvo::Reset()

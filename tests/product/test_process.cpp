@@ -3,6 +3,7 @@
 
 #include "engine/levels/RMSMeter.h"
 #include "product/MeterReadings.h"
+#include "product/RefreshCounter.h"
 #include "tests/engine/MinusTwentyThree.h"
 #include "tests/product/BrelvoTestSupport.h"
 
@@ -205,6 +206,29 @@ TEST(Process, TransportStartClearsTheWeightingFilters)
   fresh.Render(quiet, out, n);
   EXPECT_GT(fresh.mRMSMeter->mIntegratedMeanSquare, 0.0);
   EXPECT_EQ(used.mRMSMeter->mIntegratedMeanSquare, fresh.mRMSMeter->mIntegratedMeanSquare);
+}
+
+// A render call's frames advance the refresh counters at once, to the counts and flags of one step
+// per sample: from every count below, at and above the period, over and across periods.
+TEST(Process, RefreshCountersAdvanceByChunksAsBySample)
+{
+  for (int period : {0, 1, 2, 7, 64, 4800}) {
+    for (int start : {0, 1, period - 1, period, period + 3}) {
+      if (start < 0) continue;
+      for (int frames : {0, 1, 2, 6, 7, 8, 63, 64, 65, 4799, 4800, 9601}) {
+        int bySample = start, byChunk = start;
+        bool raised = false;
+        for (int i = 0; i < frames; ++i) {
+          if (++bySample >= period) {
+            bySample = 0;
+            raised = true;
+          }
+        }
+        EXPECT_EQ(AdvanceRefreshCounter(byChunk, period, frames), raised) << period << " " << start << " " << frames;
+        EXPECT_EQ(byChunk, bySample) << period << " " << start << " " << frames;
+      }
+    }
+  }
 }
 
 TEST(Process, ResetRebuildsOnlyOnChangedRateOrBlockSize)
