@@ -1,6 +1,7 @@
 // The editor's drawing with the real skin: a full redraw of the window at scale 1.0 and 2.0 in
-// each mode, one meter frame (the six bars and the readouts of the mode change) with its redraw of
-// the dirty area, and one second of the GUI thread's timer work while the meters move.
+// each mode (its unchanged shapes blend their kept renderings), one meter frame (the six bars and
+// the readouts of the mode change) with its redraw of the dirty area, and one second of the GUI
+// thread's timer work while the meters move.
 
 #include "engine/dialog/DialogLoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
