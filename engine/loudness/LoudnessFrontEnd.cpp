@@ -1,5 +1,6 @@
 #include "engine/loudness/LoudnessFrontEnd.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/levels/SectionLanes.h"
@@ -88,10 +89,10 @@ int LoudnessFrontEnd::KWeightPart(int layout, const double* const (&x)[kChannels
   shelf.Load(shelves, one, false);
   highPass.Load(highPasses, one, false);
 
-  // Lanes of channels that are not routed run on silence and are never stored back.
-  for (int k = 0; k < kChannels; ++k)
-    for (int i = 0; i < count; ++i) measured[k][i] = k < routed ? MeasuredSample(x[k][start + i]) : 0.0;
+  // The lane beside an odd last routed channel runs on silence and is never stored back.
+  for (int k = 0; k < routed; ++k) MeasuredSamples(x[k] + start, measured[k], count);
   const int pairs = (routed + 1) / 2;
+  if (routed < 2 * pairs) std::fill(measured[routed], measured[routed] + count, 0.0);
   const SectionLanes::Double2 guard = {kGuard, kGuard};
   for (int i = 0; i < count; ++i) {
     for (int p = 0; p < pairs; ++p) {
