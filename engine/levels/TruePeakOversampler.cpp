@@ -226,7 +226,8 @@ void TruePeakOversampler::ProcessPart(const double* x, double* values, int count
   alignas(64) double scaled[kTapCount + kPart];
   for (int j = 0; j + 1 < history; ++j) scaled[history - 2 - j] = HistoryEntry(mPos + j);
 
-  mMax = FilterPart(mBlockLanes, mFactor, x, scaled, mInputScale, mActive, mGain, values, count, mMax);
+  const double* table = mFactor == 4 ? mCoefficients4x : mCoefficients2x;  // this record's own
+  mMax = FilterPart(mBlockLanes, mFactor, x, scaled, mInputScale, table, mGain, values, count, mMax);
   mValue = values[count - 1];
 
   mPos = 0;

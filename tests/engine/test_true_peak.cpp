@@ -155,6 +155,11 @@ TEST(TruePeakOversampler, CopyWorksOnItsOwnTables)
       fresh.Process(n == 0 ? 1.0 : 0.0);
       ASSERT_EQ(copy.mValue, fresh.mValue) << rate << " sample " << n;
     }
+    // The block filters too (AddressSanitizer sees a read of the freed original).
+    double block[20] = {0.5, -1.0}, copied[20], own[20];
+    copy.ProcessBlock(block, copied, 20);
+    fresh.ProcessBlock(block, own, 20);
+    for (int n = 0; n < 20; ++n) ASSERT_EQ(copied[n], own[n]) << rate << " block sample " << n;
   }
 }
 
