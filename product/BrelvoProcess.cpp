@@ -68,9 +68,12 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
     const int frames = std::min(kChunk, nFrames - start);
     double x[kPositions][kChunk];
     for (int k = 0; k < kPositions; ++k) {
-      if (((routed >> k) & 1u) && in[k]) {
+      const bool isRouted = ((routed >> k) & 1u) != 0;
+      if (isRouted && in[k]) {
         for (int i = 0; i < frames; ++i) x[k][i] = in[k][start + i] * gain;
-      } else {
+      } else if (isRouted || out[k] || type == kTypeRMS) {
+        // Silence where a meter reads it or an output takes it; the loudness meters read only
+        // their routed positions, the RMS filters all six.
         std::fill(x[k], x[k] + frames, 0.0);
       }
     }
