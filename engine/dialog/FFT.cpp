@@ -1,6 +1,7 @@
 #include "engine/dialog/FFT.h"
 
 #include "engine/dialog/FloatVector.h"
+#include "engine/levels/ProcessorFeatures.h"
 
 #include <cmath>
 #include <immintrin.h>
@@ -108,7 +109,48 @@ __attribute__((target("avx2"))) void WideButterflies(float* re, float* im, int n
   }
 }
 
-const bool kWideLanes = __builtin_cpu_supports("avx2");
+// The same sixteen at a time (spans of 32 or more) where the processor has AVX-512; the file is
+// built without contraction, so that no multiply and add are fused here either.
+__attribute__((target("avx512f"))) void WidestButterflies(float* re, float* im, int n, int span)
+{
+  const int half = span / 2;
+  const float* twiddleRe = kTables.twiddleRe + half - 2;
+  const float* twiddleIm = kTables.twiddleIm + half - 2;
+  for (int group = 0; group < n; group += span) {
+    float* aRe = re + group;
+    float* aIm = im + group;
+    float* bRe = aRe + half;
+    float* bIm = aIm + half;
+    for (int j = 0; j < half; j += 16) {
+      const __m512 xRe = _mm512_loadu_ps(aRe + j), xIm = _mm512_loadu_ps(aIm + j);
+      const __m512 yRe = _mm512_loadu_ps(bRe + j), yIm = _mm512_loadu_ps(bIm + j);
+      const __m512 tRe = _mm512_loadu_ps(twiddleRe + j), tIm = _mm512_loadu_ps(twiddleIm + j);
+      _mm512_storeu_ps(aRe + j, _mm512_add_ps(xRe, yRe));
+      _mm512_storeu_ps(aIm + j, _mm512_add_ps(xIm, yIm));
+      const __m512 dRe = _mm512_sub_ps(xRe, yRe), dIm = _mm512_sub_ps(xIm, yIm);
+      _mm512_storeu_ps(bRe + j, _mm512_sub_ps(_mm512_mul_ps(dRe, tRe), _mm512_mul_ps(dIm, tIm)));
+      _mm512_storeu_ps(bIm + j, _mm512_add_ps(_mm512_mul_ps(dRe, tIm), _mm512_mul_ps(dIm, tRe)));
+    }
+  }
+}
+
+// The first stage of a real signal (every imaginary part zero): the products with the zero
+// imaginary parts are left out, which changes at most the sign of a zero result.
+void FirstRealStage(float* re, float* im, int n)
+{
+  const int half = n / 2;
+  const float* twiddleRe = kTables.twiddleRe + half - 2;
+  const float* twiddleIm = kTables.twiddleIm + half - 2;
+  const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int j = 0; j < half; j += 4) {
+    const Float4 x = LoadFloat4(re + j), y = LoadFloat4(re + half + j);
+    const Float4 d = x - y;
+    StoreFloat4(re + j, x + y);
+    StoreFloat4(im + j, zero);
+    StoreFloat4(re + half + j, d * LoadFloat4(twiddleRe + j));
+    StoreFloat4(im + half + j, d * LoadFloat4(twiddleIm + j));
+  }
+}
 
 // The last stage: every pair (k, k + 1), k even, becomes (a + b, a - b).
 void LastButterflies(float* re, float* im, int n)
@@ -122,16 +164,51 @@ void LastButterflies(float* re, float* im, int n)
   }
 }
 
-// The stages of span 4 and 2 in one pass over each group of four, with the same operations.
+// The stages of span 4 and 2 in one pass over each group of four, with the same operations as
+// one butterfly at a time; four groups side by side, turned into lanes by transposing.
 void LastTwoStages(float* re, float* im, int n)
 {
   const float wRe = kTables.twiddleRe[1], wIm = kTables.twiddleIm[1];  // w_1 of span 4
-  for (int k = 0; k < n; k += 4) {
+  const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+  const __m128 twiddleRe = _mm_set1_ps(wRe), twiddleIm = _mm_set1_ps(wIm);
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    __m128 x0Re = _mm_loadu_ps(re + k), x1Re = _mm_loadu_ps(re + k + 4);
+    __m128 x2Re = _mm_loadu_ps(re + k + 8), x3Re = _mm_loadu_ps(re + k + 12);
+    __m128 x0Im = _mm_loadu_ps(im + k), x1Im = _mm_loadu_ps(im + k + 4);
+    __m128 x2Im = _mm_loadu_ps(im + k + 8), x3Im = _mm_loadu_ps(im + k + 12);
+    // Lane g of xm now holds element m of group g.
+    _MM_TRANSPOSE4_PS(x0Re, x1Re, x2Re, x3Re);
+    _MM_TRANSPOSE4_PS(x0Im, x1Im, x2Im, x3Im);
+    const __m128 a0Re = _mm_add_ps(x0Re, x2Re), a0Im = _mm_add_ps(x0Im, x2Im);
+    const __m128 a1Re = _mm_add_ps(x1Re, x3Re), a1Im = _mm_add_ps(x1Im, x3Im);
+    // w_0 = 1 + 0i, applied as the general product so that rounding stays the same.
+    const __m128 d0Re = _mm_sub_ps(x0Re, x2Re), d0Im = _mm_sub_ps(x0Im, x2Im);
+    const __m128 b0Re = _mm_sub_ps(_mm_mul_ps(d0Re, one), _mm_mul_ps(d0Im, zero));
+    const __m128 b0Im = _mm_add_ps(_mm_mul_ps(d0Re, zero), _mm_mul_ps(d0Im, one));
+    const __m128 d1Re = _mm_sub_ps(x1Re, x3Re), d1Im = _mm_sub_ps(x1Im, x3Im);
+    const __m128 b1Re = _mm_sub_ps(_mm_mul_ps(d1Re, twiddleRe), _mm_mul_ps(d1Im, twiddleIm));
+    const __m128 b1Im = _mm_add_ps(_mm_mul_ps(d1Re, twiddleIm), _mm_mul_ps(d1Im, twiddleRe));
+    __m128 y0Re = _mm_add_ps(a0Re, a1Re), y1Re = _mm_sub_ps(a0Re, a1Re);
+    __m128 y2Re = _mm_add_ps(b0Re, b1Re), y3Re = _mm_sub_ps(b0Re, b1Re);
+    __m128 y0Im = _mm_add_ps(a0Im, a1Im), y1Im = _mm_sub_ps(a0Im, a1Im);
+    __m128 y2Im = _mm_add_ps(b0Im, b1Im), y3Im = _mm_sub_ps(b0Im, b1Im);
+    _MM_TRANSPOSE4_PS(y0Re, y1Re, y2Re, y3Re);
+    _MM_TRANSPOSE4_PS(y0Im, y1Im, y2Im, y3Im);
+    _mm_storeu_ps(re + k, y0Re);
+    _mm_storeu_ps(re + k + 4, y1Re);
+    _mm_storeu_ps(re + k + 8, y2Re);
+    _mm_storeu_ps(re + k + 12, y3Re);
+    _mm_storeu_ps(im + k, y0Im);
+    _mm_storeu_ps(im + k + 4, y1Im);
+    _mm_storeu_ps(im + k + 8, y2Im);
+    _mm_storeu_ps(im + k + 12, y3Im);
+  }
+  for (; k < n; k += 4) {
     const float x0Re = re[k], x1Re = re[k + 1], x2Re = re[k + 2], x3Re = re[k + 3];
     const float x0Im = im[k], x1Im = im[k + 1], x2Im = im[k + 2], x3Im = im[k + 3];
     const float a0Re = x0Re + x2Re, a0Im = x0Im + x2Im;
     const float a1Re = x1Re + x3Re, a1Im = x1Im + x3Im;
-    // w_0 = 1 + 0i, applied as the general product so that rounding stays the same.
     const float d0Re = x0Re - x2Re, d0Im = x0Im - x2Im;
     const float b0Re = d0Re * 1.0f - d0Im * 0.0f, b0Im = d0Re * 0.0f + d0Im * 1.0f;
     const float d1Re = x1Re - x3Re, d1Im = x1Im - x3Im;
@@ -159,13 +236,14 @@ void BitReverse(float* re, float* im, int n)
   }
 }
 
-}  // namespace
-
-int FFT(float* re, float* im, int n)
+// The stages from span `from` down to 2, in the widest lanes allowed; the bins stay in
+// bit-reversed order.
+void Stages(float* re, float* im, int n, int from, int lanes)
 {
-  if (n < 2 || n > 1024 || (n & (n - 1)) != 0) return -1;
-  for (int span = n; span >= 8; span /= 2) {
-    if (kWideLanes && span >= 16) {
+  for (int span = from; span >= 8; span /= 2) {
+    if (lanes >= 16 && span >= 32) {
+      WidestButterflies(re, im, n, span);
+    } else if (lanes >= 8 && span >= 16) {
       WideButterflies(re, im, n, span);
     } else {
       Butterflies(re, im, n, span);
@@ -176,6 +254,38 @@ int FFT(float* re, float* im, int n)
   } else {
     LastButterflies(re, im, n);
   }
+}
+
+bool Supported(int n)
+{
+  return n >= 2 && n <= kMaxSize && (n & (n - 1)) == 0;
+}
+
+}  // namespace
+
+int FFTLanes()
+{
+  static const int lanes = HasEightLanes() ? 16 : __builtin_cpu_supports("avx2") ? 8 : 4;
+  return lanes;
+}
+
+int FFT(float* re, float* im, int n, int lanes)
+{
+  if (!Supported(n)) return -1;
+  Stages(re, im, n, n, lanes);
   BitReverse(re, im, n);
   return 0;
+}
+
+int RealFFTBitReversed(float* re, float* im, int n, int lanes)
+{
+  if (!Supported(n) || n < 8) return -1;
+  FirstRealStage(re, im, n);
+  Stages(re, im, n, n / 2, lanes);
+  return 0;
+}
+
+const unsigned short* BitReversedOrder(int n)
+{
+  return Supported(n) ? kTables.reversed + n - 2 : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/FFT.h"
@@ -20,6 +21,15 @@ const float* HammingTable()
   }();
   (void)built;
   return table;
+}
+
+// re[i]^2 + im[i]^2 for every i, into power (which may be re).
+void StorePowers(const float* re, const float* im, int n, float* power)
+{
+  for (int i = 0; i < n; i += 4) {
+    const Float4 r = LoadFloat4(re + i), m = LoadFloat4(im + i);
+    StoreFloat4(power + i, r * r + m * m);
+  }
 }
 
 float Mean(const float* values, int n)
@@ -58,13 +68,15 @@ int SpectralSlopeFeature::Process(void* memory, const float* x, int n)
     const float* window = HammingTable<kSubFrame>();
     for (int i = 0; i < kSubFrame; i += 4)
       StoreFloat4(state->mRe + i, LoadFloat4(window + i) * (LoadFloat4(x + i) - mean) / norm);
-    std::fill(state->mIm, state->mIm + kSubFrame, 0.0f);
-    FFT(state->mRe, state->mIm, kSubFrame);
+    RealFFTBitReversed(state->mRe, state->mIm, kSubFrame);
+    StorePowers(state->mRe, state->mIm, kSubFrame, state->mRe);
 
+    // The sums run in bin order, reading each power where the transform left it.
+    const unsigned short* order = BitReversedOrder(kSubFrame);
     float sumY = 0.0f;
     float sumKY = 0.0f;
     for (int k = 0; k < kSubFrame / 2; ++k) {
-      const float power = state->mRe[k] * state->mRe[k] + state->mIm[k] * state->mIm[k];
+      const float power = state->mRe[order[k]];
       const float y = power > 0.0f ? 10.0f * std::log10(power) : -120.0f;
       sumY += y;
       sumKY += static_cast<float>(k) * y;
@@ -108,25 +120,35 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
   const float peak = LargestMagnitude(x, kSubFrame, 1.0f);
   const float* window = HammingTable<kSubFrame>();
   for (int i = 0; i < kSubFrame; i += 4) StoreFloat4(state->mRe + i, LoadFloat4(x + i) / peak * LoadFloat4(window + i));
-  std::fill(state->mIm, state->mIm + kSubFrame, 0.0f);
-  FFT(state->mRe, state->mIm, kSubFrame);
+  RealFFTBitReversed(state->mRe, state->mIm, kSubFrame);
+  StorePowers(state->mRe, state->mIm, kSubFrame, state->mRe);
 
-  // The magnitudes overwrite the real parts of the lower half.
-  float* magnitude = state->mRe;
-  float energy = 0.0f;
-  for (int k = 0; k < kBins; ++k) {
-    const float power = state->mRe[k] * state->mRe[k] + state->mIm[k] * state->mIm[k];
-    magnitude[k] = power > 0.0f ? std::sqrt(power) : 0.0f;
-    energy += magnitude[k] * magnitude[k] + state->mPrevious[k] * state->mPrevious[k];
+  // The lower half's magnitudes in bin order go into the imaginary work array; the real one
+  // then takes each bin's term of the energy, and later its term of the flux.
+  float* magnitude = state->mIm;
+  const unsigned short* order = BitReversedOrder(kSubFrame);
+  for (int k = 0; k < kBins; ++k) magnitude[k] = state->mRe[order[k]];
+  const __m128 zero = _mm_setzero_ps();
+  float* terms = state->mRe;
+  for (int k = 0; k < kBins; k += 4) {
+    const __m128 power = _mm_loadu_ps(magnitude + k);
+    const __m128 m = _mm_and_ps(_mm_cmpgt_ps(power, zero), _mm_sqrt_ps(power));
+    const __m128 previous = _mm_loadu_ps(state->mPrevious + k);
+    _mm_storeu_ps(magnitude + k, m);
+    _mm_storeu_ps(terms + k, _mm_add_ps(_mm_mul_ps(m, m), _mm_mul_ps(previous, previous)));
   }
+  float energy = 0.0f;
+  for (int k = 0; k < kBins; ++k) energy += terms[k];
   energy *= 1.0f / kSubFrame;
   const float norm = energy > 0.0f ? std::sqrt(energy) : 1.0f;
 
-  float flux = 0.0f;
-  for (int k = 7; k < 500; ++k) {
-    const float d = (magnitude[k] - state->mPrevious[k]) / norm;
-    flux += d * d;
+  const __m128 norms = _mm_set1_ps(norm);
+  for (int k = 4; k < 500; k += 4) {
+    const __m128 d = _mm_div_ps(_mm_sub_ps(_mm_loadu_ps(magnitude + k), _mm_loadu_ps(state->mPrevious + k)), norms);
+    _mm_storeu_ps(terms + k, _mm_mul_ps(d, d));
   }
+  float flux = 0.0f;
+  for (int k = 7; k < 500; ++k) flux += terms[k];
   std::copy(magnitude, magnitude + kBins, state->mPrevious);
 
   state->mFluxes[state->mPos] = flux;

@@ -97,12 +97,43 @@ TEST(FFT, SameToTheBitAsOneButterflyAtATime)
     }
     std::vector<float> plainRe = re, plainIm = im;
     PlainFFT(plainRe, plainIm);
-    ASSERT_EQ(FFT(re.data(), im.data(), n), 0);
-    for (int k = 0; k < n; ++k) {
-      ASSERT_EQ(re[k], plainRe[k]) << "n " << n << " bin " << k;
-      ASSERT_EQ(im[k], plainIm[k]) << "n " << n << " bin " << k;
+    // Every vector width the processor has, down to the four-lane form every machine runs.
+    for (int lanes = FFTLanes(); lanes >= 4; lanes /= 2) {
+      std::vector<float> outRe = re, outIm = im;
+      ASSERT_EQ(FFT(outRe.data(), outIm.data(), n, lanes), 0);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(outRe[k], plainRe[k]) << "n " << n << " lanes " << lanes << " bin " << k;
+        ASSERT_EQ(outIm[k], plainIm[k]) << "n " << n << " lanes " << lanes << " bin " << k;
+      }
     }
   }
+}
+
+// A real signal, with exact zeros among its samples, through the transform that leaves the bins
+// in bit-reversed order: every bin as the full transform gives it (a zero's sign aside).
+TEST(FFT, RealTransformInBitReversedOrderGivesTheSameBins)
+{
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> uniform(-30000.0f, 30000.0f);
+  for (int n = 8; n <= 1024; n *= 2) {
+    std::vector<float> re(n), im(n, 0.0f);
+    for (int i = 0; i < n; ++i) re[i] = i % 5 == 2 ? 0.0f : uniform(random);
+    std::vector<float> fullRe = re, fullIm = im;
+    ASSERT_EQ(FFT(fullRe.data(), fullIm.data(), n), 0);
+    const unsigned short* order = BitReversedOrder(n);
+    ASSERT_NE(order, nullptr);
+    for (int lanes = FFTLanes(); lanes >= 4; lanes /= 2) {
+      std::vector<float> outRe = re, outIm(n, 123.0f);  // the imaginary input is never read
+      ASSERT_EQ(RealFFTBitReversed(outRe.data(), outIm.data(), n, lanes), 0);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(outRe[order[k]], fullRe[k]) << "n " << n << " lanes " << lanes << " bin " << k;
+        ASSERT_EQ(outIm[order[k]], fullIm[k]) << "n " << n << " lanes " << lanes << " bin " << k;
+      }
+    }
+  }
+  float re[4] = {}, im[4] = {};
+  EXPECT_EQ(RealFFTBitReversed(re, im, 4), -1);
+  EXPECT_EQ(BitReversedOrder(3), nullptr);
 }
 
 TEST(FFT, TwoPointsIsOneButterfly)
