@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/dialog/Resampler16k.h"
 #include "engine/loudness/LoudnessMeter.h"
 
 namespace {
@@ -82,6 +83,26 @@ void GateBlock(benchmark::State& state)
   for (auto _ : state) benchmark::DoNotOptimize(gate.ProcessBlock(block.data(), 0.01));
 }
 BENCHMARK(GateBlock)->Arg(32000)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
+
+// One detector frame through the resampler to 16 kHz: 1024 outputs.
+void ResampleFrame(benchmark::State& state)
+{
+  const int rate = static_cast<int>(state.range(0));
+  int inFrame = 0;
+  const int bytes = Resampler16k::GetMemSize(rate, 16000, 1024, &inFrame);
+  std::vector<double> memory(static_cast<size_t>(bytes) / sizeof(double) + 1);
+  Resampler16k::Init(memory.data(), bytes, 1024, rate, 16000);
+  auto* resampler = reinterpret_cast<Resampler16k*>(memory.data());
+  std::mt19937 random(2);
+  std::uniform_real_distribution<float> uniform(-9000.0f, 9000.0f);
+  std::vector<float> in(static_cast<size_t>(inFrame)), out(1024);
+  for (float& sample : in) sample = uniform(random);
+  for (auto _ : state) {
+    resampler->Process(resampler->GetInputFrameSize(), in.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(ResampleFrame)->Arg(32000)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
 // A reset at a transport start on the audio thread: restores the prepared detector state.
 void GateReset(benchmark::State& state)
