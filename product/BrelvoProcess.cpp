@@ -62,8 +62,7 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
     measure = mPlaying;
   }
 
-  // The block goes through in chunks that fit on the stack: the filters and the peak measures take a
-  // chunk at a time, the windows a sample at a time.
+  // The block goes through in chunks that fit on the stack; the meters take a chunk at a time.
   for (int start = 0; start < nFrames; start += kChunk) {
     const int frames = std::min(kChunk, nFrames - start);
     double x[kPositions][kChunk];
@@ -78,11 +77,15 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
       }
     }
     const double* const chunk[kPositions] = {x[0], x[1], x[2], x[3], x[4], x[5]};
-    double y[kPositions][kChunk];
-    if (type == kTypeRMS && measure) {
-      double* const weighted[kPositions] = {y[0], y[1], y[2], y[3], y[4], y[5]};
-      WeightingFilter::ProcessSix(mWeightingFilters, chunk, weighted, frames);
-      mRMSMeter->ProcessTruePeakBlock(config, chunk, frames, truePeakOn);
+    if (type == kTypeRMS) {
+      if (measure) {
+        double y[kPositions][kChunk];
+        double* const weighted[kPositions] = {y[0], y[1], y[2], y[3], y[4], y[5]};
+        WeightingFilter::ProcessSix(mWeightingFilters, chunk, weighted, frames, RMSMeter::RoutedChannels(config));
+        mRMSMeter->ProcessTruePeakBlock(config, chunk, frames, truePeakOn);
+        mRMSMeter->ProcessRMSBlock(config, channelWeights, {y[0], y[1], y[2], y[3], y[4], y[5]}, frames);
+      }
+      mRMSMeter->ProcessPeakBlock(config, chunk, frames);
     }
     if (type == kTypeEBU) {
       mLoudnessMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
@@ -93,13 +96,6 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
       mDialogMeter->ProcessLoudnessBlock(config, measure, chunk, frames);
     }
 
-    if (type == kTypeRMS) {
-      for (int i = 0; i < frames; ++i) {
-        mRMSMeter->ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-        if (measure)
-          mRMSMeter->ProcessRMS(config, channelWeights, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
-      }
-    }
     AdvanceRefreshCounters(frames);
 
     for (int k = 0; k < kPositions; ++k)

@@ -109,8 +109,7 @@ struct Meters
     dial.Init(kRate, 3000.0);
   }
 
-  // As the audio callback runs them: chunks of 64 frames, the filters and peak measures a chunk
-  // at a time, the windows a sample at a time.
+  // As the audio callback runs them: chunks of 64 frames, each meter a chunk at a time.
   void Run(int mode, int config, const double* const* in, int channels, int frames)
   {
     constexpr int kChunk = 64;
@@ -120,15 +119,13 @@ struct Meters
       double x[6][kChunk] = {};
       for (int c = 0; c < channels; ++c) std::copy(in[c] + start, in[c] + start + count, x[c]);
       const double* const chunk[6] = {x[0], x[1], x[2], x[3], x[4], x[5]};
-      double y[6][kChunk];
       if (mode == 0) {
+        double y[6][kChunk];
         double* const weighted[6] = {y[0], y[1], y[2], y[3], y[4], y[5]};
-        WeightingFilter::ProcessSix(filters, chunk, weighted, count);
+        WeightingFilter::ProcessSix(filters, chunk, weighted, count, RMSMeter::RoutedChannels(config));
         rms.ProcessTruePeakBlock(config, chunk, count, 1.0);
-        for (int i = 0; i < count; ++i) {
-          rms.ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
-          rms.ProcessRMS(config, weights, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
-        }
+        rms.ProcessRMSBlock(config, weights, {y[0], y[1], y[2], y[3], y[4], y[5]}, count);
+        rms.ProcessPeakBlock(config, chunk, count);
       }
       if (mode == 1) {
         ebu.ProcessPeakBlock(config, true, chunk, count);

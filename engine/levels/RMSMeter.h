@@ -80,6 +80,19 @@ struct RMSMeter
     });
   }
 
+  // ProcessPeak for each frame of a block, channel by channel: x[k][i] is sample i of channel k.
+  // Only the routed channels are read.
+  void ProcessPeakBlock(int c, const double* const (&x)[kChannels], int frames)
+  {
+    ForRouted(c, [&](auto first, auto end) {
+      for (int k = first; k < end; ++k) {
+        PeakEnvelope& peak = mPeak[k];
+        OverIndicator& over = mOver[k];
+        for (int i = 0; i < frames; ++i) over.Process(peak.Process(std::fabs(MeasuredSample(x[k][i]))));
+      }
+    });
+  }
+
   // ProcessTruePeak for each frame of a block, channel by channel: x[k][i] is sample i of
   // channel k.
   void ProcessTruePeakBlock(int c, const double* const (&x)[kChannels], int frames, double truePeakOn)
@@ -103,6 +116,35 @@ struct RMSMeter
     });
   }
 
+  // ProcessRMS for each frame of a block: y[k][i] is the output of weighting filter k for frame i.
+  // Only the routed channels are read.
+  void ProcessRMSBlock(int c, int w, const double* const (&y)[kChannels], int frames)
+  {
+    constexpr int kPart = 64;
+    const double* weight = Weights(c, w);
+    const bool mean = mMeterMode == kAES17 || mMeterMode == kAverage;
+    for (int start = 0; start < frames; start += kPart) {
+      const int count = frames - start < kPart ? frames - start : kPart;
+      double powers[kPart] = {};
+      ForRouted(c, [&](auto first, auto end) {
+        for (int i = 0; i < count; ++i) {
+          double p = 0.0;
+          for (int k = first; k < end; ++k) {
+            const double v = MeasuredSample(y[k][start + i]);
+            p += weight[k] * (v * v);
+          }
+          powers[i] = mean ? p / (end - first) : p;
+        }
+      });
+      for (int i = 0; i < count; ++i) {
+        mIntegratedSum += powers[i];
+        if (mWindowLength > 0) AddToWindow(powers[i]);
+      }
+      mIntegratedCount += count;
+    }
+    if (frames > 0) mIntegratedMeanSquare = mIntegratedSum / static_cast<double>(mIntegratedCount);
+  }
+
   // Window and integration of the weighted power of the routed channels, from the outputs of
   // the six weighting filters; w selects the channel weights.
   void ProcessRMS(int c, int w, double y0, double y1, double y2, double y3, double y4, double y5)
@@ -122,6 +164,15 @@ struct RMSMeter
     ++mIntegratedCount;
     if (mWindowLength > 0) AddToWindow(p);
     mIntegratedMeanSquare = mIntegratedSum / static_cast<double>(mIntegratedCount);
+  }
+
+  // The number of leading positions that hold every routed channel of configuration c (the
+  // channels the weighting filters need to run); 0 for unknown codes.
+  static int RoutedChannels(int c)
+  {
+    int count = 0;
+    ForRouted(c, [&](auto, auto end) { count = end; });
+    return count;
   }
 
   // Crest factor in dB: peak maximum minus integrated level, rounded; 0 when not positive or

@@ -1,6 +1,6 @@
 #include "engine/levels/WeightingFilter.h"
 
-#include "engine/levels/SectionLanes.h"
+#include "engine/levels/SectionCascade.h"
 
 #include <cmath>
 
@@ -208,55 +208,45 @@ int StagesOf(int type, int (&stages)[WeightingFilter::kStageCount])
 }  // namespace
 
 void WeightingFilter::ProcessSix(WeightingFilter (&filters)[6], const double* const (&in)[6], double* const (&out)[6],
-                                 int frames)
+                                 int frames, int channels)
 {
+  const int count = channels < 0 ? 0 : channels > 6 ? 6 : channels;
   const int type = filters[0].mType;
   bool sameType = true;
-  for (const WeightingFilter& filter : filters) sameType = sameType && filter.mType == type;
-  if (!sameType || type == kNone || type < kNone || type > kLeqAPlus3) {
-    for (int k = 0; k < 6; ++k)
+  for (int k = 0; k < count; ++k) sameType = sameType && filters[k].mType == type;
+  for (int k = count; k < 6; ++k) filters[k].ResetState();
+  if (!sameType || type <= kNone || type > kLeqAPlus3) {
+    for (int k = 0; k < count; ++k)
       for (int i = 0; i < frames; ++i) out[k][i] = filters[k].Process(in[k][i]);
     return;
   }
 
-  // The sections in running order, channel by channel, loaded into lanes.
-  SecondOrderSection* used[kStageCount][6];
-  SectionLanes sections[kStageCount];
-  int count = 0;
+  // The sections in running order, channel by channel.
+  double gain[6];
+  for (int k = 0; k < 6; ++k) gain[k] = filters[k].mGain;
+  SectionCascade cascade;
+  cascade.Begin(count, kGuard, gain);
+  SecondOrderSection* sections[6];
   if (type == kBS1770) {
-    for (int k = 0; k < 6; ++k) {
-      used[0][k] = &filters[k].mKHighPass;
-      used[1][k] = &filters[k].mKShelf;
-    }
     const double one[6] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-    for (; count < 2; ++count) sections[count].Load(used[count], one, false);
+    for (int k = 0; k < 6; ++k) sections[k] = &filters[k].mKHighPass;
+    cascade.AddSection(sections, one, false);
+    for (int k = 0; k < 6; ++k) sections[k] = &filters[k].mKShelf;
+    cascade.AddSection(sections, one, false);
   } else {
     int stages[kStageCount];
     const int stageCount = StagesOf(type, stages);
-    for (; count < stageCount; ++count) {
+    for (int s = 0; s < stageCount; ++s) {
       double inverse[6];
       for (int k = 0; k < 6; ++k) {
-        used[count][k] = &filters[k].mStages[stages[count]];
-        inverse[k] = filters[k].mStages[stages[count]].mInverseA0;
+        sections[k] = &filters[k].mStages[stages[s]];
+        inverse[k] = filters[k].mStages[stages[s]].mInverseA0;
       }
-      sections[count].Load(used[count], inverse, filters[0].mStages[stages[count]].mType == kBiquadLowPass2x);
+      cascade.AddSection(sections, inverse, filters[0].mStages[stages[s]].mType == kBiquadLowPass2x);
     }
   }
-  SectionLanes::Double2 gain[SectionLanes::kPairs];
-  for (int k = 0; k < 6; ++k) gain[k / 2][k % 2] = filters[k].mGain;
-  const SectionLanes::Double2 guard = {kGuard, kGuard};
-
-  for (int i = 0; i < frames; ++i) {
-    for (int p = 0; p < SectionLanes::kPairs; ++p) {
-      SectionLanes::Double2 v = {MeasuredSample(in[2 * p][i]), MeasuredSample(in[2 * p + 1][i])};
-      for (int s = 0; s < count; ++s) v = sections[s].Process(p, v, guard);
-      v *= gain[p];
-      out[2 * p][i] = v[0];
-      out[2 * p + 1][i] = v[1];
-    }
-  }
-
-  for (int s = 0; s < count; ++s) sections[s].Store(used[s]);
+  cascade.Run(in, out, frames);
+  cascade.End();
 }
 
 void WeightingFilter::ResetState()

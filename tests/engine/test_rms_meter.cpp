@@ -356,4 +356,59 @@ TEST(RMSMeter, WindowSumIsRebasedOnEveryTurn)
   EXPECT_EQ(rig.ML(), -144.0);
 }
 
+// The block steps leave every value of the meter exactly as the sample steps do, in every routing,
+// weighting selection and calculation mode, with non-finite samples among the input and unrouted
+// positions holding garbage the blocks must not read.
+TEST(RMSMeter, BlockStepsMatchSampleStepsBitForBit)
+{
+  const int configs[] = {RMSMeter::kStereo,       RMSMeter::kLeft,        RMSMeter::kRight,
+                         RMSMeter::kFourChannels, RMSMeter::kSixChannels, 9};
+  for (int config : configs) {
+    for (int mode : {RMSMeter::kSum, RMSMeter::kAES17, RMSMeter::kAverage}) {
+      for (int w : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "config " << config << ", mode " << mode << ", weights " << w);
+        RMSMeter blocked, plain;
+        for (RMSMeter* meter : {&blocked, &plain}) {
+          meter->Init(10.0, 10000.0, 48000.0);
+          meter->SetWindowLength(20.0);
+          meter->SetMeterMode(mode);
+        }
+        const int routed = RMSMeter::RoutedChannels(config);
+        unsigned seed = 7;
+        for (int block : {1, 63, 64, 65, 700, 2000}) {
+          std::vector<double> x[6], y[6];
+          for (int k = 0; k < 6; ++k) {
+            for (int i = 0; i < block; ++i) {
+              seed = seed * 1664525u + 1013904223u;
+              const double v = (static_cast<double>(seed) / 4294967296.0 - 0.5) * (1.0 + k);
+              x[k].push_back(k < routed ? v : NAN);
+              y[k].push_back(k < routed ? 0.5 * v : NAN);
+            }
+          }
+          if (block == 63) x[0][5] = y[0][5] = INFINITY;
+          for (int i = 0; i < block; ++i) {
+            plain.ProcessPeak(config, x[0][i], x[1][i], x[2][i], x[3][i], x[4][i], x[5][i]);
+            plain.ProcessRMS(config, w, y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i]);
+          }
+          blocked.ProcessPeakBlock(
+              config, {x[0].data(), x[1].data(), x[2].data(), x[3].data(), x[4].data(), x[5].data()}, block);
+          blocked.ProcessRMSBlock(
+              config, w, {y[0].data(), y[1].data(), y[2].data(), y[3].data(), y[4].data(), y[5].data()}, block);
+          ASSERT_EQ(blocked.mMeanSquare, plain.mMeanSquare);
+          ASSERT_EQ(blocked.mMeanSquareMax, plain.mMeanSquareMax);
+          ASSERT_EQ(blocked.mWindowSum, plain.mWindowSum);
+          ASSERT_EQ(blocked.mIntegratedSum, plain.mIntegratedSum);
+          ASSERT_EQ(blocked.mIntegratedCount, plain.mIntegratedCount);
+          ASSERT_EQ(blocked.mIntegratedMeanSquare, plain.mIntegratedMeanSquare);
+          for (int k = 0; k < 6; ++k) {
+            ASSERT_EQ(blocked.mPeak[k].mEnvelope, plain.mPeak[k].mEnvelope) << k;
+            ASSERT_EQ(blocked.mPeak[k].mMax, plain.mPeak[k].mMax) << k;
+            ASSERT_EQ(blocked.mOver[k].mValue, plain.mOver[k].mValue) << k;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -228,39 +228,64 @@ TEST(WeightingFilter, SilenceNeverLeavesSubnormals)
   }
 }
 
-// The six-channel block path against Process sample by sample: bit for bit for every type and
-// rate band, over blocks of several lengths, with non-finite samples among the input.
-TEST(WeightingFilter, SixChannelBlocksMatchProcessBitForBit)
+// The block path against Process sample by sample, for every type and rate band, over blocks of
+// several lengths with non-finite samples among the input. Filters of one type run in vector lanes
+// with their sums in another order, so outputs agree within rounding: 1e-11 on outputs of about
+// 0.3 (3e-10 dB; the worst seen, at 10 Hz corners and 192 kHz, is a tenth of that); filters of mixed types run Process
+// itself, bit for bit. The filters of channels past the count are reset and their outputs left alone.
+TEST(WeightingFilter, BlocksMatchProcessWithinRounding)
 {
+  constexpr double kRounding = 1e-11;
   for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
     for (int type = WeightingFilter::kNone; type <= WeightingFilter::kLeqAPlus3; ++type) {
-      WeightingFilter plain[6], lanes[6];
-      for (int k = 0; k < 6; ++k) {
-        plain[k].Design(type, rate);
-        lanes[k].Design(type, rate);
-      }
-      signals::Noise noise(unsigned(type) + 1);
-      std::vector<double> input[6], output[6];
-      for (int block : {1, 7, 64, 500, 3}) {
+      for (int channels : {1, 2, 4, 6, 7}) {
+        const bool mixed = channels == 7;  // six channels, the fourth of another type
+        const int count = mixed ? 6 : channels;
+        WeightingFilter plain[6], lanes[6];
         for (int k = 0; k < 6; ++k) {
-          input[k].resize(size_t(block));
-          output[k].resize(size_t(block));
-          for (double& x : input[k]) x = (0.1 + 0.15 * k) * noise.Next();
+          const int other = type == WeightingFilter::kLeqB ? WeightingFilter::kLeqC : WeightingFilter::kLeqB;
+          const int designed = mixed && k == 3 ? other : type;
+          plain[k].Design(designed, rate);
+          lanes[k].Design(designed, rate);
         }
-        if (block == 7) input[2][3] = std::nan(""), input[5][0] = -INFINITY;
-        const double* const in[6] = {input[0].data(), input[1].data(), input[2].data(),
-                                     input[3].data(), input[4].data(), input[5].data()};
-        double* const out[6] = {output[0].data(), output[1].data(), output[2].data(),
-                                output[3].data(), output[4].data(), output[5].data()};
-        WeightingFilter::ProcessSix(lanes, in, out, block);
-        for (int i = 0; i < block; ++i) {
+        plain[5].Process(0.25);  // state that a shorter count must clear
+        lanes[5].Process(0.25);
+        signals::Noise noise(unsigned(type) + 1);
+        std::vector<double> input[6], output[6];
+        for (int block : {1, 7, 64, 500, 3}) {
           for (int k = 0; k < 6; ++k) {
-            const double expected = plain[k].Process(input[k][size_t(i)]);
-            if (std::isnan(expected)) {
-              EXPECT_TRUE(std::isnan(output[k][size_t(i)]));
-              continue;
+            input[k].resize(size_t(block));
+            output[k].assign(size_t(block), 7.0);
+            for (double& x : input[k]) x = (0.1 + 0.15 * k) * noise.Next();
+          }
+          if (block == 7) input[0][3] = std::nan(""), input[count - 1][0] = -INFINITY;
+          const double* const in[6] = {input[0].data(), input[1].data(), input[2].data(),
+                                       input[3].data(), input[4].data(), input[5].data()};
+          double* const out[6] = {output[0].data(), output[1].data(), output[2].data(),
+                                  output[3].data(), output[4].data(), output[5].data()};
+          WeightingFilter::ProcessSix(lanes, in, out, block, count);
+          for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " at " << rate << " Hz, " << channels
+                                            << " channels, channel " << k << ", block " << block);
+            for (int i = 0; i < block; ++i) {
+              if (k >= count) {
+                ASSERT_EQ(output[k][size_t(i)], 7.0);
+                continue;
+              }
+              const double expected = plain[k].Process(input[k][size_t(i)]);
+              if (std::isnan(expected)) {
+                ASSERT_TRUE(std::isnan(output[k][size_t(i)]));
+              } else if (mixed || type == WeightingFilter::kNone) {
+                ASSERT_EQ(output[k][size_t(i)], expected);
+              } else {
+                ASSERT_NEAR(output[k][size_t(i)], expected, kRounding);
+              }
             }
-            ASSERT_EQ(output[k][size_t(i)], expected) << "type " << type << " at " << rate << " Hz, channel " << k;
+            if (k >= count) {
+              WeightingFilter fresh;
+              fresh.Design(type, rate);
+              ASSERT_EQ(Output(lanes[k], 50), Output(fresh, 50));
+            }
           }
         }
       }
