@@ -81,14 +81,24 @@ struct RMSMeter
   }
 
   // ProcessPeak for each frame of a block, channel by channel: x[k][i] is sample i of channel k.
-  // Only the routed channels are read.
+  // Only the routed channels are read; the bar levels of the routed channels run side by side.
   void ProcessPeakBlock(int c, const double* const (&x)[kChannels], int frames)
   {
+    constexpr int kPart = 64;
     ForRouted(c, [&](auto first, auto end) {
-      for (int k = first; k < end; ++k) {
-        PeakEnvelope& peak = mPeak[k];
-        OverIndicator& over = mOver[k];
-        for (int i = 0; i < frames; ++i) over.Process(peak.Process(std::fabs(MeasuredSample(x[k][i]))));
+      constexpr int kCount = decltype(end)::value - decltype(first)::value;
+      for (int start = 0; start < frames; start += kPart) {
+        const int count = frames - start < kPart ? frames - start : kPart;
+        double amplitude[kCount][kPart], level[kCount][kPart], largest[kCount];
+        const double* amplitudes[kCount];
+        double* levels[kCount];
+        for (int j = 0; j < kCount; ++j) {
+          for (int i = 0; i < count; ++i) amplitude[j][i] = std::fabs(MeasuredSample(x[first + j][start + i]));
+          amplitudes[j] = amplitude[j];
+          levels[j] = level[j];
+        }
+        PeakEnvelope::ProcessChannels(mPeak + first, kCount, amplitudes, levels, largest, count);
+        for (int j = 0; j < kCount; ++j) mOver[first + j].ProcessBlock(level[j], count, largest[j]);
       }
     });
   }

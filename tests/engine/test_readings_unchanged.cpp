@@ -1,7 +1,6 @@
 // The readings of every meter, taken as a GUI takes them, stay within 1e-9 dB of a recorded table,
 // and the speech decisions stay identical, on noise, music-like signals, the standard's tone cases
-// and speech, in stereo and 5.1. The meters are driven as the audio callback drives them (the RMS
-// meters a chunk at a time, the loudness meters here a sample at a time). Faster
+// and speech, in stereo and 5.1. The meters are driven as the audio callback drives them. Faster
 // arithmetic may move a reading by rounding only; this is the bound it must keep (the RMS meters'
 // vector weighting filters move them by at most 2e-11 dB).
 //
@@ -132,12 +131,6 @@ Readings Measure(const Case& testCase)
     rms[w].SetWindowLength(600.0);
     for (WeightingFilter& filter : filters[w]) filter.Design(w, kRate);
   }
-  // The RMS meters take chunks of frames, as the audio callback gives them; every reading falls on
-  // the end of a chunk.
-  constexpr int kChunk = 64;
-  static_assert(kReadEvery % kChunk == 0, "readings at chunk ends");
-  double chunk[6][kChunk] = {};
-  int filled = 0;
   std::unique_ptr<LoudnessMeter> ebu(new LoudnessMeter);
   std::unique_ptr<DialogLoudnessMeter> dial(new DialogLoudnessMeter);
   ebu->Init(kRate);
@@ -156,22 +149,8 @@ Readings Measure(const Case& testCase)
   for (long n = 1; n <= frames; ++n) {
     double x[6] = {};
     source(x);
-    for (int k = 0; k < 6; ++k) chunk[k][filled] = x[k];
-    if (++filled == kChunk) {
-      filled = 0;
-      const double* const in[6] = {chunk[0], chunk[1], chunk[2], chunk[3], chunk[4], chunk[5]};
-      for (int w = 0; w < kWeightings; ++w) {
-        const int weights = w == 1 ? 1 : w == 5 ? 2 : 0;
-        double y[6][kChunk];
-        WeightingFilter::ProcessSix(filters[w], in, {y[0], y[1], y[2], y[3], y[4], y[5]}, kChunk,
-                                    RMSMeter::RoutedChannels(rmsConfig));
-        rms[w].ProcessTruePeakBlock(rmsConfig, in, kChunk, 1.0);
-        rms[w].ProcessRMSBlock(rmsConfig, weights, {y[0], y[1], y[2], y[3], y[4], y[5]}, kChunk);
-        rms[w].ProcessPeakBlock(rmsConfig, in, kChunk);
-      }
-    }
-    // The loudness meters take chunks of 64 frames, as from the audio callback; every read falls
-    // on the end of a chunk.
+    // The meters take chunks of 64 frames, as from the audio callback; every read falls on the end
+    // of a chunk.
     for (int k = 0; k < 6; ++k) chunk[k][chunkFrames] = x[k];
     if (++chunkFrames == kChunk || n == frames) {
       const double* const channels[6] = {chunk[0], chunk[1], chunk[2], chunk[3], chunk[4], chunk[5]};
@@ -179,6 +158,15 @@ Readings Measure(const Case& testCase)
       ebu->ProcessLoudnessBlock(layout, true, channels, chunkFrames);
       dial->ProcessPeakBlock(layout, true, channels, chunkFrames);
       dial->ProcessLoudnessBlock(layout, true, channels, chunkFrames);
+      for (int w = 0; w < kWeightings; ++w) {
+        const int weights = w == 1 ? 1 : w == 5 ? 2 : 0;
+        double y[6][kChunk];
+        WeightingFilter::ProcessSix(filters[w], channels, {y[0], y[1], y[2], y[3], y[4], y[5]}, chunkFrames,
+                                    RMSMeter::RoutedChannels(rmsConfig));
+        rms[w].ProcessTruePeakBlock(rmsConfig, channels, chunkFrames, 1.0);
+        rms[w].ProcessRMSBlock(rmsConfig, weights, {y[0], y[1], y[2], y[3], y[4], y[5]}, chunkFrames);
+        rms[w].ProcessPeakBlock(rmsConfig, channels, chunkFrames);
+      }
       chunkFrames = 0;
     }
 
