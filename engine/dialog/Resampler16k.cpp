@@ -6,6 +6,7 @@
 
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/FloatVector.h"
+#include "engine/levels/ProcessorFeatures.h"
 
 namespace {
 
@@ -144,6 +145,55 @@ __attribute__((target("avx2,fma"))) void QuadDotAvx(const float* c, const float*
   _mm_storeu_ps(out, sums);
 }
 
+// Sixteen outputs of QuadDotAvx's kind at once, each to the bit as QuadDotAvx forms it: its eight
+// lanes run the same chains of fused multiply-adds and are added up in the same tree. Output i + 8
+// starts 8 x Down inputs after output i, so one sixteen-float load serves output i in its low half
+// and output i + 8, Down - 1 steps behind, in its high half. `paired` holds those steps'
+// coefficients side by side (Length / 8 + Down - 1 rows of sixteen); masks keep each half out of
+// the steps that are not its own.
+template <unsigned Length, unsigned Down>
+__attribute__((target("avx512f"))) void SixteenDots(const float* paired, const float* window, float* out)
+{
+  constexpr unsigned kSteps = Length / 8;
+  constexpr unsigned kSkew = Down - 1;
+  __m512 sums[8];
+#pragma GCC unroll 8
+  for (unsigned i = 0; i < 8; ++i) sums[i] = _mm512_setzero_ps();
+  for (unsigned t = 0; t < kSkew; ++t) {
+    const __m512 coefficients = _mm512_load_ps(paired + 16 * t);
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i)
+      sums[i] = _mm512_mask3_fmadd_ps(coefficients, _mm512_loadu_ps(window + 8 * t + i * Down), sums[i], 0x00ff);
+  }
+  for (unsigned t = kSkew; t < kSteps; ++t) {
+    const __m512 coefficients = _mm512_load_ps(paired + 16 * t);
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i)
+      sums[i] = _mm512_fmadd_ps(coefficients, _mm512_loadu_ps(window + 8 * t + i * Down), sums[i]);
+  }
+  for (unsigned t = kSteps; t < kSteps + kSkew; ++t) {
+    const __m512 coefficients = _mm512_load_ps(paired + 16 * t);
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i)
+      sums[i] = _mm512_mask3_fmadd_ps(coefficients, _mm512_loadu_ps(window + 8 * t + i * Down), sums[i], 0xff00);
+  }
+  // Each lane ends up with ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)) of its eight.
+  const __m512i swapOnes = _mm512_set_epi32(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+  const __m512i swapTwos = _mm512_set_epi32(13, 12, 15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2);
+  const __m512i swapFours = _mm512_set_epi32(11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4);
+  alignas(64) float lanes[16];
+#pragma GCC unroll 8
+  for (unsigned i = 0; i < 8; ++i) {
+    __m512 v = sums[i];
+    v = _mm512_add_ps(v, _mm512_mask_permutexvar_ps(v, 0xffff, swapOnes, v));
+    v = _mm512_add_ps(v, _mm512_mask_permutexvar_ps(v, 0xffff, swapTwos, v));
+    v = _mm512_add_ps(v, _mm512_mask_permutexvar_ps(v, 0xffff, swapFours, v));
+    _mm512_store_ps(lanes, v);
+    out[i] = lanes[0];
+    out[i + 8] = lanes[8];
+  }
+}
+
 using DotFunction = float (*)(const float*, const float*, unsigned);
 using QuadDotFunction = void (*)(const float*, const float* const[4], unsigned, float*);
 
@@ -182,6 +232,9 @@ struct Resampler16kPhases
   const unsigned* length;  // padded length of each phase
   float (*dot)(const float*, const float*, unsigned);
   void (*quadDot)(const float*, const float* const[4], unsigned, float*);
+  // Without upsampling, where the processor has AVX-512: phase 1 sixteen outputs at a time.
+  void (*sixteenDots)(const float* paired, const float* window, float* out);
+  const float* paired;  // phase 1 in the rows sixteenDots reads
 };
 
 namespace {
@@ -194,9 +247,14 @@ struct PhaseStorage
   static constexpr unsigned kPhases = kRow.up + 1;
   static constexpr unsigned kStride = PadTo32((kRow.taps + kRow.up - 1) / kRow.up);
 
+  // Phase 1's padded length without upsampling, and the rows of its paired table.
+  static constexpr unsigned kPhaseOneLength = PadTo32(kRow.taps - 1);
+  static constexpr unsigned kPairedRows = kRow.up == 1 ? kPhaseOneLength / 8 + kRow.down - 1 : 0;
+
   float coefficients[kPhases * kStride] = {};
   unsigned offset[kPhases] = {};
   unsigned length[kPhases] = {};
+  alignas(64) float paired[16 * kPairedRows + 16] = {};
 
   explicit PhaseStorage(const float* prototype)
   {
@@ -207,6 +265,20 @@ struct PhaseStorage
       float* last = coefficients + offset[p] + length[p] - 1;
       for (unsigned k = 0; k < count; ++k) last[-static_cast<int>(k)] = prototype[p + k * kRow.up];
     }
+    // Row t: phase 1's step t in the low half, its step t - (down - 1) in the high half.
+    const unsigned steps = kPhaseOneLength / 8, skew = kRow.down - 1;
+    for (unsigned t = 0; kRow.up == 1 && t < steps + skew; ++t) {
+      for (unsigned l = 0; l < 8; ++l) {
+        paired[16 * t + l] = t < steps ? coefficients[offset[1] + 8 * t + l] : 0.0f;
+        paired[16 * t + 8 + l] = t >= skew ? coefficients[offset[1] + 8 * (t - skew) + l] : 0.0f;
+      }
+    }
+  }
+
+  static void (*SixteenDotsIfAny())(const float*, const float*, float*)
+  {
+    if (kRow.up != 1 || !HasEightLanes()) return nullptr;
+    return SixteenDots<kPhaseOneLength, kRow.down>;
   }
 };
 
@@ -214,8 +286,13 @@ template <int Index>
 const Resampler16kPhases* PhaseTable()
 {
   static const PhaseStorage<Index> storage(PrototypeTable<Index>());
-  static const Resampler16kPhases phases = {storage.coefficients, storage.offset, storage.length,
-                                            HasAvx2() ? DotAvx : DotSse, HasAvx2() ? QuadDotAvx : QuadDotSse};
+  static const Resampler16kPhases phases = {storage.coefficients,
+                                            storage.offset,
+                                            storage.length,
+                                            HasAvx2() ? DotAvx : DotSse,
+                                            HasAvx2() ? QuadDotAvx : QuadDotSse,
+                                            PhaseStorage<Index>::SixteenDotsIfAny(),
+                                            storage.paired};
   return &phases;
 }
 
@@ -268,7 +345,7 @@ int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int out
   state->mTaps = row.taps;
   state->mHistSize = HistorySize(row);
   state->mCapacity = BufferFloats(row, state->mInFrame);
-  state->mHistPos = state->mHistSize - 1;
+  state->mSixteenLanes = 1;
   state->mCoefficients = Coefficients(inRate, nullptr);
   state->mPhases = inRate == 32000 ? PhaseTable<0>() : inRate == 44100 ? PhaseTable<1>() : PhaseTable<2>();
   std::memset(state->History(), 0, sizeof(float) * state->mCapacity);
@@ -297,6 +374,13 @@ int Resampler16k::Process(int n, const float* in, float* out)
     // Coefficient mPhase + kL weighs the input k steps before the newest.
     const unsigned length = phases.length[mPhase];
     const float* coefficients = phases.coefficients + phases.offset[mPhase];
+    if (mSixteenLanes != 0 && phases.sixteenDots != nullptr && mPhase == 1 && j + 16 <= mOutFrame &&
+        newest + 16 * mDown < filled) {
+      phases.sixteenDots(phases.paired, buffer + newest + 1 - length, out + j);
+      newest += 16 * mDown;
+      j += 16;
+      continue;
+    }
     if (mUp == 1 && mPhase == 1 && j + 4 <= mOutFrame && newest + 4 * mDown < filled) {
       // Without upsampling every output after the first uses phase 1 and takes M inputs:
       // four outputs share one pass over it.
@@ -315,6 +399,5 @@ int Resampler16k::Process(int n, const float* in, float* out)
   mPendingFlag = newest + 1 < filled ? 1 : 0;
   if (mPendingFlag != 0) mPendingSample = buffer[newest + 1];
   std::memmove(buffer, buffer + newest + 1 - mHistSize, sizeof(float) * mHistSize);
-  mHistPos = mHistSize - 1;
   return 0;
 }

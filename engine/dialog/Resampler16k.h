@@ -10,16 +10,16 @@ struct Resampler16k
 {
   static constexpr int kHeaderBytes = 64;
 
-  unsigned mUp;           // L
-  unsigned mDown;         // M
-  unsigned mOutFrame;     // outputs per call
-  unsigned mInFrame;      // inputs per call without a pending sample
-  unsigned mTaps;         // N
-  unsigned mHistSize;     // inputs kept from call to call, a power of two
-  unsigned mCapacity;     // floats in the buffer: the kept inputs, one call's inputs and a spare
-  unsigned mPhase;        // filter phase carried between calls
-  unsigned mHistPos;      // buffer index of the newest input taken
-  unsigned mPendingFlag;  // one input is pending
+  unsigned mUp;            // L
+  unsigned mDown;          // M
+  unsigned mOutFrame;      // outputs per call
+  unsigned mInFrame;       // inputs per call without a pending sample
+  unsigned mTaps;          // N
+  unsigned mHistSize;      // inputs kept from call to call, a power of two
+  unsigned mCapacity;      // floats in the buffer: the kept inputs, one call's inputs and a spare
+  unsigned mPhase;         // filter phase carried between calls
+  unsigned mSixteenLanes;  // 1: sixteen outputs a pass where the processor allows (tests clear it)
+  unsigned mPendingFlag;   // one input is pending
   const float* mCoefficients;
   float mPendingSample;
   unsigned mStarted;                         // the first input has been taken

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -224,6 +225,43 @@ TEST(Resampler16k, MatchesThePlainFilterAtEveryRate)
       // Summed in another order: equal to single-precision rounding of the sums.
       for (int j = 0; j < 1024; ++j)
         ASSERT_NEAR(out[j], expected[j], 0.05) << c.rate << " frame " << frame << " output " << j;
+    }
+  }
+}
+
+// Sixteen outputs a pass (where the processor has AVX-512) against four a pass, on the same
+// input with exact zeros, a NaN and an infinity in it: the same value to the bit everywhere.
+TEST(Resampler16k, SixteenOutputPassesMatchFourOutputPassesBitForBit)
+{
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> uniform(-20000.0f, 20000.0f);
+  for (int rate : {32000, 48000}) {
+    AlignedBlock wide, narrow;
+    const int bytes = Resampler16k::GetMemSize(rate, 16000, 1024, nullptr);
+    wide.Allocate(bytes);
+    narrow.Allocate(bytes);
+    ASSERT_EQ(Resampler16k::Init(wide.Data(), bytes, 1024, rate, 16000), 0);
+    ASSERT_EQ(Resampler16k::Init(narrow.Data(), bytes, 1024, rate, 16000), 0);
+    auto* sixteen = InCallerMemory<Resampler16k>(wide.Data());
+    auto* four = InCallerMemory<Resampler16k>(narrow.Data());
+    four->mSixteenLanes = 0;
+    std::vector<float> outSixteen(1024), outFour(1024);
+    for (int frame = 0; frame < 5; ++frame) {
+      std::vector<float> in(size_t(sixteen->GetInputFrameSize()));
+      for (size_t i = 0; i < in.size(); ++i) in[i] = i % 7 == 3 ? 0.0f : uniform(random);
+      if (frame == 3) {
+        in[100] = std::numeric_limits<float>::quiet_NaN();
+        in[2000] = std::numeric_limits<float>::infinity();
+      }
+      ASSERT_EQ(sixteen->Process(int(in.size()), in.data(), outSixteen.data()), 0);
+      ASSERT_EQ(four->Process(int(in.size()), in.data(), outFour.data()), 0);
+      for (int j = 0; j < 1024; ++j) {
+        if (std::isnan(outFour[size_t(j)])) {
+          ASSERT_TRUE(std::isnan(outSixteen[size_t(j)])) << rate << " frame " << frame << " output " << j;
+          continue;
+        }
+        ASSERT_EQ(outSixteen[size_t(j)], outFour[size_t(j)]) << rate << " frame " << frame << " output " << j;
+      }
     }
   }
 }
