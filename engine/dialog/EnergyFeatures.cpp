@@ -74,6 +74,17 @@ float EnergyPeriodicityFeature::GetValue(void* memory)
   return re[0] > 0.0f ? peak / re[0] : 0.0f;
 }
 
+int ProcessEnergyFeatures(void* periodicity, void* dip, const float* x, int n)
+{
+  if (n != EnergyPeriodicityFeature::kSubFrame || n != EnergyDipFeature::kSubFrame) return -1;
+  const float energy = MeanSquare(x, n);
+  auto* periodicityState = InCallerMemory<EnergyPeriodicityFeature>(periodicity);
+  auto* dipState = InCallerMemory<EnergyDipFeature>(dip);
+  PushRing<EnergyPeriodicityFeature>(periodicityState->mEnergies, periodicityState->mPos, energy);
+  PushRing<EnergyDipFeature>(dipState->mEnergies, dipState->mPos, energy);
+  return 0;
+}
+
 // ---- EnergyDipFeature ----
 
 int EnergyDipFeature::Process(void* memory, const float* x, int n)

@@ -57,6 +57,9 @@ struct EnvelopePeriodicityFeature : CallerMemoryPart<EnvelopePeriodicityFeature>
   static float GetValue(void* memory);
 };
 
+// One sub-frame into both energy modules, its mean square formed once; as both Process calls.
+int ProcessEnergyFeatures(void* periodicity, void* dip, const float* x, int n);
+
 static_assert(sizeof(EnergyPeriodicityFeature) == 5124, "layout of the energy periodicity state");
 static_assert(sizeof(EnergyDipFeature) == 516, "layout of the energy dip state");
 static_assert(sizeof(EnvelopePeriodicityFeature) == 3588, "layout of the envelope periodicity state");

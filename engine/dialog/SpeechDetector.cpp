@@ -145,15 +145,12 @@ void SpeechDetector::ProcessFrame(unsigned char* base, const float* frame)
 
   for (int i = 0; i < kFrame; i += 512) SpectralSlopeFeature::Process(slope, frame + i, 512);
   for (int i = 0; i < kFrame; i += 256) {
-    EnergyPeriodicityFeature::Process(energyPeriodicity, frame + i, 256);
-    EnergyDipFeature::Process(energyDip, frame + i, 256);
+    ProcessEnergyFeatures(energyPeriodicity, energyDip, frame + i, 256);
     EnvelopePeriodicityFeature::Process(envelopePeriodicity, frame + i, 256);
   }
   SpectralFluxFeature::Process(flux, frame, kFrame);
-  for (int i = 0; i < kFrame; i += 256) {
-    ZeroCrossingMedianFeature::Process(zeroCrossingMedian, frame + i, 256);
-    ZeroCrossingSkewFeature::Process(zeroCrossingSkew, frame + i, 256);
-  }
+  for (int i = 0; i < kFrame; i += 256)
+    ProcessZeroCrossingFeatures(zeroCrossingMedian, zeroCrossingSkew, frame + i, 256);
 
   if (++mFrameCounter < kFramesPerDecision) return;
   mFeatures[1] = SpectralSlopeFeature::GetValue(slope);

@@ -67,6 +67,24 @@ float MeanCount(const float* counts, int n)
 
 }  // namespace
 
+int ProcessZeroCrossingFeatures(void* median, void* skew, const float* x, int n)
+{
+  auto* medianState = InCallerMemory<ZeroCrossingMedianFeature>(median);
+  auto* skewState = InCallerMemory<ZeroCrossingSkewFeature>(skew);
+  if (n != ZeroCrossingMedianFeature::kSubFrame || n != ZeroCrossingSkewFeature::kSubFrame) return -1;
+  if (medianState->mNegative != skewState->mNegative) {
+    PushCount<ZeroCrossingMedianFeature>(median, x, n);
+    return PushCount<ZeroCrossingSkewFeature>(skew, x, n);
+  }
+  const float count = CountCrossings(x, n, medianState->mNegative);
+  skewState->mNegative = medianState->mNegative;
+  medianState->mCounts[medianState->mPos] = count;
+  medianState->mPos = (medianState->mPos + 1) % ZeroCrossingMedianFeature::kRing;
+  skewState->mCounts[skewState->mPos] = count;
+  skewState->mPos = (skewState->mPos + 1) % ZeroCrossingSkewFeature::kRing;
+  return 0;
+}
+
 // ---- ZeroCrossingMedianFeature ----
 
 int ZeroCrossingMedianFeature::Process(void* memory, const float* x, int n)

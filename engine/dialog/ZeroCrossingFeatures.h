@@ -34,5 +34,9 @@ struct ZeroCrossingSkewFeature : CallerMemoryPart<ZeroCrossingSkewFeature>
   static float GetValue(void* memory);
 };
 
+// One sub-frame into both modules, as both Process calls; counted once while their sign states
+// agree, as they do whenever both are fed alike.
+int ProcessZeroCrossingFeatures(void* median, void* skew, const float* x, int n);
+
 static_assert(sizeof(ZeroCrossingMedianFeature) == 1032, "layout of the median state");
 static_assert(sizeof(ZeroCrossingSkewFeature) == 520, "layout of the skew state");

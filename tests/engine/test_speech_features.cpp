@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -231,6 +232,36 @@ TEST(SpectralFluxFeature, SteadyToneChangesLessThanNoise)
   }
   EXPECT_LT(tone.Value() + 2.0f, noise.Value());
   EXPECT_EQ(silence.Value(), 0.0f);
+}
+
+// The detector feeds the two energy modules and the two zero-crossing modules one sub-frame
+// together: their states end up byte for byte as separate Process calls leave them, also when
+// the two sign states were set apart beforehand.
+TEST(SpeechFeatures, PairedModulesTakeSubFramesAsTheirOwnCallsDo)
+{
+  Module<EnergyPeriodicityFeature> periodicity, periodicityAlone;
+  Module<EnergyDipFeature> dips, dipsAlone;
+  Module<ZeroCrossingMedianFeature> median, medianAlone;
+  Module<ZeroCrossingSkewFeature> skew, skewAlone;
+  median.State().mNegative = medianAlone.State().mNegative = 1;  // apart for the first sub-frames
+  std::mt19937 random(11);
+  for (int f = 0; f < 40; ++f) {
+    std::vector<float> x = Noise(256, 3000.0f, random);
+    for (int i = f % 5; i < 256; i += 9) x[size_t(i)] = 0.0f;
+    ASSERT_EQ(ProcessEnergyFeatures(periodicity.block.Data(), dips.block.Data(), x.data(), 256), 0);
+    ASSERT_EQ(ProcessZeroCrossingFeatures(median.block.Data(), skew.block.Data(), x.data(), 256), 0);
+    periodicityAlone.Push(x);
+    dipsAlone.Push(x);
+    medianAlone.Push(x);
+    skewAlone.Push(x);
+  }
+  EXPECT_EQ(std::memcmp(&periodicity.State(), &periodicityAlone.State(), sizeof(EnergyPeriodicityFeature)), 0);
+  EXPECT_EQ(std::memcmp(&dips.State(), &dipsAlone.State(), sizeof(EnergyDipFeature)), 0);
+  EXPECT_EQ(std::memcmp(&median.State(), &medianAlone.State(), sizeof(ZeroCrossingMedianFeature)), 0);
+  EXPECT_EQ(std::memcmp(&skew.State(), &skewAlone.State(), sizeof(ZeroCrossingSkewFeature)), 0);
+  const std::vector<float> x(512, 1.0f);
+  EXPECT_EQ(ProcessEnergyFeatures(periodicity.block.Data(), dips.block.Data(), x.data(), 512), -1);
+  EXPECT_EQ(ProcessZeroCrossingFeatures(median.block.Data(), skew.block.Data(), x.data(), 512), -1);
 }
 
 TEST(SpeechFeatures, RefuseWrongSubFrameLengths)
