@@ -35,85 +35,101 @@ __attribute__((always_inline)) inline void StoreLanes(double* lanes, const V& v)
   std::memcpy(lanes, &v, sizeof v);
 }
 
-// One vector per place in a cascade of lanes: the same state and coefficients, lane by lane, as
-// the sections it holds.
+// One vector per place in a cascade of lanes: the coefficients, lane by lane, of the sections it
+// holds, and their state in transposed form: two partial sums in place of the last two inputs and
+// outputs, so that a step takes five multiply-adds and waits on the step before for two.
 template <class V>
 struct LaneSection
 {
   typedef decltype(V{} < V{}) Mask;
 
-  V b0, b1, b2, minusA1, minusA2, x1, x2, y1, y2;
+  V b0, b1, b2, minusA1, minusA2;
+  V guards;          // what the guards add to the second partial sum: guard * (1 + b0 + b1 + b2)
+  V sum1, sum2;      // the partial sums the next input meets
+  V start1, start2;  // the partial sums as loaded
 
-  // One step on the input v, which becomes the output; the guard is added to the input and to the
-  // output. The terms of the older state are summed first, the newest output next and the input
-  // last: in a vector whose lanes feed each other from turn to turn, the input is what comes last.
-  __attribute__((always_inline)) void Step(V& v, const V& guard)
+  // The coefficients and the partial sums of the direct-form state at first: with input x (guard
+  // included) the output is b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 + guard.
+  __attribute__((always_inline)) void Load(const SectionCascade& cascade, int first, const V& guard)
   {
-    const V older = guard + b0 * guard + b2 * x2 + b1 * x1 + minusA2 * y2;
-    const V y = b0 * v + (minusA1 * y1 + older);
-    x2 = x1;
-    x1 = v + guard;
-    y2 = y1;
-    y1 = y;
+    V x1, x2, y1, y2;
+    LoadLanes(b0, cascade.mB0 + first);
+    LoadLanes(b1, cascade.mB1 + first);
+    LoadLanes(b2, cascade.mB2 + first);
+    LoadLanes(minusA1, cascade.mMinusA1 + first);
+    LoadLanes(minusA2, cascade.mMinusA2 + first);
+    LoadLanes(x1, cascade.mX1 + first);
+    LoadLanes(x2, cascade.mX2 + first);
+    LoadLanes(y1, cascade.mY1 + first);
+    LoadLanes(y2, cascade.mY2 + first);
+    const V outputGuard = guard + b0 * guard;
+    guards = outputGuard + b1 * guard + b2 * guard;
+    start1 = sum1 = outputGuard + b1 * x1 + b2 * x2 + minusA1 * y1 + minusA2 * y2;
+    start2 = sum2 = outputGuard + b1 * guard + b2 * x1 + minusA2 * y1;
+  }
+
+  // One step on the input v (guard not included), which becomes the output.
+  __attribute__((always_inline)) void Step(V& v)
+  {
+    const V y = b0 * v + sum1;
+    sum1 = minusA1 * y + (b1 * v + sum2);
+    sum2 = minusA2 * y + (b2 * v + guards);
     v = y;
   }
 
-  // The state of the lanes in mask as the cascade holds it from first on.
-  __attribute__((always_inline)) void Restore(const SectionCascade& cascade, int first, const Mask& mask)
+  // Two steps, on the input v and then on the guard alone (no input), with v becoming twice the
+  // second output: a low-pass at twice the rate on the zero-stuffed input. first and second are the
+  // two outputs.
+  __attribute__((always_inline)) void StepTwice(V& v, V& first, V& second)
   {
-    V x;
-    LoadLanes(x, cascade.mX1 + first);
-    x1 = mask ? x : x1;
-    LoadLanes(x, cascade.mX2 + first);
-    x2 = mask ? x : x2;
-    LoadLanes(x, cascade.mY1 + first);
-    y1 = mask ? x : y1;
-    LoadLanes(x, cascade.mY2 + first);
-    y2 = mask ? x : y2;
-  }
-
-  // Two steps, on the input v and then on the guard alone, with v becoming twice the second output
-  // (a low-pass at twice the rate on the zero-stuffed input). The sums in the order of Step.
-  __attribute__((always_inline)) void StepTwice(V& v, const V& guard)
-  {
-    const V first = b0 * v + (minusA1 * y1 + (guard + b0 * guard + b2 * x2 + b1 * x1 + minusA2 * y2));
-    const V second = minusA1 * first + (b1 * v + (guard + b0 * guard + b1 * guard + b2 * x1 + minusA2 * y1));
-    x2 = v + guard;
-    x1 = guard;
-    y2 = first;
-    y1 = second;
+    first = b0 * v + sum1;
+    second = minusA1 * first + (b1 * v + sum2);
+    const V between = minusA2 * first + (b2 * v + guards);
+    sum1 = minusA1 * second + between;
+    sum2 = minusA2 * second + guards;
     v = 2.0 * second;
   }
 
-  // StepTwice in the lanes of twice, Step in the others. The second output is computed doubled, with
-  // every term doubled (which changes no bit), so that the output waits on one operation less.
-  __attribute__((always_inline)) void StepMixed(V& v, const V& guard, const Mask& twice)
+  // StepTwice in the lanes of twice, Step in the others.
+  __attribute__((always_inline)) void StepMixed(V& v, V& first, V& second, const Mask& twice)
   {
-    const V first = b0 * v + (minusA1 * y1 + (guard + b0 * guard + b2 * x2 + b1 * x1 + minusA2 * y2));
-    const V doubled =
-        (2.0 * minusA1) * first + 2.0 * (b1 * v + (guard + b0 * guard + b1 * guard + b2 * x1 + minusA2 * y1));
-    const V input = v + guard;
-    x2 = twice ? input : x1;
-    x1 = twice ? guard : input;
-    y2 = twice ? first : y1;
-    y1 = twice ? 0.5 * doubled : first;
-    v = twice ? doubled : first;
+    first = b0 * v + sum1;
+    second = minusA1 * first + (b1 * v + sum2);
+    const V between = minusA2 * first + (b2 * v + guards);
+    sum1 = twice ? minusA1 * second + between : second;
+    sum2 = twice ? minusA2 * second + guards : between;
+    v = twice ? 2.0 * second : first;
+  }
+
+  // The partial sums of the lanes in mask as loaded.
+  __attribute__((always_inline)) void Restore(const Mask& mask)
+  {
+    sum1 = mask ? start1 : sum1;
+    sum2 = mask ? start2 : sum2;
   }
 };
 
-// The state of a vector of lanes as they end.
+// The direct-form state of a vector of lanes as they end: the last two inputs (guard included)
+// and outputs of each section.
 template <class V>
 struct LaneState
 {
+  typedef typename LaneSection<V>::Mask Mask;
+
   V x1, x2, y1, y2;
 
-  // The state of the lanes in mask.
-  __attribute__((always_inline)) void Take(const LaneSection<V>& lanes, const typename LaneSection<V>::Mask& mask)
+  // The lanes in before took the sample before their last, x with output y; the lanes in last took
+  // their last sample (in a section that runs twice, with outputs first and second).
+  __attribute__((always_inline)) void Take(const V& x, const V& y, const V& first, const V& second, const V& guard,
+                                           const Mask& twice, const Mask& last, const Mask& before)
   {
-    x1 = mask ? lanes.x1 : x1;
-    x2 = mask ? lanes.x2 : x2;
-    y1 = mask ? lanes.y1 : y1;
-    y2 = mask ? lanes.y2 : y2;
+    const V input = x + guard;
+    x1 = before ? input : x1;
+    y1 = before ? y : y1;
+    x2 = last ? (twice ? input : x1) : x2;
+    y2 = last ? (twice ? first : y1) : y2;
+    x1 = last ? (twice ? guard : input) : x1;
+    y1 = last ? (twice ? second : y) : y1;
   }
 };
 
@@ -149,23 +165,20 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   constexpr auto kLanes = std::make_index_sequence<kWidth>();
 
   constexpr int kSpan = Stride * Groups;
+  const V guard = V{} + cascade.mGuard;
   Lanes lanes[kVectors][Groups];
+  LaneState<V> final[kVectors][Groups];
   V sectionOf[kVectors];  // the section of each lane, as a number
   typename Lanes::Mask twice[kVectors];
   bool anyTwice[kVectors];
   for (int j = 0; j < kVectors; ++j) {
     for (int g = 0; g < Groups; ++g) {
-      Lanes& lane = lanes[j][g];
       const int first = j * kPlaces * kSpan + g * kWidth;
-      LoadLanes(lane.b0, cascade.mB0 + first);
-      LoadLanes(lane.b1, cascade.mB1 + first);
-      LoadLanes(lane.b2, cascade.mB2 + first);
-      LoadLanes(lane.minusA1, cascade.mMinusA1 + first);
-      LoadLanes(lane.minusA2, cascade.mMinusA2 + first);
-      LoadLanes(lane.x1, cascade.mX1 + first);
-      LoadLanes(lane.x2, cascade.mX2 + first);
-      LoadLanes(lane.y1, cascade.mY1 + first);
-      LoadLanes(lane.y2, cascade.mY2 + first);
+      lanes[j][g].Load(cascade, first, guard);
+      LoadLanes(final[j][g].x1, cascade.mX1 + first);
+      LoadLanes(final[j][g].x2, cascade.mX2 + first);
+      LoadLanes(final[j][g].y1, cascade.mY1 + first);
+      LoadLanes(final[j][g].y2, cascade.mY2 + first);
     }
     V runsTwice = {};
     for (int l = 0; l < kWidth; ++l) {
@@ -181,9 +194,7 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   V gain[Groups] = {};
   for (int g = 0; g < Groups; ++g)
     for (int c = 0; c < Stride; ++c) gain[g][kLastPlace * Stride + c] = cascade.mGain[g * kWidth + c];
-  const V guard = V{} + cascade.mGuard;
   V outputs[kVectors][Groups] = {};  // of the last turn
-  LaneState<V> final[kVectors][Groups] = {};
 
   auto turn = [&](int t, auto checked) __attribute__((always_inline))
   {
@@ -211,25 +222,33 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
         // were loaded with, whatever the turns before left in them.
         const typename Lanes::Mask waiting = sectionOf[j] >= V{} + double(t);
 #pragma GCC unroll 8
-        for (int g = 0; g < Groups; ++g) lanes[j][g].Restore(cascade, j * kPlaces * kSpan + g * kWidth, waiting);
+        for (int g = 0; g < Groups; ++g) lanes[j][g].Restore(waiting);
       }
 #pragma GCC unroll 8
       for (int g = 0; g < Groups; ++g) {
         Lanes& lane = lanes[j][g];
-        V v = inputs[j][g];
+        const V x = inputs[j][g];
+        V v = x, first = {}, second = {};
         if (!anyTwice[j])
-          lane.Step(v, guard);
+          lane.Step(v);
         else if (kPlaces == 1)
-          lane.StepTwice(v, guard);
+          lane.StepTwice(v, first, second);
         else
-          lane.StepMixed(v, guard, twice[j]);
+          lane.StepMixed(v, first, second, twice[j]);
         outputs[j][g] = v;
-      }
-      // Lanes of sections that took their last sample now keep their state for the end.
-      if (kPlaces > 1 && checked) {
-        const typename Lanes::Mask finished = sectionOf[j] == V{} + double(t - (frames - 1));
-#pragma GCC unroll 8
-        for (int g = 0; g < Groups; ++g) final[j][g].Take(lanes[j][g], finished);
+        // The direct-form state of the lanes whose sections take their last two samples.
+        if constexpr (kPlaces == 1) {
+          const int n = t - j;
+          if (checked && (n == frames - 1 || n == frames - 2)) {
+            const typename Lanes::Mask all = V{} == V{}, none = V{} != V{};
+            final[j][g].Take(x, v, first, second, guard, twice[j], n == frames - 1 ? all : none,
+                             n == frames - 2 ? all : none);
+          }
+        } else if (checked) {
+          const V n = (V{} + double(t)) - sectionOf[j];
+          final[j][g].Take(x, v, first, second, guard, twice[j], n == V{} + double(frames - 1),
+                           n == V{} + double(frames - 2));
+        }
       }
     }
     const int n = t - (Sections - 1);
@@ -242,18 +261,16 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
       }
     }
   };
-  // Every section starts in one of the first Sections turns and ends in one of the last Sections.
+  // Every section starts in one of the first Sections turns and takes its last two samples in one
+  // of the last Sections + 1.
   const int turns = frames > 0 ? frames + Sections - 1 : 0;
   int t = 0;
   for (; t < Sections && t < turns; ++t) turn(t, std::true_type());
-  for (; t < frames - 1; ++t) turn(t, std::false_type());
+  for (; t < frames - 2; ++t) turn(t, std::false_type());
   for (; t < turns; ++t) turn(t, std::true_type());
 
   // Lanes past the sections or the channels are written too; they hold zeros, or what padding lanes
   // computed, and nothing reads them.
-  if (kPlaces == 1)
-    for (int j = 0; j < kVectors; ++j)
-      for (int g = 0; g < Groups; ++g) final[j][g].Take(lanes[j][g], V{} == V{});
   for (int j = 0; j < kVectors; ++j) {
     for (int g = 0; g < Groups; ++g) {
       const int first = j * kPlaces * kSpan + g * kWidth;
