@@ -224,6 +224,59 @@ void LastTwoStages(float* re, float* im, int n)
   }
 }
 
+// A complex product as the butterflies form it: (re + i im)(tRe + i tIm), term by term.
+__attribute__((target("avx512f"))) inline void Rotate(__m512& re, __m512& im, __m512 tRe, __m512 tIm)
+{
+  const __m512 productRe = _mm512_sub_ps(_mm512_mul_ps(re, tRe), _mm512_mul_ps(im, tIm));
+  im = _mm512_add_ps(_mm512_mul_ps(re, tIm), _mm512_mul_ps(im, tRe));
+  re = productRe;
+}
+
+// One stage of span 8, 4 or 2 on sixteen values held in lanes, whose partners sit `half` lanes
+// away: `swapped` holds each lane's partner, the lanes in `lower` become a + b and the others
+// (a - b) w with the twiddles given for their lanes, as the butterflies form them.
+__attribute__((target("avx512f"))) inline void SmallSpan(__m512& re, __m512& im, __m512 swappedRe, __m512 swappedIm,
+                                                         __mmask16 lower, const __m512* twiddleRe,
+                                                         const __m512* twiddleIm)
+{
+  const __m512 sumRe = _mm512_add_ps(re, swappedRe), sumIm = _mm512_add_ps(im, swappedIm);
+  __m512 differenceRe = _mm512_sub_ps(swappedRe, re), differenceIm = _mm512_sub_ps(swappedIm, im);
+  if (twiddleRe != nullptr) Rotate(differenceRe, differenceIm, *twiddleRe, *twiddleIm);
+  re = _mm512_mask_blend_ps(lower, differenceRe, sumRe);
+  im = _mm512_mask_blend_ps(lower, differenceIm, sumIm);
+}
+
+// The stages of span 8, 4 and 2 on sixteen values at a time, each lane doing what one butterfly
+// does; the partners are brought over by shuffles within the vector.
+__attribute__((target("avx512f"))) void LastThreeStagesWidest(float* re, float* im, int n)
+{
+  // Span 8's twiddles w_0..w_3 in the upper four lanes of each eight, span 4's w_0 and w_1 in the
+  // upper two of each four; the other lanes' values are never used.
+  alignas(64) float lanes[4][16];
+  for (int i = 0; i < 16; ++i) {
+    lanes[0][i] = kTables.twiddleRe[2 + i % 4];
+    lanes[1][i] = kTables.twiddleIm[2 + i % 4];
+    lanes[2][i] = kTables.twiddleRe[i % 2];
+    lanes[3][i] = kTables.twiddleIm[i % 2];
+  }
+  const __m512 span8Re = _mm512_load_ps(lanes[0]), span8Im = _mm512_load_ps(lanes[1]);
+  const __m512 span4Re = _mm512_load_ps(lanes[2]), span4Im = _mm512_load_ps(lanes[3]);
+  for (int k = 0; k < n; k += 16) {
+    __m512 vRe = _mm512_loadu_ps(re + k), vIm = _mm512_loadu_ps(im + k);
+    // Span 8: the four-lane quarters change places in pairs.
+    SmallSpan(vRe, vIm, _mm512_mask_shuffle_f32x4(vRe, 0xffff, vRe, vRe, _MM_SHUFFLE(2, 3, 0, 1)),
+              _mm512_mask_shuffle_f32x4(vIm, 0xffff, vIm, vIm, _MM_SHUFFLE(2, 3, 0, 1)), 0x0f0f, &span8Re, &span8Im);
+    // Span 4: pairs of lanes change places within each quarter.
+    SmallSpan(vRe, vIm, _mm512_mask_permute_ps(vRe, 0xffff, vRe, _MM_SHUFFLE(1, 0, 3, 2)),
+              _mm512_mask_permute_ps(vIm, 0xffff, vIm, _MM_SHUFFLE(1, 0, 3, 2)), 0x3333, &span4Re, &span4Im);
+    // Span 2: neighbours change places, no twiddles.
+    SmallSpan(vRe, vIm, _mm512_mask_permute_ps(vRe, 0xffff, vRe, _MM_SHUFFLE(2, 3, 0, 1)),
+              _mm512_mask_permute_ps(vIm, 0xffff, vIm, _MM_SHUFFLE(2, 3, 0, 1)), 0x5555, nullptr, nullptr);
+    _mm512_storeu_ps(re + k, vRe);
+    _mm512_storeu_ps(im + k, vIm);
+  }
+}
+
 void BitReverse(float* re, float* im, int n)
 {
   const unsigned short* reversed = kTables.reversed + n - 2;
@@ -240,6 +293,12 @@ void BitReverse(float* re, float* im, int n)
 // bit-reversed order.
 void Stages(float* re, float* im, int n, int from, int lanes)
 {
+  if (lanes >= 16 && n >= 16) {
+    for (int span = from; span >= 32; span /= 2) WidestButterflies(re, im, n, span);
+    if (from >= 16) WideButterflies(re, im, n, 16);
+    LastThreeStagesWidest(re, im, n);
+    return;
+  }
   for (int span = from; span >= 8; span /= 2) {
     if (lanes >= 16 && span >= 32) {
       WidestButterflies(re, im, n, span);

@@ -71,13 +71,18 @@ int SpectralSlopeFeature::Process(void* memory, const float* x, int n)
     RealFFTBitReversed(state->mRe, state->mIm, kSubFrame);
     StorePowers(state->mRe, state->mIm, kSubFrame, state->mRe);
 
-    // The sums run in bin order, reading each power where the transform left it.
+    // The lower half's powers in bin order and their logarithms go into the imaginary work array,
+    // all logarithms first, so that the sums' chains do not wait on the calls.
+    constexpr int kBins = kSubFrame / 2;
     const unsigned short* order = BitReversedOrder(kSubFrame);
+    float* powers = state->mIm;
+    float* logarithms = state->mIm + kBins;
+    for (int k = 0; k < kBins; ++k) powers[k] = state->mRe[order[k]];
+    for (int k = 0; k < kBins; ++k) logarithms[k] = powers[k] > 0.0f ? std::log10(powers[k]) : 0.0f;
     float sumY = 0.0f;
     float sumKY = 0.0f;
-    for (int k = 0; k < kSubFrame / 2; ++k) {
-      const float power = state->mRe[order[k]];
-      const float y = power > 0.0f ? 10.0f * std::log10(power) : -120.0f;
+    for (int k = 0; k < kBins; ++k) {
+      const float y = powers[k] > 0.0f ? 10.0f * logarithms[k] : -120.0f;
       sumY += y;
       sumKY += static_cast<float>(k) * y;
     }
