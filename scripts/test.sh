@@ -18,6 +18,12 @@ run_ctest() {
 
 bash scripts/build.sh plain
 run_ctest build
+# The measuring code chooses vector paths by the processor it runs on: run its tests once more on
+# the paths of processors with four and with two doubles per vector.
+for lanes in 4 2; do
+  echo "Engine, product and binding tests with at most $lanes doubles per vector:"
+  BRELVO_MAX_LANES=$lanes ctest --test-dir build --output-on-failure --parallel "$(nproc)" -L '^(engine|product|aax)$'
+done
 
 bash scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
