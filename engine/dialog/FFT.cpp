@@ -324,7 +324,7 @@ bool Supported(int n)
 
 int FFTLanes()
 {
-  static const int lanes = HasEightLanes() ? 16 : __builtin_cpu_supports("avx2") ? 8 : 4;
+  static const int lanes = HasEightLanes() ? 16 : HasFourLanes() ? 8 : 4;
   return lanes;
 }
 
