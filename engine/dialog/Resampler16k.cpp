@@ -199,7 +199,7 @@ using QuadDotFunction = void (*)(const float*, const float* const[4], unsigned, 
 
 bool HasAvx2()
 {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const bool has = HasFourLanes();
   return has;
 }
 
