@@ -4,6 +4,7 @@
 #include "engine/levels/ProcessorFeatures.h"
 
 #include <cmath>
+#include <cstring>
 #include <immintrin.h>
 #include <utility>
 
@@ -57,81 +58,72 @@ struct FFTTables
 
 const FFTTables kTables;
 
-// One stage of span `span` (8 or more): every pair (k, k + span/2) becomes (a + b, (a - b) w_j),
-// j = k mod span. The butterflies of one stage are independent, so they run group by group,
-// four at a time; every lane does the same operations as a single butterfly would.
+// Vectors of eight and sixteen floats for the wider butterflies; only functions built for a
+// processor with those lanes use them.
+typedef float Float8 __attribute__((vector_size(32)));
+typedef float Float16 __attribute__((vector_size(64)));
+
+template <class V>
+__attribute__((always_inline)) inline void LoadLanes(V& v, const float* p)
+{
+  std::memcpy(&v, p, sizeof v);
+}
+
+template <class V>
+__attribute__((always_inline)) inline void StoreLanes(float* p, const V& v)
+{
+  std::memcpy(p, &v, sizeof v);
+}
+
+// One stage of span `span` (at least twice the lanes of V): every pair (k, k + span/2) becomes
+// (a + b, (a - b) w_j), j = k mod span. The butterflies of one stage are independent, so they run
+// group by group, a vector at a time; every lane does the same operations as a single butterfly
+// would, and the file is built without contraction, so no multiply and add are fused at any width.
+template <class V>
+__attribute__((always_inline)) inline void ButterfliesIn(float* re, float* im, int n, int span)
+{
+  constexpr int kLanes = int(sizeof(V) / sizeof(float));
+  const int half = span / 2;
+  const float* twiddleRe = kTables.twiddleRe + half - 2;
+  const float* twiddleIm = kTables.twiddleIm + half - 2;
+  for (int group = 0; group < n; group += span) {
+    float* aRe = re + group;
+    float* aIm = im + group;
+    float* bRe = aRe + half;
+    float* bIm = aIm + half;
+    for (int j = 0; j < half; j += kLanes) {
+      V xRe, xIm, yRe, yIm, tRe, tIm;
+      LoadLanes(xRe, aRe + j);
+      LoadLanes(xIm, aIm + j);
+      LoadLanes(yRe, bRe + j);
+      LoadLanes(yIm, bIm + j);
+      LoadLanes(tRe, twiddleRe + j);
+      LoadLanes(tIm, twiddleIm + j);
+      StoreLanes(aRe + j, V(xRe + yRe));
+      StoreLanes(aIm + j, V(xIm + yIm));
+      const V dRe = xRe - yRe, dIm = xIm - yIm;
+      StoreLanes(bRe + j, V(dRe * tRe - dIm * tIm));
+      StoreLanes(bIm + j, V(dRe * tIm + dIm * tRe));
+    }
+  }
+}
+
+// Four at a time (spans of 8 or more) on every processor.
 void Butterflies(float* re, float* im, int n, int span)
 {
-  const int half = span / 2;
-  const float* twiddleRe = kTables.twiddleRe + half - 2;
-  const float* twiddleIm = kTables.twiddleIm + half - 2;
-  for (int group = 0; group < n; group += span) {
-    float* aRe = re + group;
-    float* aIm = im + group;
-    float* bRe = aRe + half;
-    float* bIm = aIm + half;
-    for (int j = 0; j < half; j += 4) {
-      const Float4 xRe = LoadFloat4(aRe + j), xIm = LoadFloat4(aIm + j);
-      const Float4 yRe = LoadFloat4(bRe + j), yIm = LoadFloat4(bIm + j);
-      const Float4 tRe = LoadFloat4(twiddleRe + j), tIm = LoadFloat4(twiddleIm + j);
-      StoreFloat4(aRe + j, xRe + yRe);
-      StoreFloat4(aIm + j, xIm + yIm);
-      const Float4 dRe = xRe - yRe, dIm = xIm - yIm;
-      StoreFloat4(bRe + j, dRe * tRe - dIm * tIm);
-      StoreFloat4(bIm + j, dRe * tIm + dIm * tRe);
-    }
-  }
+  ButterfliesIn<Float4>(re, im, n, span);
 }
 
-// The same eight at a time (spans of 16 or more) where the processor has the lanes; no fused
-// operations, so the results are the same to the bit. A copy of its own on purpose: only a
-// function built for that processor may use the wide lanes, and the four-lane form serves the rest.
+// Eight at a time (spans of 16 or more) where the processor has AVX2.
 __attribute__((target("avx2"))) void WideButterflies(float* re, float* im, int n, int span)
 {
-  const int half = span / 2;
-  const float* twiddleRe = kTables.twiddleRe + half - 2;
-  const float* twiddleIm = kTables.twiddleIm + half - 2;
-  for (int group = 0; group < n; group += span) {
-    float* aRe = re + group;
-    float* aIm = im + group;
-    float* bRe = aRe + half;
-    float* bIm = aIm + half;
-    for (int j = 0; j < half; j += 8) {
-      const __m256 xRe = _mm256_loadu_ps(aRe + j), xIm = _mm256_loadu_ps(aIm + j);
-      const __m256 yRe = _mm256_loadu_ps(bRe + j), yIm = _mm256_loadu_ps(bIm + j);
-      const __m256 tRe = _mm256_loadu_ps(twiddleRe + j), tIm = _mm256_loadu_ps(twiddleIm + j);
-      _mm256_storeu_ps(aRe + j, _mm256_add_ps(xRe, yRe));
-      _mm256_storeu_ps(aIm + j, _mm256_add_ps(xIm, yIm));
-      const __m256 dRe = _mm256_sub_ps(xRe, yRe), dIm = _mm256_sub_ps(xIm, yIm);
-      _mm256_storeu_ps(bRe + j, _mm256_sub_ps(_mm256_mul_ps(dRe, tRe), _mm256_mul_ps(dIm, tIm)));
-      _mm256_storeu_ps(bIm + j, _mm256_add_ps(_mm256_mul_ps(dRe, tIm), _mm256_mul_ps(dIm, tRe)));
-    }
-  }
+  ButterfliesIn<Float8>(re, im, n, span);
 }
 
-// The same sixteen at a time (spans of 32 or more) where the processor has AVX-512; the file is
-// built without contraction, so that no multiply and add are fused here either.
+// Sixteen at a time (spans of 32 or more) where the processor has AVX-512.
 __attribute__((target("avx512f"))) void WidestButterflies(float* re, float* im, int n, int span)
 {
-  const int half = span / 2;
-  const float* twiddleRe = kTables.twiddleRe + half - 2;
-  const float* twiddleIm = kTables.twiddleIm + half - 2;
-  for (int group = 0; group < n; group += span) {
-    float* aRe = re + group;
-    float* aIm = im + group;
-    float* bRe = aRe + half;
-    float* bIm = aIm + half;
-    for (int j = 0; j < half; j += 16) {
-      const __m512 xRe = _mm512_loadu_ps(aRe + j), xIm = _mm512_loadu_ps(aIm + j);
-      const __m512 yRe = _mm512_loadu_ps(bRe + j), yIm = _mm512_loadu_ps(bIm + j);
-      const __m512 tRe = _mm512_loadu_ps(twiddleRe + j), tIm = _mm512_loadu_ps(twiddleIm + j);
-      _mm512_storeu_ps(aRe + j, _mm512_add_ps(xRe, yRe));
-      _mm512_storeu_ps(aIm + j, _mm512_add_ps(xIm, yIm));
-      const __m512 dRe = _mm512_sub_ps(xRe, yRe), dIm = _mm512_sub_ps(xIm, yIm);
-      _mm512_storeu_ps(bRe + j, _mm512_sub_ps(_mm512_mul_ps(dRe, tRe), _mm512_mul_ps(dIm, tIm)));
-      _mm512_storeu_ps(bIm + j, _mm512_add_ps(_mm512_mul_ps(dRe, tIm), _mm512_mul_ps(dIm, tRe)));
-    }
-  }
+  ButterfliesIn<Float16>(re, im, n, span);
 }
 
 // The first stage of a real signal (every imaginary part zero): the products with the zero
