@@ -26,46 +26,54 @@ const char* const kModes[] = {"RMS", "EBU", "DIAL"};
 constexpr int kFirstReadout[] = {0, 6, 13};
 constexpr int kReadoutCount[] = {6, 7, 7};
 
-// A plug-in whose user folder is a temporary one, with its editor model at the given scale and mode.
-std::unique_ptr<Brelvo> MakeEditor(double scale, int mode)
+// A plug-in whose user folder is a temporary one, with its editor model at the benchmark's scale
+// (first argument, in tenths) and mode (second argument).
+struct BenchEditor
 {
-  static const bool folderSet = [] {
-    char pattern[] = "/tmp/brelvo-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made && setenv("XDG_DATA_HOME", made, 1) == 0;
-  }();
-  (void)folderSet;
-  auto plug = std::make_unique<Brelvo>();
-  plug->GetParam(kType)->Set(mode);
-  plug->OnParamChange(kType);
-  plug->mGUIScaleX = plug->mGUIScaleY = scale;
-  plug->ScaleSkinImages();
-  plug->LayoutGUI(nullptr, kLayoutRescale);
-  auto* gui = static_cast<IGraphics*>(plug->GetGUI());
-  gui->Resize(int(616 * scale), int(352 * scale), 1);
-  return plug;
-}
+  explicit BenchEditor(const benchmark::State& state)
+      : scale(double(state.range(0)) / 10.0), mode(int(state.range(1))), plug(std::make_unique<Brelvo>())
+  {
+    static const bool folderSet = [] {
+      char pattern[] = "/tmp/brelvo-bench-XXXXXX";
+      const char* made = mkdtemp(pattern);
+      return made && setenv("XDG_DATA_HOME", made, 1) == 0;
+    }();
+    (void)folderSet;
+    plug->GetParam(kType)->Set(mode);
+    plug->OnParamChange(kType);
+    plug->mGUIScaleX = plug->mGUIScaleY = scale;
+    plug->ScaleSkinImages();
+    plug->LayoutGUI(nullptr, kLayoutRescale);
+    gui = static_cast<IGraphics*>(plug->GetGUI());
+    gui->Resize(int(616 * scale), int(352 * scale), 1);
+    all = IRECT(0, 0, gui->Width(), gui->Height());
+  }
+
+  double scale;
+  int mode;
+  std::unique_ptr<Brelvo> plug;
+  IGraphics* gui = nullptr;
+  IRECT all;
+};
 
 void FullRedraw(benchmark::State& state)
 {
-  const double scale = double(state.range(0)) / 10.0;
-  const int mode = int(state.range(1));
-  auto plug = MakeEditor(scale, mode);
-  auto* gui = static_cast<IGraphics*>(plug->GetGUI());
-  IRECT all(0, 0, gui->Width(), gui->Height());
-  for (auto _ : state) gui->Draw(&all);
-  state.SetLabel(std::string(kModes[mode]) + " " + std::to_string(gui->Width()) + "x" + std::to_string(gui->Height()));
+  BenchEditor editor(state);
+  IGraphics* gui = editor.gui;
+  for (auto _ : state) gui->Draw(&editor.all);
+  state.SetLabel(std::string(kModes[editor.mode]) + " " + std::to_string(gui->Width()) + "x" +
+                 std::to_string(gui->Height()));
 }
 
 // Bars move and every readout of the mode shows a new number, as the meter updates set them;
 // then the dirty poll and the redraw of each dirty area, as the window does.
 void MeterFrame(benchmark::State& state)
 {
-  const double scale = double(state.range(0)) / 10.0;
-  const int mode = int(state.range(1));
-  auto plug = MakeEditor(scale, mode);
-  auto* gui = static_cast<IGraphics*>(plug->GetGUI());
-  IRECT all(0, 0, gui->Width(), gui->Height());
+  BenchEditor editor(state);
+  const int mode = editor.mode;
+  Brelvo* plug = editor.plug.get();
+  IGraphics* gui = editor.gui;
+  IRECT all = editor.all;
   gui->Draw(&all);
   const int barSlot = mode == kTypeDIAL ? kCyanBarSlot : kOrangeBarSlot;
   int frame = 0;
@@ -127,11 +135,11 @@ void MoveMeters(Brelvo& plug, int mode, double amplitude)
 // "core%" is the CPU time of that second as a share of one core.
 void MovingMetersSecond(benchmark::State& state)
 {
-  const double scale = double(state.range(0)) / 10.0;
-  const int mode = int(state.range(1));
-  auto plug = MakeEditor(scale, mode);
-  auto* gui = static_cast<IGraphics*>(plug->GetGUI());
-  IRECT all(0, 0, gui->Width(), gui->Height());
+  BenchEditor editor(state);
+  const int mode = editor.mode;
+  Brelvo* plug = editor.plug.get();
+  IGraphics* gui = editor.gui;
+  IRECT all = editor.all;
   gui->Draw(&all);
   plug->mGUIOpened = true;
   constexpr int kTicks = Brelvo::kGUIFramesPerSecond;
