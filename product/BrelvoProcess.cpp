@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kPositions = 6;
-constexpr int kChunk = 64;  // frames per chunk of the render loop
+constexpr int kChunk = 256;  // frames per chunk of the render loop: 24 KiB of stack for input and weighted copies
 
 // Channel positions each configuration code routes, as bit masks (bit k = position k).
 constexpr unsigned kRMSRouting[] = {0x03, 0x01, 0x02, 0x0F, 0x3F};       // Stereo, Left, Right, 4 Ch., 6 Ch.

@@ -112,7 +112,7 @@ struct Meters
   // As the audio callback runs them: chunks of 64 frames, each meter a chunk at a time.
   void Run(int mode, int config, const double* const* in, int channels, int frames)
   {
-    constexpr int kChunk = 64;
+    constexpr int kChunk = 256;
     const int weights = weighting == 1 ? 1 : weighting == 5 ? 2 : 0;
     for (int start = 0; start < frames; start += kChunk) {
       const int count = std::min(kChunk, frames - start);

@@ -149,8 +149,8 @@ Readings Measure(const Case& testCase)
   for (long n = 1; n <= frames; ++n) {
     double x[6] = {};
     source(x);
-    // The meters take chunks of 64 frames, as from the audio callback; every read falls on the end
-    // of a chunk.
+    // The meters take chunks of 64 frames, as from an audio callback (the product's chunks are
+    // larger; where a block is cut changes only rounding); every read falls on the end of a chunk.
     for (int k = 0; k < 6; ++k) chunk[k][chunkFrames] = x[k];
     if (++chunkFrames == kChunk || n == frames) {
       const double* const channels[6] = {chunk[0], chunk[1], chunk[2], chunk[3], chunk[4], chunk[5]};
