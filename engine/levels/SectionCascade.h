@@ -17,7 +17,7 @@ struct SectionCascade
 {
   static constexpr int kChannels = 6;
   static constexpr int kMaxSections = 6;
-  static constexpr int kLanes = 8;  // the widest vector; channels past kChannels are padding
+  static constexpr int kLanes = 8;   // the widest vector; channels past kChannels are padding
   static constexpr int kPart = 256;  // frames run at a time
 
   // The widest vectors the paths use.
