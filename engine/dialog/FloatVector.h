@@ -41,6 +41,16 @@ inline float Sum(const float* x, int n)
   return total;
 }
 
+// Sum of n values, n a multiple of 16, in sixteen lanes added up in a fixed tree: the four chains
+// of additions do not wait on each other.
+inline float SumInSixteenLanes(const float* x, int n)
+{
+  Float4 sum[4] = {};
+  for (int i = 0; i < n; i += 16)
+    for (int j = 0; j < 4; ++j) sum[j] += LoadFloat4(x + i + 4 * j);
+  return HorizontalSum((sum[0] + sum[1]) + (sum[2] + sum[3]));
+}
+
 inline float SumOfSquares(const float* x, int n)
 {
   Float4 sum = {0.0f, 0.0f, 0.0f, 0.0f};

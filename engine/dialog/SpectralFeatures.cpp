@@ -7,6 +7,7 @@
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/FFT.h"
 #include "engine/dialog/FloatVector.h"
+#include "engine/dialog/Logarithm.h"
 
 namespace {
 
@@ -71,23 +72,31 @@ int SpectralSlopeFeature::Process(void* memory, const float* x, int n)
     RealFFTBitReversed(state->mRe, state->mIm, kSubFrame);
     StorePowers(state->mRe, state->mIm, kSubFrame, state->mRe);
 
-    // The lower half's powers in bin order and their logarithms go into the imaginary work array,
-    // all logarithms first, so that the sums' chains do not wait on the calls.
+    // The lower half's powers in bin order and their logarithms go into the imaginary work array.
     constexpr int kBins = kSubFrame / 2;
     const unsigned short* order = BitReversedOrder(kSubFrame);
     float* powers = state->mIm;
     float* logarithms = state->mIm + kBins;
     for (int k = 0; k < kBins; ++k) powers[k] = state->mRe[order[k]];
-    for (int k = 0; k < kBins; ++k) logarithms[k] = powers[k] > 0.0f ? std::log10(powers[k]) : 0.0f;
-    float sumY = 0.0f;
-    float sumKY = 0.0f;
-    for (int k = 0; k < kBins; ++k) {
-      const float y = powers[k] > 0.0f ? 10.0f * logarithms[k] : -120.0f;
-      sumY += y;
-      sumKY += static_cast<float>(k) * y;
+    Log10Floats(powers, logarithms, kBins);
+    // The sums run in sixteen lanes, added up at the end, so that they do not wait on each other.
+    Float4 sumY[4] = {}, sumKY[4] = {};
+    Float4 bin[4] = {
+        {0.0f, 1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f, 7.0f}, {8.0f, 9.0f, 10.0f, 11.0f}, {12.0f, 13.0f, 14.0f, 15.0f}};
+    for (int k = 0; k < kBins; k += 16) {
+      for (int j = 0; j < 4; ++j) {
+        const Float4 power = LoadFloat4(powers + k + 4 * j);
+        const Float4 decibels = 10.0f * LoadFloat4(logarithms + k + 4 * j);
+        const Float4 y = power > 0.0f ? decibels : Float4{-120.0f, -120.0f, -120.0f, -120.0f};
+        sumY[j] += y;
+        sumKY[j] += bin[j] * y;
+        bin[j] += 16.0f;
+      }
     }
+    const float totalY = HorizontalSum((sumY[0] + sumY[1]) + (sumY[2] + sumY[3]));
+    const float totalKY = HorizontalSum((sumKY[0] + sumKY[1]) + (sumKY[2] + sumKY[3]));
     // Least-squares slope over k = 0..255: sum k = 32640, 256 sum k^2 - (sum k)^2 = 357908480.
-    slope = (256.0f * sumKY - sumY * 32640.0f) / 357908480.0f;
+    slope = (256.0f * totalKY - totalY * 32640.0f) / 357908480.0f;
   }
   state->mSlopes[state->mPos] = slope;
   state->mPos = (state->mPos + 1) % kRing;
@@ -142,18 +151,18 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
     _mm_storeu_ps(magnitude + k, m);
     _mm_storeu_ps(terms + k, _mm_add_ps(_mm_mul_ps(m, m), _mm_mul_ps(previous, previous)));
   }
-  float energy = 0.0f;
-  for (int k = 0; k < kBins; ++k) energy += terms[k];
+  float energy = SumInSixteenLanes(terms, kBins);
   energy *= 1.0f / kSubFrame;
   const float norm = energy > 0.0f ? std::sqrt(energy) : 1.0f;
 
+  // The flux takes bins 7 to 499: the terms of bins 4 to 6 are cleared so that whole vectors sum.
   const __m128 norms = _mm_set1_ps(norm);
   for (int k = 4; k < 500; k += 4) {
     const __m128 d = _mm_div_ps(_mm_sub_ps(_mm_loadu_ps(magnitude + k), _mm_loadu_ps(state->mPrevious + k)), norms);
     _mm_storeu_ps(terms + k, _mm_mul_ps(d, d));
   }
-  float flux = 0.0f;
-  for (int k = 7; k < 500; ++k) flux += terms[k];
+  std::fill(terms + 4, terms + 7, 0.0f);
+  const float flux = SumInSixteenLanes(terms + 4, 496);
   std::copy(magnitude, magnitude + kBins, state->mPrevious);
 
   state->mFluxes[state->mPos] = flux;
