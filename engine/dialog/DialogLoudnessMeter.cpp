@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/levels/ProcessorFeatures.h"
+
 bool BlockBuffer::Init(double ms, double sampleRate)
 {
   const int length = static_cast<int>(ms * 0.001 * sampleRate);
@@ -51,41 +53,125 @@ void DialogLoudnessMeter::ProcessLoudnessBlock(int layout, bool measure, const d
 {
   MeasureBlock(layout, measure, x, frames,
                [this](const double(&measured)[kChannels][kPart], int first, int count, int routed) {
-                 float means[kPart];
-                 ChannelMeans(measured, first, count, routed, means);
-                 PushMeans(means, count);
+                 PushMeans(measured, first, count, routed);
                });
 }
 
-// The mean of each frame as ProcessLoudness forms it, two frames side by side.
-void DialogLoudnessMeter::ChannelMeans(const double (&measured)[kChannels][kPart], int first, int count, int routed,
-                                       float* means)
+namespace {
+
+using Measured = double[LoudnessFrontEnd::kChannels][LoudnessFrontEnd::kPart];
+using MeansFunction = void (*)(const Measured& measured, int first, int count, float* means);
+
+// Vectors of Lanes doubles and as many floats.
+template <int Lanes>
+struct MeanVectors;
+template <>
+struct MeanVectors<2>
 {
-  typedef double Double2 __attribute__((vector_size(16), aligned(8), may_alias));
+  typedef double Doubles __attribute__((vector_size(16)));
+  typedef float Floats __attribute__((vector_size(8)));
+};
+template <>
+struct MeanVectors<4>
+{
+  typedef double Doubles __attribute__((vector_size(32)));
+  typedef float Floats __attribute__((vector_size(16)));
+};
+template <>
+struct MeanVectors<8>
+{
+  typedef double Doubles __attribute__((vector_size(64)));
+  typedef float Floats __attribute__((vector_size(32)));
+};
+
+// The mean of each frame of [first, first + count) as ProcessLoudness forms it: the routed
+// channels summed in their order from 0.0, then divided by their number. Dividing by 1, 2 or 4
+// gives the same value as multiplying by the exact reciprocal, so those multiply; 5 and 6
+// divide. Eight frames or more at a time, Lanes in a vector.
+template <int Routed, int Lanes>
+__attribute__((always_inline)) inline void MeansOfFrames(const Measured& measured, int first, int count, float* means)
+{
+  using Doubles = typename MeanVectors<Lanes>::Doubles;
+  using Floats = typename MeanVectors<Lanes>::Floats;
+  typedef Doubles LoadedDoubles __attribute__((aligned(8), may_alias));
+  typedef Floats StoredFloats __attribute__((aligned(4), may_alias));
+  constexpr bool kExactReciprocal = Routed == 1 || Routed == 2 || Routed == 4;
+  constexpr double kDivisor = Routed;
+  constexpr int kStep = Lanes < 8 ? 8 : Lanes;
   int i = 0;
-  for (; i + 2 <= count; i += 2) {
-    Double2 sum = {0.0, 0.0};
-    for (int k = 0; k < routed; ++k) sum += *reinterpret_cast<const Double2*>(&measured[k][first + i]);
-    const Double2 mean = routed > 0 ? sum / static_cast<double>(routed) : Double2{0.0, 0.0};
-    means[i] = static_cast<float>(mean[0]);
-    means[i + 1] = static_cast<float>(mean[1]);
+  for (; i + kStep <= count; i += kStep) {
+#pragma GCC unroll 4
+    for (int v = 0; v < kStep; v += Lanes) {
+      Doubles sum = {};
+      for (int k = 0; k < Routed; ++k) sum += *reinterpret_cast<const LoadedDoubles*>(&measured[k][first + i + v]);
+      if constexpr (kExactReciprocal) {
+        sum *= 1.0 / kDivisor;
+      } else {
+        sum /= kDivisor;
+      }
+      *reinterpret_cast<StoredFloats*>(means + i + v) = __builtin_convertvector(sum, Floats);
+    }
   }
   for (; i < count; ++i) {
     double sum = 0.0;
-    for (int k = 0; k < routed; ++k) sum += measured[k][first + i];
-    means[i] = static_cast<float>(routed > 0 ? sum / routed : 0.0);
+    for (int k = 0; k < Routed; ++k) sum += measured[k][first + i];
+    means[i] = static_cast<float>(kExactReciprocal ? sum * (1.0 / kDivisor) : sum / kDivisor);
   }
 }
 
-void DialogLoudnessMeter::PushMeans(const float* means, int count)
+template <int Routed>
+void PlainMeans(const Measured& measured, int first, int count, float* means)
+{
+  MeansOfFrames<Routed, 2>(measured, first, count, means);
+}
+
+template <int Routed>
+__attribute__((target("avx2"))) void FourLaneMeans(const Measured& measured, int first, int count, float* means)
+{
+  MeansOfFrames<Routed, 4>(measured, first, count, means);
+}
+
+template <int Routed>
+__attribute__((target("avx512f"))) void EightLaneMeans(const Measured& measured, int first, int count, float* means)
+{
+  MeansOfFrames<Routed, 8>(measured, first, count, means);
+}
+
+// Without a routed channel the mean is 0.
+void NoMeans(const Measured&, int, int count, float* means)
+{
+  std::fill(means, means + count, 0.0f);
+}
+
+template <int Routed>
+MeansFunction ChooseMeans()
+{
+  if (HasEightLanes()) return EightLaneMeans<Routed>;
+  if (HasFourLanes()) return FourLaneMeans<Routed>;
+  return PlainMeans<Routed>;
+}
+
+// The widest path the processor allows for each routed count (0 .. 6), chosen once.
+MeansFunction MeansFor(int routed)
+{
+  static const MeansFunction kMeans[LoudnessFrontEnd::kChannels + 1] = {
+      NoMeans,          ChooseMeans<1>(), ChooseMeans<2>(), ChooseMeans<3>(),
+      ChooseMeans<4>(), ChooseMeans<5>(), ChooseMeans<6>()};
+  return kMeans[routed];
+}
+
+}  // namespace
+
+void DialogLoudnessMeter::PushMeans(const double (&measured)[kChannels][kPart], int first, int count, int routed)
 {
   if (mBlock.mLength == 0) return;
+  const MeansFunction means = MeansFor(routed);
   while (count > 0) {
     const int space = mBlock.mLength - mBlock.mWritePos;
     const int taken = count < space ? count : space;
-    std::copy(means, means + taken, mBlock.mData.get() + mBlock.mWritePos);
+    means(measured, first, taken, mBlock.mData.get() + mBlock.mWritePos);
     mBlock.mWritePos += taken;
-    means += taken;
+    first += taken;
     count -= taken;
     if (mBlock.mWritePos == mBlock.mLength) {
       mBlock.mWritePos = 0;

@@ -58,9 +58,9 @@ struct DialogLoudnessMeter : LoudnessFrontEnd  // its mShortTerm is the S-window
   void ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames);
 
 private:
-  static void ChannelMeans(const double (&measured)[kChannels][kPart], int first, int count, int routed, float* means);
-  // PushMean for each of count means already in single precision.
-  void PushMeans(const float* means, int count);
+  // PushMean for frames first .. first + count - 1 of a part of the block (measured as
+  // KWeightPart gives it): the means go straight into the block buffer.
+  void PushMeans(const double (&measured)[kChannels][kPart], int first, int count, int routed);
 
   void PushMean(double mean)
   {
