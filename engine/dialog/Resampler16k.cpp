@@ -355,14 +355,20 @@ int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int out
 int Resampler16k::Process(int n, const float* in, float* out)
 {
   if (n != GetInputFrameSize()) return -1;
+  std::memcpy(Inputs(), in, sizeof(float) * static_cast<unsigned>(n));
+  ProcessInputs(out);
+  return 0;
+}
+
+void Resampler16k::ProcessInputs(float* out)
+{
   float* buffer = History();
   const Resampler16kPhases& phases = *mPhases;
 
   // The kept inputs end at mHistSize - 1; the pending input and this call's follow them.
   unsigned filled = mHistSize;
   if (mPendingFlag != 0) buffer[filled++] = mPendingSample;
-  std::memcpy(buffer + filled, in, sizeof(float) * static_cast<unsigned>(n));
-  filled += static_cast<unsigned>(n);
+  filled += static_cast<unsigned>(GetInputFrameSize());
   unsigned newest = mHistSize - 1;
   if (mStarted == 0) {
     newest = mHistSize;  // the very first input is taken before the first output
@@ -399,5 +405,4 @@ int Resampler16k::Process(int n, const float* in, float* out)
   mPendingFlag = newest + 1 < filled ? 1 : 0;
   if (mPendingFlag != 0) mPendingSample = buffer[newest + 1];
   std::memmove(buffer, buffer + newest + 1 - mHistSize, sizeof(float) * mHistSize);
-  return 0;
 }

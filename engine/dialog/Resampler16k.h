@@ -37,6 +37,12 @@ struct Resampler16k
   // n must equal GetInputFrameSize(); writes mOutFrame samples. -1 (nothing done) otherwise.
   int Process(int n, const float* in, float* out);
 
+  // Where the GetInputFrameSize() inputs of the next call go in the buffer, for a caller that
+  // writes them there itself and then calls ProcessInputs in place of Process.
+  float* Inputs() { return History() + mHistSize + mPendingFlag; }
+  // Process on the inputs already written at Inputs(); writes mOutFrame samples.
+  void ProcessInputs(float* out);
+
 private:
   // Takes the next input: the newest index moves on. Past the inputs there are (the frame
   // sizes never let it come to that) a zero is taken, and the index stays in the buffer.

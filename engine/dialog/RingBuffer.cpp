@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/dialog/CallerMemory.h"
+#include "engine/dialog/FloatVector.h"
 
 int RingBuffer::GetMemSize(int n)
 {
@@ -26,6 +27,30 @@ void RingBuffer::Write(const float* source, int n)
   const unsigned first = std::min(count, mCapacity - mWritePos);
   std::memcpy(Data() + mWritePos, source, sizeof(float) * first);
   std::memcpy(Data(), source + first, sizeof(float) * (count - first));
+  mWritePos = (mWritePos + count) % mCapacity;
+}
+
+namespace {
+
+void Scale(const float* source, float* destination, unsigned n, float scale)
+{
+  const Float4 scale4 = {scale, scale, scale, scale};
+  unsigned i = 0;
+  for (; i + 8 <= n; i += 8) {
+    StoreFloat4(destination + i, LoadFloat4(source + i) * scale4);
+    StoreFloat4(destination + i + 4, LoadFloat4(source + i + 4) * scale4);
+  }
+  for (; i < n; ++i) destination[i] = source[i] * scale;
+}
+
+}  // namespace
+
+void RingBuffer::WriteScaled(const float* source, int n, float scale)
+{
+  const unsigned count = static_cast<unsigned>(n);
+  const unsigned first = std::min(count, mCapacity - mWritePos);
+  Scale(source, Data() + mWritePos, first, scale);
+  Scale(source + first, Data(), count - first, scale);
   mWritePos = (mWritePos + count) % mCapacity;
 }
 

@@ -15,6 +15,8 @@ struct RingBuffer
   static int Init(void* memory, int size, int n);
 
   void Write(const float* source, int n);
+  // Write of source[i] x scale, in one pass.
+  void WriteScaled(const float* source, int n, float scale);
   void Read(float* destination, int n);
   int GetCount() const;
 

@@ -38,23 +38,28 @@ bool ComputeLayout(int sampleRate, int blockLength, SpeechDetectorLayout& layout
   layout.zeroCrossingMedian = place(ZeroCrossingMedianFeature::GetMemSize());
   layout.zeroCrossingSkew = place(ZeroCrossingSkewFeature::GetMemSize());
   layout.resampler = place(layout.resamplerBytes);
-  layout.scaled = place(4 * blockLength);
-  layout.inputFrame = place(4 * inFrame);
   layout.frame16k = place(4 * SpeechDetector::kFrame);
   layout.fifo = place(layout.fifoBytes);
   layout.total = offset;
   return true;
 }
 
-// x[i] x 32768: full scale to the 16-bit sample scale the features were trained on.
-void ScaleTo16Bit(const float* x, float* scaled, int n)
+// True when no sample reaches one 16-bit step (|x| >= 1): audio below that counts as digital
+// silence. NaNs count as below, as the largest magnitude passes them over. Stops at the first
+// sample that reaches a step, which in audio comes early.
+bool BelowOneStep(const float* x, int n)
 {
-  const Float4 scale = {32768.0f, 32768.0f, 32768.0f, 32768.0f};
   int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    StoreFloat4(scaled + i, LoadFloat4(x + i) * scale);
+  for (; i + 16 <= n; i += 16) {
+    const Float4 a = LoadFloat4(x + i), b = LoadFloat4(x + i + 4);
+    const Float4 c = LoadFloat4(x + i + 8), d = LoadFloat4(x + i + 12);
+    const auto loud = (a >= 1.0f) | (a <= -1.0f) | (b >= 1.0f) | (b <= -1.0f) | (c >= 1.0f) | (c <= -1.0f) |
+                      (d >= 1.0f) | (d <= -1.0f);
+    if ((loud[0] | loud[1] | loud[2] | loud[3]) != 0) return false;
   }
-  for (; i < n; ++i) scaled[i] = x[i] * 32768.0f;
+  for (; i < n; ++i)
+    if (x[i] >= 1.0f || x[i] <= -1.0f) return false;
+  return true;
 }
 
 template <class T>
@@ -110,23 +115,21 @@ int SpeechDetector::Process(void* memory, const float* x, int n)
   unsigned char* base = static_cast<unsigned char*>(memory);
   auto* fifo = PartAt<RingBuffer>(base, detector->mLayout.fifo);
   auto* resampler = PartAt<Resampler16k>(base, detector->mLayout.resampler);
-  float* scaled = PartAt<float>(base, detector->mLayout.scaled);
-  float* inputFrame = PartAt<float>(base, detector->mLayout.inputFrame);
   float* frame = PartAt<float>(base, detector->mLayout.frame16k);
 
-  // Longer calls go in pieces of the block length, which the buffers are sized for.
+  // Longer calls go in pieces of the block length, which the FIFO is sized for.
   while (n > 0) {
     const int count = std::min(n, detector->mBlockLength);
-    ScaleTo16Bit(x, scaled, count);
-    fifo->Write(scaled, count);
+    // Full scale to the 16-bit sample scale the features were trained on.
+    fifo->WriteScaled(x, count, 32768.0f);
     x += count;
     n -= count;
 
     for (int need = resampler->GetInputFrameSize(); fifo->GetCount() >= need; need = resampler->GetInputFrameSize()) {
-      fifo->Read(inputFrame, need);
-      // Audio below one 16-bit step counts as digital silence.
-      if (LargestMagnitude(inputFrame, need, 0.0f) < 1.0f) std::fill(inputFrame, inputFrame + need, 0.0f);
-      resampler->Process(need, inputFrame, frame);
+      float* inputs = resampler->Inputs();
+      fifo->Read(inputs, need);
+      if (BelowOneStep(inputs, need)) std::fill(inputs, inputs + need, 0.0f);
+      resampler->ProcessInputs(frame);
       detector->ProcessFrame(base, frame);
     }
   }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Decides whether mono audio at 32000, 44100 or 48000 Hz (full scale +-1.0) holds speech:
-// resamples to 16 kHz, cuts 1024-sample frames, feeds the seven feature modules and lets the
+// scales to 16-bit steps into a FIFO, from which input frames go straight into the resampler's
+// buffer; resamples to 16 kHz, cuts 1024-sample frames, feeds the seven feature modules and lets the
 // classifier vote every eighth frame. All state lives in one caller block of GetMemSize() bytes,
 // 16-byte aligned; the parts inside it start on 16-byte boundaries and are found by offsets, so
 // a copy of a whole block (memcpy) is a valid detector with the same state.
@@ -9,7 +10,7 @@
 struct SpeechDetectorLayout
 {
   int slope, classifier, energyPeriodicity, energyDip, envelopePeriodicity, flux;
-  int zeroCrossingMedian, zeroCrossingSkew, resampler, scaled, inputFrame, frame16k, fifo;
+  int zeroCrossingMedian, zeroCrossingSkew, resampler, frame16k, fifo;
   int resamplerBytes, fifoBytes, fifoCapacity;
   int total;
 };

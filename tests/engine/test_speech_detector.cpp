@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/dialog/CallerMemory.h"
@@ -82,26 +84,54 @@ TEST(SpeechDetector, AudioBelowOneSixteenBitStepReachesTheResamplerAsZeros)
   EXPECT_EQ(slope.mSlopes[0], 0.0f);
 }
 
+// One sample that reaches a 16-bit step keeps a quiet frame as it is, wherever it stands (the
+// 44100 Hz frame of 2823 inputs ends in a run shorter than the check's stride); a NaN among quiet
+// samples is passed over, so the frame is silence.
+TEST(SpeechDetector, OneSampleAtAStepKeepsTheFrameWhereverItStands)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct
+  {
+    int position;
+    float steps;  // value in 16-bit steps
+    bool silence;
+  } cases[] = {{0, 1.0f, false},    {1500, -1.0f, false},   {2815, 1.0f, false}, {2816, -1.0f, false},
+               {2822, 1.0f, false}, {2822, 0.999f, true},   {2823, 1.0f, true},  {1500, nan, true},
+               {2822, nan, true},   {700, -INFINITY, false}};
+  for (const auto& c : cases) {
+    Detector detector(44100, 4410);
+    std::vector<float> quiet = generated::WhiteNoise(44100, 0.1, 0.5f / 32768.0f);
+    quiet[size_t(c.position)] = c.steps / 32768.0f;
+    detector.Process(quiet.data(), 4410);  // one frame of 2823 inputs
+    const float* frame = detector.Part<float>(detector.State().mLayout.frame16k);
+    bool zeros = true;
+    for (int i = 0; i < SpeechDetector::kFrame; ++i) zeros = zeros && frame[i] == 0.0f;
+    EXPECT_EQ(zeros, c.silence) << c.position << " " << c.steps;
+  }
+}
+
 TEST(SpeechDetector, LayoutIsAlignedAndRefusesBadMemory)
 {
   for (int rate : kRates) {
     const int blockLength = rate / 10;
     int inFrame = 0;
     Resampler16k::GetMemSize(rate, 16000, 1024, &inFrame);
-    // Never less than the packed sum of the parts; more only by the padding.
+    // Never less than the packed sum of the parts; more only by the padding. The scaled samples
+    // go straight into the FIFO and the input frames straight into the resampler's buffer, so
+    // there are no buffers for them.
     const int packed = 10372 + 4424 + 516 + 520 + 1032 + 3588 + 5124 + 20 +
                        Resampler16k::GetMemSize(rate, 16000, 1024, nullptr) +
-                       RingBuffer::GetMemSize(2 * std::max(inFrame, blockLength)) + 4 * (blockLength + inFrame) + 4248;
+                       RingBuffer::GetMemSize(2 * std::max(inFrame, blockLength)) + 4248;
     const int size = SpeechDetector::GetMemSize(rate, blockLength);
     EXPECT_GE(size, packed) << rate;
-    EXPECT_LE(size, packed + 16 * 14) << rate;
+    EXPECT_LE(size, packed + 16 * 12) << rate;
 
     Detector detector(rate, blockLength);
     const SpeechDetector& state = detector.State();
-    for (int offset : {state.mLayout.slope, state.mLayout.classifier, state.mLayout.energyPeriodicity,
-                       state.mLayout.energyDip, state.mLayout.envelopePeriodicity, state.mLayout.flux,
-                       state.mLayout.zeroCrossingMedian, state.mLayout.zeroCrossingSkew, state.mLayout.resampler,
-                       state.mLayout.scaled, state.mLayout.inputFrame, state.mLayout.frame16k, state.mLayout.fifo})
+    for (int offset :
+         {state.mLayout.slope, state.mLayout.classifier, state.mLayout.energyPeriodicity, state.mLayout.energyDip,
+          state.mLayout.envelopePeriodicity, state.mLayout.flux, state.mLayout.zeroCrossingMedian,
+          state.mLayout.zeroCrossingSkew, state.mLayout.resampler, state.mLayout.frame16k, state.mLayout.fifo})
       EXPECT_EQ(offset % 16, 0) << rate << " offset " << offset;
 
     AlignedBlock memory;
