@@ -57,18 +57,29 @@ int SpectralSlopeFeature::Process(void* memory, const float* x, int n)
   auto* state = InCallerMemory<SpectralSlopeFeature>(memory);
   float slope = 0.0f;
 
-  Float4 magnitudes = {0.0f, 0.0f, 0.0f, 0.0f};
-  for (int i = 0; i < kSubFrame; i += 4) magnitudes += Magnitude(LoadFloat4(x + i));
+  // One pass for the sums of the magnitudes and of the samples, in sixteen lanes each, and the
+  // largest magnitude.
+  Float4 magnitudes[4] = {}, sums[4] = {};
+  Float4 largest = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (int i = 0; i < kSubFrame; i += 16) {
+    for (int j = 0; j < 4; ++j) {
+      const Float4 v = LoadFloat4(x + i + 4 * j), magnitude = Magnitude(v);
+      magnitudes[j] += magnitude;
+      sums[j] += v;
+      largest = largest < magnitude ? magnitude : largest;
+    }
+  }
   // Quiet sub-frames (mean magnitude below 10 in 16-bit units) count as flat.
-  if (HorizontalSum(magnitudes) >= 5120.0f) {
-    const float mean = Sum(x, kSubFrame) * (1.0f / kSubFrame);
-    state->mPeaks[state->mPeakPos] = LargestMagnitude(x, kSubFrame, 1.0f);
+  if (HorizontalSum((magnitudes[0] + magnitudes[1]) + (magnitudes[2] + magnitudes[3])) >= 5120.0f) {
+    const float mean = HorizontalSum((sums[0] + sums[1]) + (sums[2] + sums[3])) * (1.0f / kSubFrame);
+    state->mPeaks[state->mPeakPos] = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
     state->mPeakPos = (state->mPeakPos + 1) % kPeaks;
     const float norm = std::max(1.0f, *std::max_element(state->mPeaks, state->mPeaks + kPeaks));
 
     const float* window = HammingTable<kSubFrame>();
+    const float inverseNorm = 1.0f / norm;
     for (int i = 0; i < kSubFrame; i += 4)
-      StoreFloat4(state->mRe + i, LoadFloat4(window + i) * (LoadFloat4(x + i) - mean) / norm);
+      StoreFloat4(state->mRe + i, LoadFloat4(window + i) * (LoadFloat4(x + i) - mean) * inverseNorm);
     RealFFTBitReversed(state->mRe, state->mIm, kSubFrame);
     StorePowers(state->mRe, state->mIm, kSubFrame, state->mRe);
 
@@ -133,7 +144,9 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
 
   const float peak = LargestMagnitude(x, kSubFrame, 1.0f);
   const float* window = HammingTable<kSubFrame>();
-  for (int i = 0; i < kSubFrame; i += 4) StoreFloat4(state->mRe + i, LoadFloat4(x + i) / peak * LoadFloat4(window + i));
+  const float inversePeak = 1.0f / peak;
+  for (int i = 0; i < kSubFrame; i += 4)
+    StoreFloat4(state->mRe + i, LoadFloat4(x + i) * inversePeak * LoadFloat4(window + i));
   RealFFTBitReversed(state->mRe, state->mIm, kSubFrame);
   StorePowers(state->mRe, state->mIm, kSubFrame, state->mRe);
 
@@ -156,9 +169,10 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
   const float norm = energy > 0.0f ? std::sqrt(energy) : 1.0f;
 
   // The flux takes bins 7 to 499: the terms of bins 4 to 6 are cleared so that whole vectors sum.
-  const __m128 norms = _mm_set1_ps(norm);
+  const __m128 inverseNorms = _mm_set1_ps(1.0f / norm);
   for (int k = 4; k < 500; k += 4) {
-    const __m128 d = _mm_div_ps(_mm_sub_ps(_mm_loadu_ps(magnitude + k), _mm_loadu_ps(state->mPrevious + k)), norms);
+    const __m128 d =
+        _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(magnitude + k), _mm_loadu_ps(state->mPrevious + k)), inverseNorms);
     _mm_storeu_ps(terms + k, _mm_mul_ps(d, d));
   }
   std::fill(terms + 4, terms + 7, 0.0f);
