@@ -164,7 +164,7 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
     _mm_storeu_ps(magnitude + k, m);
     _mm_storeu_ps(terms + k, _mm_add_ps(_mm_mul_ps(m, m), _mm_mul_ps(previous, previous)));
   }
-  float energy = SumInSixteenLanes(terms, kBins);
+  float energy = Sum(terms, kBins);
   energy *= 1.0f / kSubFrame;
   const float norm = energy > 0.0f ? std::sqrt(energy) : 1.0f;
 
@@ -176,7 +176,7 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
     _mm_storeu_ps(terms + k, _mm_mul_ps(d, d));
   }
   std::fill(terms + 4, terms + 7, 0.0f);
-  const float flux = SumInSixteenLanes(terms + 4, 496);
+  const float flux = Sum(terms + 4, 496);
   std::copy(magnitude, magnitude + kBins, state->mPrevious);
 
   state->mFluxes[state->mPos] = flux;

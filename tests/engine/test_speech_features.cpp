@@ -10,6 +10,7 @@
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/EnergyFeatures.h"
 #include "engine/dialog/FFT.h"
+#include "engine/dialog/FloatVector.h"
 #include "engine/dialog/SpectralFeatures.h"
 #include "engine/dialog/ZeroCrossingFeatures.h"
 
@@ -51,6 +52,32 @@ std::vector<float> Tone(int n, float amplitude, double cyclesPerSample, int star
   std::vector<float> x(n);
   for (int i = 0; i < n; ++i) x[i] = amplitude * float(std::sin(2.0 * M_PI * cyclesPerSample * (start + i)));
   return x;
+}
+
+// Lengths that end in every kind of tail: none, whole vectors of four, single values.
+TEST(FloatVector, SumsAndLargestMagnitudeOverEveryTail)
+{
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> uniform(-3.0f, 3.0f);
+  for (int n : {0, 1, 3, 4, 7, 15, 16, 17, 20, 35, 256, 1027}) {
+    std::vector<float> x(static_cast<size_t>(n), 0.0f);
+    for (float& v : x) v = uniform(random);
+    if (n > 5) x[5] = std::nanf("");  // passed over by the maximum
+    float largest = 0.5f;
+    for (int i = 0; i < n; ++i)
+      if (i != 5) largest = std::max(largest, std::fabs(x[size_t(i)]));
+    EXPECT_EQ(LargestMagnitude(x.data(), n, 0.5f), largest) << n;
+    if (n > 5) x[5] = 0.0f;
+    double sum = 0.0, squares = 0.0, deviations = 0.0;
+    for (float v : x) {
+      sum += v;
+      squares += double(v) * v;
+      deviations += (v - 0.25) * (v - 0.25);
+    }
+    EXPECT_NEAR(Sum(x.data(), n), sum, 1e-5 * (1.0 + squares)) << n;
+    EXPECT_NEAR(SumOfSquares(x.data(), n), squares, 1e-5 * (1.0 + squares)) << n;
+    EXPECT_NEAR(SumOfSquaredDeviations(x.data(), n, 0.25f), deviations, 1e-5 * (1.0 + squares)) << n;
+  }
 }
 
 TEST(ZeroCrossingFeatures, CountsSignChangesOnly)
