@@ -6,6 +6,28 @@
 #include "plug/IPlugGUI.h"
 #include "plug/PlugText.h"
 
+namespace {
+
+// Host samples to and from the plug-in's doubles, four at a time: the host buffers and the scratch
+// buffers may not overlap, which the compiler cannot know, so the vectors are written out here.
+// Each sample converts as on its own.
+template <class From, class To>
+void ConvertSamples(const From* source, To* destination, int n)
+{
+  typedef From FromVector __attribute__((vector_size(4 * sizeof(From))));
+  typedef To ToVector __attribute__((vector_size(4 * sizeof(To))));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    FromVector in;
+    std::memcpy(&in, source + i, sizeof in);
+    const ToVector out = __builtin_convertvector(in, ToVector);
+    std::memcpy(destination + i, &out, sizeof out);
+  }
+  for (; i < n; ++i) destination[i] = static_cast<To>(source[i]);
+}
+
+}  // namespace
+
 IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
                      const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
                      int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugAPI)
@@ -166,7 +188,7 @@ void IPlugBase::AttachInputBuffers(int idx, int n, float** ppData, int nFrames)
     if (!channel->mConnected) continue;
     const float* source = *ppData++;
     double* scratch = channel->mScratchBuf.Get();
-    for (int f = 0; f < nFrames; ++f) scratch[f] = source[f];
+    ConvertSamples(source, scratch, nFrames);
     *channel->mSrc = scratch;
   }
 }
@@ -234,8 +256,7 @@ void WriteFloatOutputs(WDL_PtrList<OutputChannel>& channels, int nFrames)
   for (int i = 0; i < channels.GetSize(); ++i) {
     OutputChannel* channel = channels.Get(i);
     if (!channel->mConnected || !channel->mFDest) continue;
-    const double* source = *channel->mDest;
-    for (int f = 0; f < nFrames; ++f) channel->mFDest[f] = (float)source[f];
+    ConvertSamples(*channel->mDest, channel->mFDest, nFrames);
   }
 }
 }  // namespace

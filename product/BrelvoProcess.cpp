@@ -62,13 +62,19 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
     measure = mPlaying;
   }
 
-  // The block goes through in chunks that fit on the stack; the meters take a chunk at a time.
+  // The block goes through in chunks that fit on the stack; the meters take a chunk at a time. At
+  // unity gain they read the routed inputs where they lie.
+  const bool unity = gain == 1.0;
   for (int start = 0; start < nFrames; start += kChunk) {
     const int frames = std::min(kChunk, nFrames - start);
     double x[kPositions][kChunk];
+    const double* chunk[kPositions];
     for (int k = 0; k < kPositions; ++k) {
+      chunk[k] = x[k];
       const bool isRouted = ((routed >> k) & 1u) != 0;
-      if (isRouted && in[k]) {
+      if (isRouted && in[k] && unity) {
+        chunk[k] = in[k] + start;
+      } else if (isRouted && in[k]) {
         for (int i = 0; i < frames; ++i) x[k][i] = in[k][start + i] * gain;
       } else if (isRouted || out[k] || type == kTypeRMS) {
         // Silence where a meter reads it or an output takes it; the loudness meters read only
@@ -76,7 +82,6 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
         std::fill(x[k], x[k] + frames, 0.0);
       }
     }
-    const double* const chunk[kPositions] = {x[0], x[1], x[2], x[3], x[4], x[5]};
     if (type == kTypeRMS) {
       if (measure) {
         double y[kPositions][kChunk];
@@ -99,7 +104,7 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
     AdvanceRefreshCounters(frames);
 
     for (int k = 0; k < kPositions; ++k)
-      if (out[k]) std::copy(x[k], x[k] + frames, out[k] + start);
+      if (out[k] && out[k] + start != chunk[k]) std::copy(chunk[k], chunk[k] + frames, out[k] + start);
   }
 }
 

@@ -109,16 +109,17 @@ struct Meters
     dial.Init(kRate, 3000.0);
   }
 
-  // As the audio callback runs them: chunks of 64 frames, each meter a chunk at a time.
+  // As the audio callback runs them: chunks of 256 frames, each meter a chunk at a time, reading
+  // the programme where it lies (the positions past the channels read silence).
   void Run(int mode, int config, const double* const* in, int channels, int frames)
   {
     constexpr int kChunk = 256;
+    static const double kSilence[kChunk] = {};
     const int weights = weighting == 1 ? 1 : weighting == 5 ? 2 : 0;
     for (int start = 0; start < frames; start += kChunk) {
       const int count = std::min(kChunk, frames - start);
-      double x[6][kChunk] = {};
-      for (int c = 0; c < channels; ++c) std::copy(in[c] + start, in[c] + start + count, x[c]);
-      const double* const chunk[6] = {x[0], x[1], x[2], x[3], x[4], x[5]};
+      const double* chunk[6];
+      for (int c = 0; c < 6; ++c) chunk[c] = c < channels ? in[c] + start : kSilence;
       if (mode == 0) {
         double y[6][kChunk];
         double* const weighted[6] = {y[0], y[1], y[2], y[3], y[4], y[5]};

@@ -55,19 +55,22 @@ TEST(Process, RoutingOverModeConfigurationAndConnectedChannels)
 {
   ScopedDataHome home;
   TestBrelvo plug;
-  const int n = 64;
+  const int n = 600;  // chunks of the render loop and a part of one
   for (const RoutingCase& c : kRoutingCases) {
     SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.config) + "/" + std::to_string(c.connected));
     plug.SetFromHost(kType, c.type);
     plug.SetFromHost(ConfigParam(c.type), c.config);
     plug.Connect(c.connectedIn < 0 ? c.connected : c.connectedIn, c.connected);
     std::vector<std::vector<double>> in(6), out = Buffers(6, n, 7.0);  // 7.0 marks "not written"
-    for (int k = 0; k < 6; ++k) in[k].assign(n, 0.1 * (k + 1));
+    for (int k = 0; k < 6; ++k)
+      for (int i = 0; i < n; ++i) in[k].push_back(0.1 * (k + 1) + 1e-4 * i);
     plug.Render(in, out, n);
     for (int k = 0; k < 6; ++k) {
       const bool passed = std::string(c.passed).find(char('0' + k)) != std::string::npos;
-      const double expected = k >= c.connected ? 7.0 : passed ? 0.1 * (k + 1) : 0.0;
-      EXPECT_DOUBLE_EQ(out[k][n - 1], expected) << "position " << k;
+      for (int i = 0; i < n; ++i) {
+        const double expected = k >= c.connected ? 7.0 : passed ? in[k][i] : 0.0;
+        ASSERT_EQ(out[k][i], expected) << "position " << k << " frame " << i;
+      }
     }
   }
 }
