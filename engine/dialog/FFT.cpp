@@ -127,21 +127,43 @@ __attribute__((target("avx512f"))) void WidestButterflies(float* re, float* im, 
 }
 
 // The first stage of a real signal (every imaginary part zero): the products with the zero
-// imaginary parts are left out, which changes at most the sign of a zero result.
-void FirstRealStage(float* re, float* im, int n)
+// imaginary parts are left out, which changes at most the sign of a zero result. half is at least
+// the lanes of V.
+template <class V>
+__attribute__((always_inline)) inline void FirstRealStageIn(float* re, float* im, int n)
 {
+  constexpr int kLanes = int(sizeof(V) / sizeof(float));
   const int half = n / 2;
   const float* twiddleRe = kTables.twiddleRe + half - 2;
   const float* twiddleIm = kTables.twiddleIm + half - 2;
-  const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-  for (int j = 0; j < half; j += 4) {
-    const Float4 x = LoadFloat4(re + j), y = LoadFloat4(re + half + j);
-    const Float4 d = x - y;
-    StoreFloat4(re + j, x + y);
-    StoreFloat4(im + j, zero);
-    StoreFloat4(re + half + j, d * LoadFloat4(twiddleRe + j));
-    StoreFloat4(im + half + j, d * LoadFloat4(twiddleIm + j));
+  const V zero = {};
+  for (int j = 0; j < half; j += kLanes) {
+    V x, y, tRe, tIm;
+    LoadLanes(x, re + j);
+    LoadLanes(y, re + half + j);
+    LoadLanes(tRe, twiddleRe + j);
+    LoadLanes(tIm, twiddleIm + j);
+    const V d = x - y;
+    StoreLanes(re + j, V(x + y));
+    StoreLanes(im + j, zero);
+    StoreLanes(re + half + j, V(d * tRe));
+    StoreLanes(im + half + j, V(d * tIm));
   }
+}
+
+void FirstRealStage(float* re, float* im, int n)
+{
+  FirstRealStageIn<Float4>(re, im, n);
+}
+
+__attribute__((target("avx2"))) void WideFirstRealStage(float* re, float* im, int n)
+{
+  FirstRealStageIn<Float8>(re, im, n);
+}
+
+__attribute__((target("avx512f"))) void WidestFirstRealStage(float* re, float* im, int n)
+{
+  FirstRealStageIn<Float16>(re, im, n);
 }
 
 // The last stage: every pair (k, k + 1), k even, becomes (a + b, a - b).
@@ -238,23 +260,32 @@ __attribute__((target("avx512f"))) inline void SmallSpan(__m512& re, __m512& im,
   im = _mm512_mask_blend_ps(lower, differenceIm, sumIm);
 }
 
-// The stages of span 8, 4 and 2 on sixteen values at a time, each lane doing what one butterfly
-// does; the partners are brought over by shuffles within the vector.
-__attribute__((target("avx512f"))) void LastThreeStagesWidest(float* re, float* im, int n)
+// The stages of span 16 (when withSpan16), 8, 4 and 2 on sixteen values at a time, each lane doing
+// what one butterfly does; the partners are brought over by shuffles within the vector.
+__attribute__((target("avx512f"))) void LastStagesWidest(float* re, float* im, int n, bool withSpan16)
 {
-  // Span 8's twiddles w_0..w_3 in the upper four lanes of each eight, span 4's w_0 and w_1 in the
-  // upper two of each four; the other lanes' values are never used.
-  alignas(64) float lanes[4][16];
+  // Span 16's twiddles w_0..w_7 in the upper eight lanes, span 8's w_0..w_3 in the upper four lanes
+  // of each eight, span 4's w_0 and w_1 in the upper two of each four; the other lanes' values are
+  // never used.
+  alignas(64) float lanes[6][16];
   for (int i = 0; i < 16; ++i) {
-    lanes[0][i] = kTables.twiddleRe[2 + i % 4];
-    lanes[1][i] = kTables.twiddleIm[2 + i % 4];
-    lanes[2][i] = kTables.twiddleRe[i % 2];
-    lanes[3][i] = kTables.twiddleIm[i % 2];
+    lanes[0][i] = kTables.twiddleRe[6 + i % 8];
+    lanes[1][i] = kTables.twiddleIm[6 + i % 8];
+    lanes[2][i] = kTables.twiddleRe[2 + i % 4];
+    lanes[3][i] = kTables.twiddleIm[2 + i % 4];
+    lanes[4][i] = kTables.twiddleRe[i % 2];
+    lanes[5][i] = kTables.twiddleIm[i % 2];
   }
-  const __m512 span8Re = _mm512_load_ps(lanes[0]), span8Im = _mm512_load_ps(lanes[1]);
-  const __m512 span4Re = _mm512_load_ps(lanes[2]), span4Im = _mm512_load_ps(lanes[3]);
+  const __m512 span16Re = _mm512_load_ps(lanes[0]), span16Im = _mm512_load_ps(lanes[1]);
+  const __m512 span8Re = _mm512_load_ps(lanes[2]), span8Im = _mm512_load_ps(lanes[3]);
+  const __m512 span4Re = _mm512_load_ps(lanes[4]), span4Im = _mm512_load_ps(lanes[5]);
   for (int k = 0; k < n; k += 16) {
     __m512 vRe = _mm512_loadu_ps(re + k), vIm = _mm512_loadu_ps(im + k);
+    // Span 16: the two halves change places.
+    if (withSpan16)
+      SmallSpan(vRe, vIm, _mm512_mask_shuffle_f32x4(vRe, 0xffff, vRe, vRe, _MM_SHUFFLE(1, 0, 3, 2)),
+                _mm512_mask_shuffle_f32x4(vIm, 0xffff, vIm, vIm, _MM_SHUFFLE(1, 0, 3, 2)), 0x00ff, &span16Re,
+                &span16Im);
     // Span 8: the four-lane quarters change places in pairs.
     SmallSpan(vRe, vIm, _mm512_mask_shuffle_f32x4(vRe, 0xffff, vRe, vRe, _MM_SHUFFLE(2, 3, 0, 1)),
               _mm512_mask_shuffle_f32x4(vIm, 0xffff, vIm, vIm, _MM_SHUFFLE(2, 3, 0, 1)), 0x0f0f, &span8Re, &span8Im);
@@ -287,8 +318,7 @@ void Stages(float* re, float* im, int n, int from, int lanes)
 {
   if (lanes >= 16 && n >= 16) {
     for (int span = from; span >= 32; span /= 2) WidestButterflies(re, im, n, span);
-    if (from >= 16) WideButterflies(re, im, n, 16);
-    LastThreeStagesWidest(re, im, n);
+    LastStagesWidest(re, im, n, from >= 16);
     return;
   }
   for (int span = from; span >= 8; span /= 2) {
@@ -331,7 +361,13 @@ int FFT(float* re, float* im, int n, int lanes)
 int RealFFTBitReversed(float* re, float* im, int n, int lanes)
 {
   if (!Supported(n) || n < 8) return -1;
-  FirstRealStage(re, im, n);
+  if (lanes >= 16 && n >= 32) {
+    WidestFirstRealStage(re, im, n);
+  } else if (lanes >= 8 && n >= 16) {
+    WideFirstRealStage(re, im, n);
+  } else {
+    FirstRealStage(re, im, n);
+  }
   Stages(re, im, n, n / 2, lanes);
   return 0;
 }
