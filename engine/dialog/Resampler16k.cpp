@@ -1,8 +1,10 @@
 #include "engine/dialog/Resampler16k.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <utility>
 
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/FloatVector.h"
@@ -145,54 +147,106 @@ __attribute__((target("avx2,fma"))) void QuadDotAvx(const float* c, const float*
   _mm_storeu_ps(out, sums);
 }
 
-// Sixteen outputs of QuadDotAvx's kind at once, each to the bit as QuadDotAvx forms it: its eight
-// lanes run the same chains of fused multiply-adds and are added up in the same tree. Output i + 8
-// starts 8 x Down inputs after output i, so one sixteen-float load serves output i in its low half
-// and output i + 8, Down - 1 steps behind, in its high half. `paired` holds those steps'
-// coefficients side by side (Length / 8 + Down - 1 rows of sixteen); masks keep each half out of
-// the steps that are not its own.
-template <unsigned Length, unsigned Down>
-__attribute__((target("avx512f"))) void SixteenDots(const float* paired, const float* window, float* out)
+// Where a sixteen-output pass finds its window: kAnyAlignment for unaligned loads, else the
+// window's index in floats from a 64-byte boundary.
+constexpr unsigned kAnyAlignment = 16;
+
+// The sixteen window values from float Offset on. With the window's alignment known they come
+// from the one or two aligned 64-byte blocks that hold them, joined by an align-right, in place
+// of a load split across two cache lines; reading whole blocks reads up to 15 floats past the
+// values, which the buffer's spare covers.
+template <unsigned Alignment, unsigned Offset>
+__attribute__((target("avx512f"), always_inline)) inline __m512 WindowValues(const float* window)
 {
-  constexpr unsigned kSteps = Length / 8;
-  constexpr unsigned kSkew = Down - 1;
-  __m512 sums[8];
-#pragma GCC unroll 8
-  for (unsigned i = 0; i < 8; ++i) sums[i] = _mm512_setzero_ps();
-  for (unsigned t = 0; t < kSkew; ++t) {
-    const __m512 coefficients = _mm512_load_ps(paired + 16 * t);
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i)
-      sums[i] = _mm512_mask3_fmadd_ps(coefficients, _mm512_loadu_ps(window + 8 * t + i * Down), sums[i], 0x00ff);
-  }
-  for (unsigned t = kSkew; t < kSteps; ++t) {
-    const __m512 coefficients = _mm512_load_ps(paired + 16 * t);
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i)
-      sums[i] = _mm512_fmadd_ps(coefficients, _mm512_loadu_ps(window + 8 * t + i * Down), sums[i]);
-  }
-  for (unsigned t = kSteps; t < kSteps + kSkew; ++t) {
-    const __m512 coefficients = _mm512_load_ps(paired + 16 * t);
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i)
-      sums[i] = _mm512_mask3_fmadd_ps(coefficients, _mm512_loadu_ps(window + 8 * t + i * Down), sums[i], 0xff00);
-  }
-  // Each lane ends up with ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)) of its eight.
-  const __m512i swapOnes = _mm512_set_epi32(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
-  const __m512i swapTwos = _mm512_set_epi32(13, 12, 15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2);
-  const __m512i swapFours = _mm512_set_epi32(11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4);
-  alignas(64) float lanes[16];
-#pragma GCC unroll 8
-  for (unsigned i = 0; i < 8; ++i) {
-    __m512 v = sums[i];
-    v = _mm512_add_ps(v, _mm512_mask_permutexvar_ps(v, 0xffff, swapOnes, v));
-    v = _mm512_add_ps(v, _mm512_mask_permutexvar_ps(v, 0xffff, swapTwos, v));
-    v = _mm512_add_ps(v, _mm512_mask_permutexvar_ps(v, 0xffff, swapFours, v));
-    _mm512_store_ps(lanes, v);
-    out[i] = lanes[0];
-    out[i + 8] = lanes[8];
+  if constexpr (Alignment == kAnyAlignment) {
+    return _mm512_loadu_ps(window + Offset);
+  } else {
+    constexpr unsigned kFromBlock = Alignment + Offset;
+    const float* block = window - Alignment + kFromBlock / 16 * 16;
+    if constexpr (kFromBlock % 16 == 0) {
+      return _mm512_load_ps(block);
+    } else {
+      const __m512i low = _mm512_castps_si512(_mm512_load_ps(block));
+      const __m512i high = _mm512_castps_si512(_mm512_load_ps(block + 16));
+      // All lanes taken; the masked form spares the unmasked one's undefined source.
+      return _mm512_castsi512_ps(_mm512_mask_alignr_epi32(low, 0xffff, high, low, kFromBlock % 16));
+    }
   }
 }
+
+// Sixteen outputs of QuadDotAvx's kind at once, each to the bit as QuadDotAvx forms it: its eight
+// lanes run the same chains of fused multiply-adds and are added up in the same tree. Output i + 8
+// starts 8 x Down inputs after output i, so one sixteen-float vector of the window serves output i
+// in its low half and output i + 8, Down - 1 steps behind, in its high half. `paired` holds those
+// steps' coefficients side by side (Length / 8 + Down - 1 rows of sixteen); masks keep each half
+// out of the steps that are not its own.
+template <unsigned Length, unsigned Down, unsigned Alignment>
+struct SixteenDots
+{
+  static constexpr unsigned kSteps = Length / 8;
+  static constexpr unsigned kSkew = Down - 1;
+
+  // Step Row of the eight sums, for outputs I... and I... + 8.
+  template <unsigned Row, unsigned... I>
+  __attribute__((target("avx512f"), always_inline)) static inline void
+  Step(const float* paired, const float* window, __m512 (&sums)[8], std::integer_sequence<unsigned, I...>)
+  {
+    const __m512 coefficients = _mm512_load_ps(paired + 16 * Row);
+    if constexpr (Row < kSkew) {
+      ((sums[I] =
+            _mm512_mask3_fmadd_ps(coefficients, WindowValues<Alignment, 8 * Row + I * Down>(window), sums[I], 0x00ff)),
+       ...);
+    } else if constexpr (Row < kSteps) {
+      ((sums[I] = _mm512_fmadd_ps(coefficients, WindowValues<Alignment, 8 * Row + I * Down>(window), sums[I])), ...);
+    } else {
+      ((sums[I] =
+            _mm512_mask3_fmadd_ps(coefficients, WindowValues<Alignment, 8 * Row + I * Down>(window), sums[I], 0xff00)),
+       ...);
+    }
+  }
+
+  template <unsigned... Row>
+  __attribute__((target("avx512f"), always_inline)) static inline void
+  Steps(const float* paired, const float* window, __m512 (&sums)[8], std::integer_sequence<unsigned, Row...>)
+  {
+    (Step<Row>(paired, window, sums, std::make_integer_sequence<unsigned, 8>()), ...);
+  }
+
+  __attribute__((target("avx512f"))) static void Run(const float* paired, const float* window, float* out)
+  {
+    __m512 sums[8];
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i) sums[i] = _mm512_setzero_ps();
+    Steps(paired, window, sums, std::make_integer_sequence<unsigned, kSteps + kSkew>());
+    StoreLaneSums(sums, out);
+  }
+
+  // Adds up each output's eight lanes as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)), the
+  // tree of QuadDotAvx, for all sixteen outputs together: each round adds the even lanes of two
+  // vectors to their odd lanes, and the last round puts the outputs in order.
+  __attribute__((target("avx512f"), always_inline)) static inline void StoreLaneSums(const __m512 (&sums)[8],
+                                                                                     float* out)
+  {
+    const __m512i even = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odd = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+    // Pairs of lanes, four per output: pairs[p] holds outputs 2p, 2p + 8, 2p + 1, 2p + 9.
+    __m512 pairs[4];
+#pragma GCC unroll 4
+    for (unsigned p = 0; p < 4; ++p)
+      pairs[p] = _mm512_add_ps(_mm512_permutex2var_ps(sums[2 * p], even, sums[2 * p + 1]),
+                               _mm512_permutex2var_ps(sums[2 * p], odd, sums[2 * p + 1]));
+    // Quads, two per output: quads[0] holds outputs 0, 8, 1, 9, 2, 10, 3, 11; quads[1] 4, 12, 5, ...
+    __m512 quads[2];
+#pragma GCC unroll 2
+    for (unsigned q = 0; q < 2; ++q)
+      quads[q] = _mm512_add_ps(_mm512_permutex2var_ps(pairs[2 * q], even, pairs[2 * q + 1]),
+                               _mm512_permutex2var_ps(pairs[2 * q], odd, pairs[2 * q + 1]));
+    const __m512i firstQuads = _mm512_set_epi32(30, 26, 22, 18, 14, 10, 6, 2, 28, 24, 20, 16, 12, 8, 4, 0);
+    const __m512i secondQuads = _mm512_set_epi32(31, 27, 23, 19, 15, 11, 7, 3, 29, 25, 21, 17, 13, 9, 5, 1);
+    _mm512_storeu_ps(out, _mm512_add_ps(_mm512_permutex2var_ps(quads[0], firstQuads, quads[1]),
+                                        _mm512_permutex2var_ps(quads[0], secondQuads, quads[1])));
+  }
+};
 
 using DotFunction = float (*)(const float*, const float*, unsigned);
 using QuadDotFunction = void (*)(const float*, const float* const[4], unsigned, float*);
@@ -232,9 +286,18 @@ struct Resampler16kPhases
   const unsigned* length;  // padded length of each phase
   float (*dot)(const float*, const float*, unsigned);
   void (*quadDot)(const float*, const float* const[4], unsigned, float*);
-  // Without upsampling, where the processor has AVX-512: phase 1 sixteen outputs at a time.
-  void (*sixteenDots)(const float* paired, const float* window, float* out);
+  // Without upsampling, where the processor has AVX-512: phase 1 sixteen outputs at a time, for
+  // a window at 0, 4, 8 or 12 floats from a 64-byte boundary (as in memory aligned to 16 bytes)
+  // and, last, for any window.
+  void (*sixteenDots[5])(const float* paired, const float* window, float* out);
   const float* paired;  // phase 1 in the rows sixteenDots reads
+
+  // The pass for the window; null where there is none.
+  void (*SixteenDotsFor(const float* window) const)(const float*, const float*, float*)
+  {
+    const unsigned alignment = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window) / sizeof(float) % 16);
+    return sixteenDots[alignment % 4 == 0 ? alignment / 4 : 4];
+  }
 };
 
 namespace {
@@ -275,10 +338,15 @@ struct PhaseStorage
     }
   }
 
+  template <unsigned Alignment>
   static void (*SixteenDotsIfAny())(const float*, const float*, float*)
   {
-    if (kRow.up != 1 || !HasEightLanes()) return nullptr;
-    return SixteenDots<kPhaseOneLength, kRow.down>;
+    // Built for the rates without upsampling only: unrolled at 44100 Hz it would be vast.
+    if constexpr (kRow.up != 1) {
+      return nullptr;
+    } else {
+      return HasEightLanes() ? SixteenDots<kPhaseOneLength, kRow.down, Alignment>::Run : nullptr;
+    }
   }
 };
 
@@ -286,13 +354,16 @@ template <int Index>
 const Resampler16kPhases* PhaseTable()
 {
   static const PhaseStorage<Index> storage(PrototypeTable<Index>());
-  static const Resampler16kPhases phases = {storage.coefficients,
-                                            storage.offset,
-                                            storage.length,
-                                            HasAvx2() ? DotAvx : DotSse,
-                                            HasAvx2() ? QuadDotAvx : QuadDotSse,
-                                            PhaseStorage<Index>::SixteenDotsIfAny(),
-                                            storage.paired};
+  static const Resampler16kPhases phases = {
+      storage.coefficients,
+      storage.offset,
+      storage.length,
+      HasAvx2() ? DotAvx : DotSse,
+      HasAvx2() ? QuadDotAvx : QuadDotSse,
+      {PhaseStorage<Index>::template SixteenDotsIfAny<0>(), PhaseStorage<Index>::template SixteenDotsIfAny<4>(),
+       PhaseStorage<Index>::template SixteenDotsIfAny<8>(), PhaseStorage<Index>::template SixteenDotsIfAny<12>(),
+       PhaseStorage<Index>::template SixteenDotsIfAny<kAnyAlignment>()},
+      storage.paired};
   return &phases;
 }
 
@@ -310,10 +381,15 @@ const float* Resampler16k::Coefficients(int inRate, int* taps)
 
 namespace {
 
+// The kept inputs, one call's inputs and a spare, in whole vectors.
 unsigned BufferFloats(const RateRow& row, unsigned inFrame)
 {
   return (HistorySize(row) + inFrame + 1 + 3) & ~3u;
 }
+
+// Floats after the buffer that the sixteen-output passes may read, reading whole 64-byte blocks,
+// but never use.
+constexpr unsigned kReadSpare = 16;
 
 unsigned InputFrame(const RateRow& row, unsigned outFrame)
 {
@@ -328,7 +404,7 @@ int Resampler16k::GetMemSize(int inRate, int outRate, int outFrame, int* inFrame
   if (row == nullptr || outFrame <= 0) return 0;
   const unsigned frame = InputFrame(*row, static_cast<unsigned>(outFrame));
   if (inFrame != nullptr) *inFrame = static_cast<int>(frame);
-  return kHeaderBytes + 4 * static_cast<int>(BufferFloats(*row, frame));
+  return kHeaderBytes + 4 * static_cast<int>(BufferFloats(*row, frame) + kReadSpare);
 }
 
 int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int outRate)
@@ -348,7 +424,7 @@ int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int out
   state->mSixteenLanes = 1;
   state->mCoefficients = Coefficients(inRate, nullptr);
   state->mPhases = inRate == 32000 ? PhaseTable<0>() : inRate == 44100 ? PhaseTable<1>() : PhaseTable<2>();
-  std::memset(state->History(), 0, sizeof(float) * state->mCapacity);
+  std::memset(state->History(), 0, sizeof(float) * (state->mCapacity + kReadSpare));
   return 0;
 }
 
@@ -380,9 +456,10 @@ void Resampler16k::ProcessInputs(float* out)
     // Coefficient mPhase + kL weighs the input k steps before the newest.
     const unsigned length = phases.length[mPhase];
     const float* coefficients = phases.coefficients + phases.offset[mPhase];
-    if (mSixteenLanes != 0 && phases.sixteenDots != nullptr && mPhase == 1 && j + 16 <= mOutFrame &&
+    if (mSixteenLanes != 0 && phases.sixteenDots[0] != nullptr && mPhase == 1 && j + 16 <= mOutFrame &&
         newest + 16 * mDown < filled) {
-      phases.sixteenDots(phases.paired, buffer + newest + 1 - length, out + j);
+      const float* window = buffer + newest + 1 - length;
+      phases.SixteenDotsFor(window)(phases.paired, window, out + j);
       newest += 16 * mDown;
       j += 16;
       continue;

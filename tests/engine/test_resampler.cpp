@@ -3,7 +3,10 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <memory>
+#include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/dialog/CallerMemory.h"
@@ -106,8 +109,10 @@ TEST(Resampler16k, SizesAndRefusals)
 {
   for (const RateCase& c : kCases) {
     int inFrame = 0;
-    // The fields, then 256 kept inputs, one call's inputs and a spare, in whole vectors.
-    EXPECT_EQ(Resampler16k::GetMemSize(c.rate, 16000, 1024, &inFrame), 64 + 4 * ((256 + c.inFrame + 1 + 3) & ~3))
+    // The fields, then 256 kept inputs, one call's inputs and a spare, in whole vectors, and
+    // sixteen floats that passes reading whole 64-byte blocks may touch.
+    EXPECT_EQ(Resampler16k::GetMemSize(c.rate, 16000, 1024, &inFrame),
+              64 + 4 * ((256 + c.inFrame + 1 + 3) & ~3) + 4 * 16)
         << c.rate;
     EXPECT_EQ(inFrame, c.inFrame) << c.rate;
   }
@@ -229,41 +234,53 @@ TEST(Resampler16k, MatchesThePlainFilterAtEveryRate)
   }
 }
 
+struct AlignedDelete
+{
+  void operator()(unsigned char* memory) const { ::operator delete (memory, std::align_val_t{64}); }
+};
+
 // Sixteen outputs a pass (where the processor has AVX-512) against four a pass, on the same
-// input with exact zeros, a NaN and an infinity in it: the same value to the bit everywhere.
+// input with exact zeros, a NaN and an infinity in it: the same value to the bit everywhere. The
+// sixteen-output passes differ by where the window lies from a 64-byte boundary: memory at each
+// 16-byte step from one, and at 8 bytes past, which takes the pass for any window.
 TEST(Resampler16k, SixteenOutputPassesMatchFourOutputPassesBitForBit)
 {
   std::mt19937 random(5);
   std::uniform_real_distribution<float> uniform(-20000.0f, 20000.0f);
-  for (int rate : {32000, 48000}) {
-    AlignedBlock wide, narrow;
-    const int bytes = Resampler16k::GetMemSize(rate, 16000, 1024, nullptr);
-    wide.Allocate(bytes);
-    narrow.Allocate(bytes);
-    ASSERT_EQ(Resampler16k::Init(wide.Data(), bytes, 1024, rate, 16000), 0);
-    ASSERT_EQ(Resampler16k::Init(narrow.Data(), bytes, 1024, rate, 16000), 0);
-    auto* sixteen = InCallerMemory<Resampler16k>(wide.Data());
-    auto* four = InCallerMemory<Resampler16k>(narrow.Data());
-    four->mSixteenLanes = 0;
-    std::vector<float> outSixteen(1024), outFour(1024);
-    for (int frame = 0; frame < 5; ++frame) {
-      std::vector<float> in(size_t(sixteen->GetInputFrameSize()));
-      for (size_t i = 0; i < in.size(); ++i) in[i] = i % 7 == 3 ? 0.0f : uniform(random);
-      if (frame == 3) {
-        in[100] = std::numeric_limits<float>::quiet_NaN();
-        in[2000] = std::numeric_limits<float>::infinity();
-      }
-      ASSERT_EQ(sixteen->Process(int(in.size()), in.data(), outSixteen.data()), 0);
-      ASSERT_EQ(four->Process(int(in.size()), in.data(), outFour.data()), 0);
-      for (int j = 0; j < 1024; ++j) {
-        if (std::isnan(outFour[size_t(j)])) {
-          ASSERT_TRUE(std::isnan(outSixteen[size_t(j)])) << rate << " frame " << frame << " output " << j;
-          continue;
+  for (int rate : {32000, 48000})
+    for (int shift : {0, 16, 32, 48, 8}) {
+      SCOPED_TRACE("rate " + std::to_string(rate) + ", bytes from a 64-byte boundary " + std::to_string(shift));
+      AlignedBlock narrow;
+      const int bytes = Resampler16k::GetMemSize(rate, 16000, 1024, nullptr);
+      narrow.Allocate(bytes);
+      // Ends where the allocation ends, so that the sanitizer sees any read past the memory.
+      std::unique_ptr<unsigned char, AlignedDelete> wide(
+          static_cast<unsigned char*>(::operator new (size_t(shift + bytes), std::align_val_t{64})));
+      unsigned char* at = wide.get() + shift;
+      ASSERT_EQ(Resampler16k::Init(at, bytes, 1024, rate, 16000), 0);
+      ASSERT_EQ(Resampler16k::Init(narrow.Data(), bytes, 1024, rate, 16000), 0);
+      auto* sixteen = InCallerMemory<Resampler16k>(at);
+      auto* four = InCallerMemory<Resampler16k>(narrow.Data());
+      four->mSixteenLanes = 0;
+      std::vector<float> outSixteen(1024), outFour(1024);
+      for (int frame = 0; frame < 5; ++frame) {
+        std::vector<float> in(size_t(sixteen->GetInputFrameSize()));
+        for (size_t i = 0; i < in.size(); ++i) in[i] = i % 7 == 3 ? 0.0f : uniform(random);
+        if (frame == 3) {
+          in[100] = std::numeric_limits<float>::quiet_NaN();
+          in[2000] = std::numeric_limits<float>::infinity();
         }
-        ASSERT_EQ(outSixteen[size_t(j)], outFour[size_t(j)]) << rate << " frame " << frame << " output " << j;
+        ASSERT_EQ(sixteen->Process(int(in.size()), in.data(), outSixteen.data()), 0);
+        ASSERT_EQ(four->Process(int(in.size()), in.data(), outFour.data()), 0);
+        for (int j = 0; j < 1024; ++j) {
+          if (std::isnan(outFour[size_t(j)])) {
+            ASSERT_TRUE(std::isnan(outSixteen[size_t(j)])) << rate << " frame " << frame << " output " << j;
+            continue;
+          }
+          ASSERT_EQ(outSixteen[size_t(j)], outFour[size_t(j)]) << rate << " frame " << frame << " output " << j;
+        }
       }
     }
-  }
 }
 
 TEST(RingBuffer, WrapsAndCounts)
