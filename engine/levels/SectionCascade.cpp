@@ -141,7 +141,33 @@ __attribute__((always_inline)) inline void ShiftIn(V& result, const V& a, const 
   result = __builtin_shufflevector(a, b, (int(L) < Stride ? 2 * kWidth - Stride + int(L) : int(L) - Stride)...);
 }
 
-// The cascade of Sections sections over a block of frames.
+// body(std::integral_constant<int, i>()) for each i of the sequence, in order.
+template <class Body, std::size_t... I>
+__attribute__((always_inline)) inline void ForEachIndex(Body&& body, std::index_sequence<I...>)
+{
+  (body(std::integral_constant<int, int(I)>()), ...);
+}
+
+// Twice for a cascade whose sections that run twice are read from it at run time.
+constexpr unsigned kTwiceAtRunTime = ~0u;
+
+// Whether some or all of the sections first to first + count - 1 (those past Sections aside) run
+// twice, by the bits of Twice.
+constexpr bool SomeRunTwice(unsigned twice, int sections, int first, int count)
+{
+  for (int s = first; s < first + count && s < sections; ++s)
+    if ((twice >> s) & 1u) return true;
+  return false;
+}
+constexpr bool AllRunTwice(unsigned twice, int sections, int first, int count)
+{
+  for (int s = first; s < first + count && s < sections; ++s)
+    if (!((twice >> s) & 1u)) return false;
+  return true;
+}
+
+// The cascade of Sections sections over a block of frames; bit s of Twice is set when section s runs
+// twice (or kTwiceAtRunTime: the cascade says which at run time).
 //
 // A vector holds Stride lanes for each of Width / Stride consecutive sections: lane l holds the
 // section l / Stride places after the vector's first, for channel l % Stride of its group (Groups
@@ -152,7 +178,7 @@ __attribute__((always_inline)) inline void ShiftIn(V& result, const V& a, const 
 // still sees its samples in order, so the results are those of running the samples one after the
 // other. In the first and last turns, where the pipe fills and drains, lanes without a sample keep
 // their state.
-template <class V, int Stride, int Groups, int Sections>
+template <class V, int Stride, int Groups, int Sections, unsigned Twice>
 __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, const double* const* in,
                                                     double* const* out, int frames)
 {
@@ -163,8 +189,15 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   constexpr int kLastVector = (Sections - 1) / kPlaces;
   constexpr int kLastPlace = (Sections - 1) % kPlaces;
   constexpr auto kLanes = std::make_index_sequence<kWidth>();
-
+  constexpr auto kVectorIndices = std::make_index_sequence<kVectors>();
+  constexpr bool kAtRunTime = Twice == kTwiceAtRunTime;
   constexpr int kSpan = Stride * Groups;
+
+  // Where a frame fills a vector and the turns are long, the frame enters through memory: scalar
+  // stores and a vector load cost less than inserting the lanes one by one. In shorter turns the
+  // vector load, which waits until the scalar stores are done, would hold them up.
+  constexpr bool kEnterThroughMemory = kPlaces == 1 && Sections >= 4;
+  alignas(64) double entering[kWidth];
   const V guard = V{} + cascade.mGuard;
   Lanes lanes[kVectors][Groups];
   LaneState<V> final[kVectors][Groups];
@@ -184,7 +217,7 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
     for (int l = 0; l < kWidth; ++l) {
       const int s = j * kPlaces + l / Stride;
       sectionOf[j][l] = s;
-      const bool flagged = s < Sections && cascade.mTwice[s];
+      const bool flagged = s < Sections && (kAtRunTime ? cascade.mTwice[s] : ((Twice >> s) & 1u) != 0);
       runsTwice[l] = flagged ? 1.0 : 0.0;
     }
     twice[j] = runsTwice != V{};
@@ -205,52 +238,70 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
       V frame = {};
       if (!checked || t < frames) {
 #pragma GCC unroll 8
-        for (int c = 0; c < Stride; ++c) frame[kWidth - Stride + c] = in[g * kWidth + c][t];
+        for (int c = 0; c < Stride; ++c) {
+          if constexpr (kEnterThroughMemory)
+            entering[c] = in[g * kWidth + c][t];
+          else
+            frame[kWidth - Stride + c] = in[g * kWidth + c][t];
+        }
+        if constexpr (kEnterThroughMemory) LoadLanes(frame, entering);
         frame = frame - frame == V{} ? frame : V{};  // x - x is 0 only for finite x
       }
       ShiftIn<Stride>(inputs[0][g], outputs[0][g], frame, kLanes);
 #pragma GCC unroll 8
       for (int j = 1; j < kVectors; ++j) ShiftIn<Stride>(inputs[j][g], outputs[j][g], outputs[j - 1][g], kLanes);
     }
+    ForEachIndex(
+        [&](auto vector) __attribute__((always_inline)) {
+          constexpr int j = decltype(vector)::value;
+          if constexpr (kPlaces == 1) {
+            // A vector per section: one without a sample this turn is left alone.
+            if (checked && (t - j < 0 || t - j >= frames)) return;
+          } else if (checked) {
+            // Lanes of sections that take their first sample now or later start from the state
+            // they were loaded with, whatever the turns before left in them.
+            const typename Lanes::Mask waiting = sectionOf[j] >= V{} + double(t);
 #pragma GCC unroll 8
-    for (int j = 0; j < kVectors; ++j) {
-      if constexpr (kPlaces == 1) {
-        // A vector per section: one without a sample this turn is left alone.
-        if (checked && (t - j < 0 || t - j >= frames)) continue;
-      } else if (checked) {
-        // Lanes of sections that take their first sample now or later start from the state they
-        // were loaded with, whatever the turns before left in them.
-        const typename Lanes::Mask waiting = sectionOf[j] >= V{} + double(t);
-#pragma GCC unroll 8
-        for (int g = 0; g < Groups; ++g) lanes[j][g].Restore(waiting);
-      }
-#pragma GCC unroll 8
-      for (int g = 0; g < Groups; ++g) {
-        Lanes& lane = lanes[j][g];
-        const V x = inputs[j][g];
-        V v = x, first = {}, second = {};
-        if (!anyTwice[j])
-          lane.Step(v);
-        else if (kPlaces == 1)
-          lane.StepTwice(v, first, second);
-        else
-          lane.StepMixed(v, first, second, twice[j]);
-        outputs[j][g] = v;
-        // The direct-form state of the lanes whose sections take their last two samples.
-        if constexpr (kPlaces == 1) {
-          const int n = t - j;
-          if (checked && (n == frames - 1 || n == frames - 2)) {
-            const typename Lanes::Mask all = V{} == V{}, none = V{} != V{};
-            final[j][g].Take(x, v, first, second, guard, twice[j], n == frames - 1 ? all : none,
-                             n == frames - 2 ? all : none);
+            for (int g = 0; g < Groups; ++g) lanes[j][g].Restore(waiting);
           }
-        } else if (checked) {
-          const V n = (V{} + double(t)) - sectionOf[j];
-          final[j][g].Take(x, v, first, second, guard, twice[j], n == V{} + double(frames - 1),
-                           n == V{} + double(frames - 2));
-        }
-      }
-    }
+          constexpr bool kSome = SomeRunTwice(Twice, Sections, j * kPlaces, kPlaces);
+          constexpr bool kAll = AllRunTwice(Twice, Sections, j * kPlaces, kPlaces);
+#pragma GCC unroll 8
+          for (int g = 0; g < Groups; ++g) {
+            Lanes& lane = lanes[j][g];
+            const V x = inputs[j][g];
+            V v = x, first = {}, second = {};
+            if constexpr (kAtRunTime) {
+              if (!anyTwice[j])
+                lane.Step(v);
+              else if (kPlaces == 1)
+                lane.StepTwice(v, first, second);
+              else
+                lane.StepMixed(v, first, second, twice[j]);
+            } else if constexpr (!kSome) {
+              lane.Step(v);
+            } else if constexpr (kAll) {
+              lane.StepTwice(v, first, second);
+            } else {
+              lane.StepMixed(v, first, second, twice[j]);
+            }
+            outputs[j][g] = v;
+            // The direct-form state of the lanes whose sections take their last two samples.
+            if constexpr (kPlaces == 1) {
+              const int n = t - j;
+              if (checked && (n == frames - 1 || n == frames - 2)) {
+                const typename Lanes::Mask all = V{} == V{}, none = V{} != V{};
+                final[j][g].Take(x, v, first, second, guard, twice[j], n == frames - 1 ? all : none,
+                                 n == frames - 2 ? all : none);
+              }
+            } else if (checked) {
+              const V n = (V{} + double(t)) - sectionOf[j];
+              final[j][g].Take(x, v, first, second, guard, twice[j], n == V{} + double(frames - 1),
+                               n == V{} + double(frames - 2));
+            }
+          }
+        },
+        kVectorIndices);
     const int n = t - (Sections - 1);
     if (!checked || (n >= 0 && n < frames)) {
 #pragma GCC unroll 8
@@ -282,19 +333,45 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   }
 }
 
-// RunLanes with the section count made a constant.
+// RunLanes with the section count made a constant, for any sections that run twice.
 template <class V, int Stride, int Groups>
 __attribute__((always_inline)) inline void RunSections(SectionCascade& cascade, const double* const* in,
                                                        double* const* out, int frames)
 {
   switch (cascade.mSections) {
-  case 1: RunLanes<V, Stride, Groups, 1>(cascade, in, out, frames); break;
-  case 2: RunLanes<V, Stride, Groups, 2>(cascade, in, out, frames); break;
-  case 3: RunLanes<V, Stride, Groups, 3>(cascade, in, out, frames); break;
-  case 4: RunLanes<V, Stride, Groups, 4>(cascade, in, out, frames); break;
-  case 5: RunLanes<V, Stride, Groups, 5>(cascade, in, out, frames); break;
-  case 6: RunLanes<V, Stride, Groups, 6>(cascade, in, out, frames); break;
+  case 1: RunLanes<V, Stride, Groups, 1, kTwiceAtRunTime>(cascade, in, out, frames); break;
+  case 2: RunLanes<V, Stride, Groups, 2, kTwiceAtRunTime>(cascade, in, out, frames); break;
+  case 3: RunLanes<V, Stride, Groups, 3, kTwiceAtRunTime>(cascade, in, out, frames); break;
+  case 4: RunLanes<V, Stride, Groups, 4, kTwiceAtRunTime>(cascade, in, out, frames); break;
+  case 5: RunLanes<V, Stride, Groups, 5, kTwiceAtRunTime>(cascade, in, out, frames); break;
+  case 6: RunLanes<V, Stride, Groups, 6, kTwiceAtRunTime>(cascade, in, out, frames); break;
   default: break;
+  }
+}
+
+// The section count and the sections that run twice as one number.
+constexpr unsigned Pattern(int sections, unsigned twice)
+{
+  return unsigned(sections) << 8 | twice;
+}
+
+// RunLanes with the section count and the sections that run twice made constants for the patterns
+// the weighting filters use (two sections, none twice; four, five or six with the last twice; five
+// with the second and third, or the second to fourth, twice), else RunSections.
+template <class V, int Stride, int Groups>
+__attribute__((always_inline)) inline void RunPatterns(SectionCascade& cascade, const double* const* in,
+                                                       double* const* out, int frames)
+{
+  unsigned twice = 0;
+  for (int s = 0; s < cascade.mSections; ++s) twice |= cascade.mTwice[s] ? 1u << s : 0u;
+  switch (Pattern(cascade.mSections, twice)) {
+  case Pattern(2, 0): RunLanes<V, Stride, Groups, 2, 0>(cascade, in, out, frames); break;
+  case Pattern(4, 0b1000): RunLanes<V, Stride, Groups, 4, 0b1000>(cascade, in, out, frames); break;
+  case Pattern(5, 0b10000): RunLanes<V, Stride, Groups, 5, 0b10000>(cascade, in, out, frames); break;
+  case Pattern(5, 0b00110): RunLanes<V, Stride, Groups, 5, 0b00110>(cascade, in, out, frames); break;
+  case Pattern(5, 0b01110): RunLanes<V, Stride, Groups, 5, 0b01110>(cascade, in, out, frames); break;
+  case Pattern(6, 0b100000): RunLanes<V, Stride, Groups, 6, 0b100000>(cascade, in, out, frames); break;
+  default: RunSections<V, Stride, Groups>(cascade, in, out, frames); break;
   }
 }
 
@@ -306,14 +383,14 @@ __attribute__((always_inline)) inline void RunChannels(SectionCascade& cascade, 
   constexpr int kWidth = sizeof(V) / sizeof(double);
   const int groups = cascade.mSpan / cascade.mStride;
   if (cascade.mStride == 2 && groups == 1)
-    RunSections<V, 2, 1>(cascade, in, out, frames);
+    RunPatterns<V, 2, 1>(cascade, in, out, frames);
   else if constexpr (kWidth == 2)
-    groups == 2 ? RunSections<V, 2, 2>(cascade, in, out, frames) : RunSections<V, 2, 3>(cascade, in, out, frames);
+    groups == 2 ? RunPatterns<V, 2, 2>(cascade, in, out, frames) : RunPatterns<V, 2, 3>(cascade, in, out, frames);
   else if constexpr (kWidth == 4)
-    groups == 1 ? RunSections<V, 4, 1>(cascade, in, out, frames) : RunSections<V, 4, 2>(cascade, in, out, frames);
+    groups == 1 ? RunPatterns<V, 4, 1>(cascade, in, out, frames) : RunPatterns<V, 4, 2>(cascade, in, out, frames);
   else
-    cascade.mStride == 4 ? RunSections<V, 4, 1>(cascade, in, out, frames)
-                         : RunSections<V, 8, 1>(cascade, in, out, frames);
+    cascade.mStride == 4 ? RunPatterns<V, 4, 1>(cascade, in, out, frames)
+                         : RunPatterns<V, 8, 1>(cascade, in, out, frames);
 }
 
 // Two-lane vectors with separate multiplies and adds: the plain path.
