@@ -186,8 +186,11 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   constexpr int kWidth = sizeof(V) / sizeof(double);
   constexpr int kPlaces = kWidth / Stride;                      // sections per vector
   constexpr int kVectors = (Sections + kPlaces - 1) / kPlaces;  // vectors per group
-  constexpr int kLastVector = (Sections - 1) / kPlaces;
-  constexpr int kLastPlace = (Sections - 1) % kPlaces;
+  // The last section: a constant unless the sections are known at run time only, when the vectors
+  // hold room for the most sections and the ones past the last compute on zeros unread.
+  const int lastSection = (Twice == kTwiceAtRunTime ? cascade.mSections : Sections) - 1;
+  const int lastVector = lastSection / kPlaces;
+  const int lastPlace = lastSection % kPlaces;
   constexpr auto kLanes = std::make_index_sequence<kWidth>();
   constexpr auto kVectorIndices = std::make_index_sequence<kVectors>();
   constexpr bool kAtRunTime = Twice == kTwiceAtRunTime;
@@ -198,6 +201,11 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   // vector load, which waits until the scalar stores are done, would hold them up.
   constexpr bool kEnterThroughMemory = kPlaces == 1 && Sections >= 4;
   alignas(64) double entering[kWidth];
+  // Lanes past the last section read zeros.
+  for (int i = (lastSection + 1) * kSpan; i < kVectors * kPlaces * kSpan; ++i)
+    cascade.mB0[i] = cascade.mB1[i] = cascade.mB2[i] = cascade.mMinusA1[i] = cascade.mMinusA2[i] = cascade.mX1[i] =
+        cascade.mX2[i] = cascade.mY1[i] = cascade.mY2[i] = 0.0;
+
   const V guard = V{} + cascade.mGuard;
   Lanes lanes[kVectors][Groups];
   LaneState<V> final[kVectors][Groups];
@@ -217,7 +225,7 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
     for (int l = 0; l < kWidth; ++l) {
       const int s = j * kPlaces + l / Stride;
       sectionOf[j][l] = s;
-      const bool flagged = s < Sections && (kAtRunTime ? cascade.mTwice[s] : ((Twice >> s) & 1u) != 0);
+      const bool flagged = s <= lastSection && (kAtRunTime ? cascade.mTwice[s] : ((Twice >> s) & 1u) != 0);
       runsTwice[l] = flagged ? 1.0 : 0.0;
     }
     twice[j] = runsTwice != V{};
@@ -226,7 +234,7 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   }
   V gain[Groups] = {};
   for (int g = 0; g < Groups; ++g)
-    for (int c = 0; c < Stride; ++c) gain[g][kLastPlace * Stride + c] = cascade.mGain[g * kWidth + c];
+    for (int c = 0; c < Stride; ++c) gain[g][lastPlace * Stride + c] = cascade.mGain[g * kWidth + c];
   V outputs[kVectors][Groups] = {};  // of the last turn
 
   auto turn = [&](int t, auto checked) __attribute__((always_inline))
@@ -302,13 +310,13 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
           }
         },
         kVectorIndices);
-    const int n = t - (Sections - 1);
+    const int n = t - lastSection;
     if (!checked || (n >= 0 && n < frames)) {
 #pragma GCC unroll 8
       for (int g = 0; g < Groups; ++g) {
-        const V y = outputs[kLastVector][g] * gain[g];
+        const V y = outputs[lastVector][g] * gain[g];
 #pragma GCC unroll 8
-        for (int c = 0; c < Stride; ++c) out[g * kWidth + c][n] = y[kLastPlace * Stride + c];
+        for (int c = 0; c < Stride; ++c) out[g * kWidth + c][n] = y[lastPlace * Stride + c];
       }
     }
   };
@@ -333,20 +341,53 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   }
 }
 
-// RunLanes with the section count made a constant, for any sections that run twice.
-template <class V, int Stride, int Groups>
-__attribute__((always_inline)) inline void RunSections(SectionCascade& cascade, const double* const* in,
-                                                       double* const* out, int frames)
+// The paths of each vector width, a function for each layout and pattern, built for the vector
+// unit the width needs. Kept apart rather than inlined into one function per width, they stay
+// small enough for the compiler to optimise quickly.
+template <class V>
+struct LanePath;
+
+template <>
+struct LanePath<Double2>
 {
-  switch (cascade.mSections) {
-  case 1: RunLanes<V, Stride, Groups, 1, kTwiceAtRunTime>(cascade, in, out, frames); break;
-  case 2: RunLanes<V, Stride, Groups, 2, kTwiceAtRunTime>(cascade, in, out, frames); break;
-  case 3: RunLanes<V, Stride, Groups, 3, kTwiceAtRunTime>(cascade, in, out, frames); break;
-  case 4: RunLanes<V, Stride, Groups, 4, kTwiceAtRunTime>(cascade, in, out, frames); break;
-  case 5: RunLanes<V, Stride, Groups, 5, kTwiceAtRunTime>(cascade, in, out, frames); break;
-  case 6: RunLanes<V, Stride, Groups, 6, kTwiceAtRunTime>(cascade, in, out, frames); break;
-  default: break;
+  template <int Stride, int Groups, int Sections, unsigned Twice>
+  __attribute__((noinline)) static void Run(SectionCascade& cascade, const double* const* in, double* const* out,
+                                            int frames)
+  {
+    RunLanes<Double2, Stride, Groups, Sections, Twice>(cascade, in, out, frames);
   }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+template <>
+struct LanePath<Double4>
+{
+  template <int Stride, int Groups, int Sections, unsigned Twice>
+  __attribute__((noinline, target("avx2,fma"))) static void Run(SectionCascade& cascade, const double* const* in,
+                                                                double* const* out, int frames)
+  {
+    RunLanes<Double4, Stride, Groups, Sections, Twice>(cascade, in, out, frames);
+  }
+};
+
+template <>
+struct LanePath<Double8>
+{
+  template <int Stride, int Groups, int Sections, unsigned Twice>
+  __attribute__((noinline, target("avx512f,avx2,fma"))) static void
+  Run(SectionCascade& cascade, const double* const* in, double* const* out, int frames)
+  {
+    RunLanes<Double8, Stride, Groups, Sections, Twice>(cascade, in, out, frames);
+  }
+};
+
+#endif
+
+template <class V, int Stride, int Groups, int Sections, unsigned Twice>
+inline void RunPath(SectionCascade& cascade, const double* const* in, double* const* out, int frames)
+{
+  LanePath<V>::template Run<Stride, Groups, Sections, Twice>(cascade, in, out, frames);
 }
 
 // The section count and the sections that run twice as one number.
@@ -357,28 +398,28 @@ constexpr unsigned Pattern(int sections, unsigned twice)
 
 // RunLanes with the section count and the sections that run twice made constants for the patterns
 // the weighting filters use (two sections, none twice; four, five or six with the last twice; five
-// with the second and third, or the second to fourth, twice), else RunSections.
+// with the second and third, or the second to fourth, twice); others take a path for any sections
+// that run twice, with room for the most sections.
 template <class V, int Stride, int Groups>
-__attribute__((always_inline)) inline void RunPatterns(SectionCascade& cascade, const double* const* in,
-                                                       double* const* out, int frames)
+inline void RunPatterns(SectionCascade& cascade, const double* const* in, double* const* out, int frames)
 {
+  if (cascade.mSections < 1) return;
   unsigned twice = 0;
   for (int s = 0; s < cascade.mSections; ++s) twice |= cascade.mTwice[s] ? 1u << s : 0u;
   switch (Pattern(cascade.mSections, twice)) {
-  case Pattern(2, 0): RunLanes<V, Stride, Groups, 2, 0>(cascade, in, out, frames); break;
-  case Pattern(4, 0b1000): RunLanes<V, Stride, Groups, 4, 0b1000>(cascade, in, out, frames); break;
-  case Pattern(5, 0b10000): RunLanes<V, Stride, Groups, 5, 0b10000>(cascade, in, out, frames); break;
-  case Pattern(5, 0b00110): RunLanes<V, Stride, Groups, 5, 0b00110>(cascade, in, out, frames); break;
-  case Pattern(5, 0b01110): RunLanes<V, Stride, Groups, 5, 0b01110>(cascade, in, out, frames); break;
-  case Pattern(6, 0b100000): RunLanes<V, Stride, Groups, 6, 0b100000>(cascade, in, out, frames); break;
-  default: RunSections<V, Stride, Groups>(cascade, in, out, frames); break;
+  case Pattern(2, 0): RunPath<V, Stride, Groups, 2, 0>(cascade, in, out, frames); break;
+  case Pattern(4, 0b1000): RunPath<V, Stride, Groups, 4, 0b1000>(cascade, in, out, frames); break;
+  case Pattern(5, 0b10000): RunPath<V, Stride, Groups, 5, 0b10000>(cascade, in, out, frames); break;
+  case Pattern(5, 0b00110): RunPath<V, Stride, Groups, 5, 0b00110>(cascade, in, out, frames); break;
+  case Pattern(5, 0b01110): RunPath<V, Stride, Groups, 5, 0b01110>(cascade, in, out, frames); break;
+  case Pattern(6, 0b100000): RunPath<V, Stride, Groups, 6, 0b100000>(cascade, in, out, frames); break;
+  default: RunPath<V, Stride, Groups, SectionCascade::kMaxSections, kTwiceAtRunTime>(cascade, in, out, frames); break;
   }
 }
 
 // The layout Begin chose: Stride lanes per section, Groups vectors side by side.
 template <class V>
-__attribute__((always_inline)) inline void RunChannels(SectionCascade& cascade, const double* const* in,
-                                                       double* const* out, int frames)
+inline void RunChannels(SectionCascade& cascade, const double* const* in, double* const* out, int frames)
 {
   constexpr int kWidth = sizeof(V) / sizeof(double);
   const int groups = cascade.mSpan / cascade.mStride;
@@ -401,14 +442,12 @@ void RunTwoLanes(SectionCascade& cascade, const double* const* in, double* const
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
-__attribute__((target("avx2,fma"))) void RunFourLanes(SectionCascade& cascade, const double* const* in,
-                                                      double* const* out, int frames)
+void RunFourLanes(SectionCascade& cascade, const double* const* in, double* const* out, int frames)
 {
   RunChannels<Double4>(cascade, in, out, frames);
 }
 
-__attribute__((target("avx512f,avx2,fma"))) void RunEightLanes(SectionCascade& cascade, const double* const* in,
-                                                               double* const* out, int frames)
+void RunEightLanes(SectionCascade& cascade, const double* const* in, double* const* out, int frames)
 {
   RunChannels<Double8>(cascade, in, out, frames);
 }
@@ -480,12 +519,6 @@ bool SectionCascade::AddSection(SecondOrderSection* const (&sections)[kChannels]
 
 void SectionCascade::Run(const double* const* in, double* const* out, int frames)
 {
-  // Vectors that end past the last section read zeros there.
-  const int places = mWidth / mStride;
-  const int end = (mSections + places - 1) / places * places * mSpan;
-  for (int i = mSections * mSpan; i < end; ++i)
-    mB0[i] = mB1[i] = mB2[i] = mMinusA1[i] = mMinusA2[i] = mX1[i] = mX2[i] = mY1[i] = mY2[i] = 0.0;
-
   // Lanes past the channel count read silence and write to scratch.
   static const double kSilence[kPart] = {};
   double scratch[kPart];

@@ -15,12 +15,14 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr double kRounding = 1e-11;  // on outputs of about 0.3, as in the weighting filter tests
 
-void DesignChain(Biquad (&chain)[4])
+void DesignChain(Biquad (&chain)[6])
 {
   chain[0].Design(kBiquadLowPass2x, 11000.0, 0.8, 0.0, kRate);
   chain[1].Design(kBiquadHighPass, 30.0, 0.4, 0.0, kRate);
   chain[2].Design(kBiquadLowPass2x, 10800.0, 0.82, 0.0, kRate);
   chain[3].Design(kBiquadHighShelf, 19000.0, 0.64, 8.0, kRate);
+  chain[4].Design(kBiquadLowShelf, 30.0, 0.6, 2.0, kRate);
+  chain[5].Design(kBiquadLowPass2x, 12600.0, 0.48, 0.0, kRate);
 }
 
 TEST(SectionCascade, EveryWidthMatchesTheSectionStepsWithinRounding)
@@ -28,10 +30,10 @@ TEST(SectionCascade, EveryWidthMatchesTheSectionStepsWithinRounding)
   for (SectionCascade::Width width :
        {SectionCascade::kTwoLanes, SectionCascade::kFourLanes, SectionCascade::kEightLanes}) {
     if (width > SectionCascade::WidestWidth()) continue;
-    for (int sections = 1; sections <= 4; ++sections) {
+    for (int sections = 1; sections <= 6; ++sections) {
       for (int channels = 1; channels <= 6; ++channels) {
         SCOPED_TRACE(testing::Message() << width << " lanes, " << sections << " sections, " << channels << " channels");
-        Biquad reference[6][4], lanes[6][4];
+        Biquad reference[6][6], lanes[6][6];
         double gain[6];
         for (int k = 0; k < 6; ++k) {
           DesignChain(reference[k]);
