@@ -78,8 +78,9 @@ struct LaneSection
   }
 
   // Two steps, on the input v and then on the guard alone (no input), with v becoming twice the
-  // second output: a low-pass at twice the rate on the zero-stuffed input. first and second are the
-  // two outputs.
+  // second output (or the second output itself, where the doubling is left to a later gain): a
+  // low-pass at twice the rate on the zero-stuffed input. first and second are the two outputs.
+  template <bool Doubled = true>
   __attribute__((always_inline)) void StepTwice(V& v, V& first, V& second)
   {
     first = b0 * v + sum1;
@@ -87,7 +88,7 @@ struct LaneSection
     const V between = minusA2 * first + (b2 * v + guards);
     sum1 = minusA1 * second + between;
     sum2 = minusA2 * second + guards;
-    v = 2.0 * second;
+    v = Doubled ? 2.0 * second : second;
   }
 
   // StepTwice in the lanes of twice, Step in the others.
@@ -200,6 +201,9 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   // stores and a vector load cost less than inserting the lanes one by one. In shorter turns the
   // vector load, which waits until the scalar stores are done, would hold them up.
   constexpr bool kEnterThroughMemory = kPlaces == 1 && Sections >= 4;
+  // A last section that runs twice in a vector of its own leaves its doubling to the output gain, a
+  // step shorter; doubling is exact, so the outputs are the same.
+  constexpr bool kDoubleInGain = !kAtRunTime && kPlaces == 1 && ((Twice >> (Sections - 1)) & 1u) != 0;
   alignas(64) double entering[kWidth];
   // Lanes past the last section read zeros.
   for (int i = (lastSection + 1) * kSpan; i < kVectors * kPlaces * kSpan; ++i)
@@ -234,7 +238,8 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   }
   V gain[Groups] = {};
   for (int g = 0; g < Groups; ++g)
-    for (int c = 0; c < Stride; ++c) gain[g][lastPlace * Stride + c] = cascade.mGain[g * kWidth + c];
+    for (int c = 0; c < Stride; ++c)
+      gain[g][lastPlace * Stride + c] = (kDoubleInGain ? 2.0 : 1.0) * cascade.mGain[g * kWidth + c];
   V outputs[kVectors][Groups] = {};  // of the last turn
 
   auto turn = [&](int t, auto checked) __attribute__((always_inline))
@@ -289,7 +294,7 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
             } else if constexpr (!kSome) {
               lane.Step(v);
             } else if constexpr (kAll) {
-              lane.StepTwice(v, first, second);
+              lane.template StepTwice<!(kDoubleInGain && j == kVectors - 1)>(v, first, second);
             } else {
               lane.StepMixed(v, first, second, twice[j]);
             }
