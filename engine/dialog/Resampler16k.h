@@ -5,7 +5,9 @@
 // turns GetInputFrameSize() inputs into mOutFrame outputs; at 44100 Hz one input may stay pending
 // for the next call. The history follows the fields in the same memory as one straight buffer:
 // the last mHistSize inputs, then the inputs of the call, so that every filter pass reads one run
-// and inputs are copied once per call rather than stored one by one.
+// and inputs are copied once per call rather than stored one by one (or written there by the
+// caller, see Inputs). Sixteen floats after the buffer are left for passes that read whole
+// 64-byte blocks.
 struct Resampler16k
 {
   static constexpr int kHeaderBytes = 64;
