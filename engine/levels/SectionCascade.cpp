@@ -197,10 +197,10 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
   constexpr bool kAtRunTime = Twice == kTwiceAtRunTime;
   constexpr int kSpan = Stride * Groups;
 
-  // Where a frame fills a vector and the turns are long, the frame enters through memory: scalar
-  // stores and a vector load cost less than inserting the lanes one by one. In shorter turns the
-  // vector load, which waits until the scalar stores are done, would hold them up.
-  constexpr bool kEnterThroughMemory = kPlaces == 1 && Sections >= 4;
+  // Where a frame fills a vector and the turns are long, the frame is gathered in a small array and
+  // loaded whole, which the compiler builds from pairs of lanes: cheaper than inserting the lanes
+  // one by one. In shorter turns this measured slower.
+  constexpr bool kGatherFrame = kPlaces == 1 && Sections >= 4;
   // A last section that runs twice in a vector of its own leaves its doubling to the output gain, a
   // step shorter; doubling is exact, so the outputs are the same.
   constexpr bool kDoubleInGain = !kAtRunTime && kPlaces == 1 && ((Twice >> (Sections - 1)) & 1u) != 0;
@@ -252,12 +252,12 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
       if (!checked || t < frames) {
 #pragma GCC unroll 8
         for (int c = 0; c < Stride; ++c) {
-          if constexpr (kEnterThroughMemory)
+          if constexpr (kGatherFrame)
             entering[c] = in[g * kWidth + c][t];
           else
             frame[kWidth - Stride + c] = in[g * kWidth + c][t];
         }
-        if constexpr (kEnterThroughMemory) LoadLanes(frame, entering);
+        if constexpr (kGatherFrame) LoadLanes(frame, entering);
         frame = frame - frame == V{} ? frame : V{};  // x - x is 0 only for finite x
       }
       ShiftIn<Stride>(inputs[0][g], outputs[0][g], frame, kLanes);
