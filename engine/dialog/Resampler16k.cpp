@@ -110,6 +110,35 @@ __attribute__((target("avx2,fma"))) float DotAvx(const float* a, const float* b,
   return SumLanes(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
 }
 
+// Two sums of DotSse's kind, a[k] by b[k] over n values each.
+void PairDotSse(const float* const a[2], const float* const b[2], unsigned n, float* out)
+{
+  out[0] = DotSse(a[0], b[0], n);
+  out[1] = DotSse(a[1], b[1], n);
+}
+
+// Two sums of DotAvx's kind in one pass, each to the bit as DotAvx forms it: the two sets of
+// running sums interleave, so that the chains of one hide the latency of the other's.
+__attribute__((target("avx2,fma"))) void PairDotAvx(const float* const a[2], const float* const b[2], unsigned n,
+                                                    float* out)
+{
+  __m256 s0 = _mm256_setzero_ps();
+  __m256 s1 = s0, s2 = s0, s3 = s0, t0 = s0, t1 = s0, t2 = s0, t3 = s0;
+  const float *a0 = a[0], *b0 = b[0], *a1 = a[1], *b1 = b[1];
+  for (unsigned i = 0; i < n; i += 32) {
+    s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a0 + i), _mm256_loadu_ps(b0 + i), s0);
+    t0 = _mm256_fmadd_ps(_mm256_loadu_ps(a1 + i), _mm256_loadu_ps(b1 + i), t0);
+    s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a0 + i + 8), _mm256_loadu_ps(b0 + i + 8), s1);
+    t1 = _mm256_fmadd_ps(_mm256_loadu_ps(a1 + i + 8), _mm256_loadu_ps(b1 + i + 8), t1);
+    s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a0 + i + 16), _mm256_loadu_ps(b0 + i + 16), s2);
+    t2 = _mm256_fmadd_ps(_mm256_loadu_ps(a1 + i + 16), _mm256_loadu_ps(b1 + i + 16), t2);
+    s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a0 + i + 24), _mm256_loadu_ps(b0 + i + 24), s3);
+    t3 = _mm256_fmadd_ps(_mm256_loadu_ps(a1 + i + 24), _mm256_loadu_ps(b1 + i + 24), t3);
+  }
+  out[0] = SumLanes(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+  out[1] = SumLanes(_mm256_add_ps(_mm256_add_ps(t0, t1), _mm256_add_ps(t2, t3)));
+}
+
 // Four sums of c[i] x w_k[i] at once, sharing the loads of c; n a multiple of 32.
 void QuadDotSse(const float* c, const float* const w[4], unsigned n, float* out)
 {
@@ -286,6 +315,8 @@ struct Resampler16kPhases
   const unsigned* length;  // padded length of each phase
   float (*dot)(const float*, const float*, unsigned);
   void (*quadDot)(const float*, const float* const[4], unsigned, float*);
+  // With upsampling: two outputs of their own phases in one pass.
+  void (*pairDot)(const float* const[2], const float* const[2], unsigned, float*);
   // Without upsampling, where the processor has AVX-512: phase 1 sixteen outputs at a time, for
   // a window at 0, 4, 8 or 12 floats from a 64-byte boundary (as in memory aligned to 16 bytes)
   // and, last, for any window.
@@ -360,6 +391,7 @@ const Resampler16kPhases* PhaseTable()
       storage.length,
       HasAvx2() ? DotAvx : DotSse,
       HasAvx2() ? QuadDotAvx : QuadDotSse,
+      HasAvx2() ? PairDotAvx : PairDotSse,
       {PhaseStorage<Index>::template SixteenDotsIfAny<0>(), PhaseStorage<Index>::template SixteenDotsIfAny<4>(),
        PhaseStorage<Index>::template SixteenDotsIfAny<8>(), PhaseStorage<Index>::template SixteenDotsIfAny<12>(),
        PhaseStorage<Index>::template SixteenDotsIfAny<kAnyAlignment>()},
@@ -421,7 +453,7 @@ int Resampler16k::Init(void* memory, int size, int outFrame, int inRate, int out
   state->mTaps = row.taps;
   state->mHistSize = HistorySize(row);
   state->mCapacity = BufferFloats(row, state->mInFrame);
-  state->mSixteenLanes = 1;
+  state->mWidePasses = 1;
   state->mCoefficients = Coefficients(inRate, nullptr);
   state->mPhases = inRate == 32000 ? PhaseTable<0>() : inRate == 44100 ? PhaseTable<1>() : PhaseTable<2>();
   std::memset(state->History(), 0, sizeof(float) * (state->mCapacity + kReadSpare));
@@ -434,6 +466,30 @@ int Resampler16k::Process(int n, const float* in, float* out)
   std::memcpy(Inputs(), in, sizeof(float) * static_cast<unsigned>(n));
   ProcessInputs(out);
   return 0;
+}
+
+// The next two outputs in one pass where both phases have the same length and both steps of the
+// phase stay within the inputs there are (as they do but at the end of a call); false, with
+// nothing done, elsewhere.
+bool Resampler16k::PairOfOutputs(const Resampler16kPhases& phases, const float* buffer, unsigned& newest,
+                                 unsigned filled, float* out)
+{
+  unsigned phase = mPhase, last = newest;
+  const float* coefficients[2];
+  const float* windows[2];
+  unsigned length = 0;
+  for (unsigned k = 0; k < 2; ++k) {
+    if (k == 1 && phases.length[phase] != length) return false;
+    length = phases.length[phase];
+    coefficients[k] = phases.coefficients + phases.offset[phase];
+    windows[k] = buffer + last + 1 - length;
+    for (phase += mDown; phase > mUp; phase -= mUp) ++last;
+  }
+  if (last >= filled) return false;
+  phases.pairDot(coefficients, windows, length, out);
+  mPhase = phase;
+  newest = last;
+  return true;
 }
 
 void Resampler16k::ProcessInputs(float* out)
@@ -456,7 +512,7 @@ void Resampler16k::ProcessInputs(float* out)
     // Coefficient mPhase + kL weighs the input k steps before the newest.
     const unsigned length = phases.length[mPhase];
     const float* coefficients = phases.coefficients + phases.offset[mPhase];
-    if (mSixteenLanes != 0 && phases.sixteenDots[0] != nullptr && mPhase == 1 && j + 16 <= mOutFrame &&
+    if (mWidePasses != 0 && phases.sixteenDots[0] != nullptr && mPhase == 1 && j + 16 <= mOutFrame &&
         newest + 16 * mDown < filled) {
       const float* window = buffer + newest + 1 - length;
       phases.SixteenDotsFor(window)(phases.paired, window, out + j);
@@ -472,6 +528,10 @@ void Resampler16k::ProcessInputs(float* out)
       phases.quadDot(coefficients, windows, length, out + j);
       newest += 4 * mDown;
       j += 4;
+      continue;
+    }
+    if (mWidePasses != 0 && mUp > 1 && j + 2 <= mOutFrame && PairOfOutputs(phases, buffer, newest, filled, out + j)) {
+      j += 2;
       continue;
     }
     out[j++] = phases.dot(coefficients, buffer + newest + 1 - length, length);

@@ -12,16 +12,16 @@ struct Resampler16k
 {
   static constexpr int kHeaderBytes = 64;
 
-  unsigned mUp;            // L
-  unsigned mDown;          // M
-  unsigned mOutFrame;      // outputs per call
-  unsigned mInFrame;       // inputs per call without a pending sample
-  unsigned mTaps;          // N
-  unsigned mHistSize;      // inputs kept from call to call, a power of two
-  unsigned mCapacity;      // floats in the buffer: the kept inputs, one call's inputs and a spare
-  unsigned mPhase;         // filter phase carried between calls
-  unsigned mSixteenLanes;  // 1: sixteen outputs a pass where the processor allows (tests clear it)
-  unsigned mPendingFlag;   // one input is pending
+  unsigned mUp;           // L
+  unsigned mDown;         // M
+  unsigned mOutFrame;     // outputs per call
+  unsigned mInFrame;      // inputs per call without a pending sample
+  unsigned mTaps;         // N
+  unsigned mHistSize;     // inputs kept from call to call, a power of two
+  unsigned mCapacity;     // floats in the buffer: the kept inputs, one call's inputs and a spare
+  unsigned mPhase;        // filter phase carried between calls
+  unsigned mWidePasses;   // 1: several outputs a pass where rate and processor allow (tests clear it)
+  unsigned mPendingFlag;  // one input is pending
   const float* mCoefficients;
   float mPendingSample;
   unsigned mStarted;                         // the first input has been taken
@@ -53,6 +53,9 @@ private:
     if (newest + 1 < mCapacity) ++newest;
     if (newest >= filled) buffer[newest] = 0.0f;
   }
+
+  bool PairOfOutputs(const struct Resampler16kPhases& phases, const float* buffer, unsigned& newest, unsigned filled,
+                     float* out);
 
   // Moves the phase on by one output, taking the inputs that brings.
   void Advance(float* buffer, unsigned& newest, unsigned filled)

@@ -239,45 +239,47 @@ struct AlignedDelete
   void operator()(unsigned char* memory) const { ::operator delete (memory, std::align_val_t{64}); }
 };
 
-// Sixteen outputs a pass (where the processor has AVX-512) against four a pass, on the same
-// input with exact zeros, a NaN and an infinity in it: the same value to the bit everywhere. The
-// sixteen-output passes differ by where the window lies from a 64-byte boundary: memory at each
-// 16-byte step from one, and at 8 bytes past, which takes the pass for any window.
-TEST(Resampler16k, SixteenOutputPassesMatchFourOutputPassesBitForBit)
+// The passes that form several outputs at once against narrower ones, on the same input with
+// exact zeros, a NaN and an infinity in it: the same value to the bit everywhere. Without
+// upsampling, sixteen outputs a pass (where the processor has AVX-512) against four; these differ
+// by where the window lies from a 64-byte boundary: memory at each 16-byte step from one, and at 8
+// bytes past, which takes the pass for any window. At 44100 Hz, two outputs of their own phases
+// a pass against one.
+TEST(Resampler16k, WidePassesMatchNarrowPassesBitForBit)
 {
   std::mt19937 random(5);
   std::uniform_real_distribution<float> uniform(-20000.0f, 20000.0f);
-  for (int rate : {32000, 48000})
+  for (int rate : {32000, 48000, 44100})
     for (int shift : {0, 16, 32, 48, 8}) {
       SCOPED_TRACE("rate " + std::to_string(rate) + ", bytes from a 64-byte boundary " + std::to_string(shift));
-      AlignedBlock narrow;
+      AlignedBlock plain;
       const int bytes = Resampler16k::GetMemSize(rate, 16000, 1024, nullptr);
-      narrow.Allocate(bytes);
+      plain.Allocate(bytes);
       // Ends where the allocation ends, so that the sanitizer sees any read past the memory.
-      std::unique_ptr<unsigned char, AlignedDelete> wide(
+      std::unique_ptr<unsigned char, AlignedDelete> shifted(
           static_cast<unsigned char*>(::operator new (size_t(shift + bytes), std::align_val_t{64})));
-      unsigned char* at = wide.get() + shift;
+      unsigned char* at = shifted.get() + shift;
       ASSERT_EQ(Resampler16k::Init(at, bytes, 1024, rate, 16000), 0);
-      ASSERT_EQ(Resampler16k::Init(narrow.Data(), bytes, 1024, rate, 16000), 0);
-      auto* sixteen = InCallerMemory<Resampler16k>(at);
-      auto* four = InCallerMemory<Resampler16k>(narrow.Data());
-      four->mSixteenLanes = 0;
-      std::vector<float> outSixteen(1024), outFour(1024);
+      ASSERT_EQ(Resampler16k::Init(plain.Data(), bytes, 1024, rate, 16000), 0);
+      auto* wide = InCallerMemory<Resampler16k>(at);
+      auto* narrow = InCallerMemory<Resampler16k>(plain.Data());
+      narrow->mWidePasses = 0;
+      std::vector<float> outWide(1024), outNarrow(1024);
       for (int frame = 0; frame < 5; ++frame) {
-        std::vector<float> in(size_t(sixteen->GetInputFrameSize()));
+        std::vector<float> in(size_t(wide->GetInputFrameSize()));
         for (size_t i = 0; i < in.size(); ++i) in[i] = i % 7 == 3 ? 0.0f : uniform(random);
         if (frame == 3) {
           in[100] = std::numeric_limits<float>::quiet_NaN();
           in[2000] = std::numeric_limits<float>::infinity();
         }
-        ASSERT_EQ(sixteen->Process(int(in.size()), in.data(), outSixteen.data()), 0);
-        ASSERT_EQ(four->Process(int(in.size()), in.data(), outFour.data()), 0);
+        ASSERT_EQ(wide->Process(int(in.size()), in.data(), outWide.data()), 0);
+        ASSERT_EQ(narrow->Process(int(in.size()), in.data(), outNarrow.data()), 0);
         for (int j = 0; j < 1024; ++j) {
-          if (std::isnan(outFour[size_t(j)])) {
-            ASSERT_TRUE(std::isnan(outSixteen[size_t(j)])) << rate << " frame " << frame << " output " << j;
+          if (std::isnan(outNarrow[size_t(j)])) {
+            ASSERT_TRUE(std::isnan(outWide[size_t(j)])) << rate << " frame " << frame << " output " << j;
             continue;
           }
-          ASSERT_EQ(outSixteen[size_t(j)], outFour[size_t(j)]) << rate << " frame " << frame << " output " << j;
+          ASSERT_EQ(outWide[size_t(j)], outNarrow[size_t(j)]) << rate << " frame " << frame << " output " << j;
         }
       }
     }
