@@ -3,6 +3,7 @@
 #include "engine/levels/SectionCascade.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -215,6 +216,12 @@ void WeightingFilter::ProcessSix(WeightingFilter (&filters)[6], const double* co
   bool sameType = true;
   for (int k = 0; k < count; ++k) sameType = sameType && filters[k].mType == type;
   for (int k = count; k < 6; ++k) filters[k].ResetState();
+  if (sameType && type == kNone) {
+    // Without weighting every sample passes as it is.
+    if (frames > 0)
+      for (int k = 0; k < count; ++k) std::memmove(out[k], in[k], sizeof(double) * size_t(frames));
+    return;
+  }
   if (!sameType || type <= kNone || type > kLeqAPlus3) {
     for (int k = 0; k < count; ++k)
       for (int i = 0; i < frames; ++i) out[k][i] = filters[k].Process(in[k][i]);

@@ -70,9 +70,9 @@ struct WeightingFilter
 
   // The first channels of six filters over a block: out[k][i] is what filters[k].Process(in[k][i])
   // returns, sample after sample, within rounding. Filters of one type run side by side, a channel
-  // in each vector lane (see SectionCascade); filters of mixed types run one by one, exactly. The
-  // filters of the other channels are reset, as if silence had passed through them, and their
-  // outputs are not written.
+  // in each vector lane (see SectionCascade); filters of mixed types run one by one, exactly;
+  // without weighting the samples are copied as they are. The filters of the other channels are
+  // reset, as if silence had passed through them, and their outputs are not written.
   static void ProcessSix(WeightingFilter (&filters)[6], const double* const (&in)[6], double* const (&out)[6],
                          int frames, int channels = 6);
 
