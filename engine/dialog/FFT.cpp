@@ -2,9 +2,9 @@
 
 #include "engine/dialog/FloatVector.h"
 #include "engine/levels/ProcessorFeatures.h"
+#include "engine/levels/VectorLanes.h"
 
 #include <cmath>
-#include <cstring>
 #include <immintrin.h>
 #include <utility>
 
@@ -62,18 +62,6 @@ const FFTTables kTables;
 // processor with those lanes use them.
 typedef float Float8 __attribute__((vector_size(32)));
 typedef float Float16 __attribute__((vector_size(64)));
-
-template <class V>
-__attribute__((always_inline)) inline void LoadLanes(V& v, const float* p)
-{
-  std::memcpy(&v, p, sizeof v);
-}
-
-template <class V>
-__attribute__((always_inline)) inline void StoreLanes(float* p, const V& v)
-{
-  std::memcpy(p, &v, sizeof v);
-}
 
 // One stage of span `span` (at least twice the lanes of V): every pair (k, k + span/2) becomes
 // (a + b, (a - b) w_j), j = k mod span. The butterflies of one stage are independent, so they run

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/levels/ProcessorFeatures.h"
+#include "engine/levels/VectorLanes.h"
 
 namespace {
 
@@ -73,11 +74,11 @@ __attribute__((always_inline)) inline void Log10Run(const float* x, float* out, 
   int i = 0;
   for (; i + kLanes <= n; i += kLanes) {
     F floats;
-    std::memcpy(&floats, x + i, sizeof floats);
+    LoadLanes(floats, x + i);
     D v = __builtin_convertvector(floats, D);
     Log10Lanes<D, I>(v);
     floats = __builtin_convertvector(v, F);
-    std::memcpy(out + i, &floats, sizeof floats);
+    StoreLanes(out + i, floats);
   }
   for (; i < n; ++i) {
     D v = D{} + 1.0;

@@ -1,11 +1,11 @@
 #include "engine/levels/SectionCascade.h"
 
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
 #include "engine/levels/LevelConversions.h"
 #include "engine/levels/ProcessorFeatures.h"
+#include "engine/levels/VectorLanes.h"
 
 // In this file a product plus a sum may be computed as one fused multiply-add where the processor
 // path has it: one rounding less, and the feedback step half as long.
@@ -20,20 +20,6 @@ namespace {
 typedef double Double2 __attribute__((vector_size(16)));
 typedef double Double4 __attribute__((vector_size(32)));
 typedef double Double8 __attribute__((vector_size(64)));
-
-// Vectors are passed by reference: the functions are built for the baseline processor too, where
-// wider vectors have no registers to be passed in.
-template <class V>
-__attribute__((always_inline)) inline void LoadLanes(V& v, const double* lanes)
-{
-  std::memcpy(&v, lanes, sizeof v);
-}
-
-template <class V>
-__attribute__((always_inline)) inline void StoreLanes(double* lanes, const V& v)
-{
-  std::memcpy(lanes, &v, sizeof v);
-}
 
 // One vector per place in a cascade of lanes: the coefficients, lane by lane, of the sections it
 // holds, and their state in transposed form: two partial sums in place of the last two inputs and
