@@ -211,16 +211,16 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
       LoadLanes(final[j][g].y1, cascade.mY1 + first);
       LoadLanes(final[j][g].y2, cascade.mY2 + first);
     }
-    V runsTwice = {};
+    // The mask is written lane by lane (all bits set for true, as a comparison gives), not made by
+    // comparing a vector of flags: GCC 12 at -O3 fails on that comparison for 8 lanes.
+    anyTwice[j] = false;
     for (int l = 0; l < kWidth; ++l) {
       const int s = j * kPlaces + l / Stride;
       sectionOf[j][l] = s;
       const bool flagged = s <= lastSection && (kAtRunTime ? cascade.mTwice[s] : ((Twice >> s) & 1u) != 0);
-      runsTwice[l] = flagged ? 1.0 : 0.0;
+      twice[j][l] = flagged ? -1 : 0;
+      anyTwice[j] = anyTwice[j] || flagged;
     }
-    twice[j] = runsTwice != V{};
-    anyTwice[j] = false;
-    for (int l = 0; l < kWidth; ++l) anyTwice[j] = anyTwice[j] || runsTwice[l] != 0.0;
   }
   V gain[Groups] = {};
   for (int g = 0; g < Groups; ++g)
