@@ -18,13 +18,6 @@ struct BlockDelayLine
     if (mPos >= mLength) mPos = 0;
   }
 
-  // Empties the line: the next mLength steps deliver zeros.
-  void Clear()
-  {
-    for (double& value : mData) value = 0.0;
-    mPos = 0;
-  }
-
   // Returns the value stored mLength steps ago and stores x in its place.
   double Process(double x)
   {

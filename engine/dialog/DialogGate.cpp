@@ -74,12 +74,10 @@ void DialogGate::Reset()
   mWritePos = 0;
   mWrapped = 0;
   std::memcpy(mDetector.Data(), mWarmDetector.Data(), static_cast<size_t>(mDetector.Size()));
-  // Powers from before the reset must not pair with the decisions after it.
+  // The delay lines keep their contents and positions: the first decisions after a reset pair
+  // with the zeros they start with, or with the last values from before the reset.
   mMomentaryDelay.SetLength(mLatencyBlocks);
   mShortTermDelay.SetLength(mLatencyBlocks);
-  mMomentaryDelay.Clear();
-  mShortTermDelay.Clear();
-  mUnpairedBlocks = mMomentaryDelay.mLength;
   mBlockCount = 0;
   mSpeechBlockCount = 0;
 }
@@ -94,10 +92,6 @@ bool DialogGate::ProcessDecision(int decision, double momentaryPower)
 {
   if (!mEnabled) return false;
   const double delayedPower = mMomentaryDelay.Process(momentaryPower);
-  if (mUnpairedBlocks > 0) {
-    --mUnpairedBlocks;
-    return false;
-  }
   if (decision == 1) {
     ++mSpeechBlockCount;
     if (mWrapped) mSum -= mRing[mWritePos];

@@ -31,19 +31,17 @@ struct DialogGate
   BlockDelayLine mShortTermDelay;  // delays the dialogue meter's S-window value of each block
   AlignedBlock mWarmDetector;      // detector state right after the latency measurement
   int mLatencyBlocks = 0;          // delay in blocks that lines powers up with decisions
-  int mUnpairedBlocks = 0;         // blocks still to come whose delayed power predates the reset
 
   // Returns false when the gate is disabled: unsupported rate, bad sizes or no memory.
   bool Init(int capacity, int blockLength, double sampleRate);
-  // Empties the integration, counts and delay lines and restarts the detector.
+  // Empties the integration and counts and restarts the detector; the delay lines keep their
+  // contents and positions.
   void Reset();
   // One full block of mBlockLength samples and the momentary power at its end; true when the
   // block counts as speech.
   bool ProcessBlock(const float* block, double momentaryPower);
   // The part of ProcessBlock after the detector: delays the power and integrates it when the
-  // decision is 1 (speech); -1 (none yet) and 0 count the block only. For as many blocks after a
-  // reset as the delay is long, the decision concerns audio from before the reset (the silence
-  // the detector warmed up on) and the delayed power does not exist: such a block counts nothing.
+  // decision is 1 (speech); -1 (none yet) and 0 count the block only.
   bool ProcessDecision(int decision, double momentaryPower);
 
 private:

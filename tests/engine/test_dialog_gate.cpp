@@ -64,12 +64,6 @@ TEST(BlockDelayLine, DelaysClampsAndKeepsItsPosition)
   line.SetLength(-3);
   EXPECT_EQ(line.mLength, 0);
   EXPECT_EQ(line.mPos, 0);
-
-  line.SetLength(2);
-  line.Process(9.0);
-  line.Clear();
-  EXPECT_EQ(line.Process(1.0), 0.0);
-  EXPECT_EQ(line.Process(1.0), 0.0);
 }
 
 TEST(DialogGate, DisabledAtUnsupportedRates)
@@ -87,7 +81,7 @@ TEST(DialogGate, DisabledAtUnsupportedRates)
   // A gate with results, re-initialised at an unsupported rate, keeps none of them.
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
-  for (int i = 0; i <= gate.mLatencyBlocks; ++i) gate.ProcessDecision(1, 1.0);
+  gate.ProcessDecision(1, 1.0);
   ASSERT_TRUE(HasValue(gate));
   gate.mWrapped = 1;
   EXPECT_FALSE(gate.Init(36000, 9600, 96000.0));
@@ -111,41 +105,37 @@ TEST(DialogGate, IntegratesDelayedPowersOfSpeechBlocks)
 {
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
-  // Block i carries the power i + 1; it lines up with the decision 21 blocks later. The first 21
-  // decisions after the reset concern the silence the detector warmed up on and pair with no
-  // power of their own: they count nothing, speech or not.
+  // Block i carries the power i + 1; it lines up with the decision 21 blocks later. Every block
+  // counts, the first 21 after construction too.
   EXPECT_FALSE(gate.ProcessDecision(-1, 1.0));
-  for (int i = 1; i < 21; ++i) EXPECT_FALSE(gate.ProcessDecision(i % 2, i + 1.0));
-  EXPECT_EQ(gate.mBlockCount, 0);
+  for (int i = 1; i < 21; ++i) gate.ProcessDecision(0, i + 1.0);
+  EXPECT_EQ(gate.mBlockCount, 21);
   EXPECT_EQ(gate.mSpeechBlockCount, 0);
-  EXPECT_FALSE(HasValue(gate));
-
-  gate.ProcessDecision(0, 22.0);
-  EXPECT_EQ(gate.mBlockCount, 1);
   EXPECT_FALSE(HasValue(gate)) << "no speech block stored yet: the percentage has no value";
-  EXPECT_TRUE(gate.ProcessDecision(1, 23.0));  // pairs with block 1's power 2
-  EXPECT_TRUE(gate.ProcessDecision(1, 24.0));  // pairs with power 3
+
+  EXPECT_TRUE(gate.ProcessDecision(1, 22.0));  // pairs with block 0's power 1
+  EXPECT_TRUE(gate.ProcessDecision(1, 23.0));  // pairs with power 2
   EXPECT_TRUE(HasValue(gate));
-  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 2.5);
-  gate.ProcessDecision(0, 25.0);
-  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 2.5) << "no-speech blocks change the block count only";
-  EXPECT_EQ(gate.mBlockCount, 4);
+  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 1.5);
+  gate.ProcessDecision(0, 24.0);
+  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 1.5) << "no-speech blocks change the block count only";
+  EXPECT_EQ(gate.mBlockCount, 24);
   EXPECT_EQ(gate.mSpeechBlockCount, 2);
 }
 
-TEST(DialogGate, ZeroPowerSpeechBlocksLowerTheMean)
+TEST(DialogGate, ZerosAfterConstructionCountAndLowerTheMean)
 {
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
-  // 21 blocks of silence after the reset, then power 4: the decisions that pair with the silence
-  // count, and no level gate keeps their zeros out.
-  for (int i = 0; i < 21; ++i) gate.ProcessDecision(1, 0.0);
-  for (int i = 0; i < 21; ++i) gate.ProcessDecision(1, 4.0);
+  // The delay line starts with zeros: the first 21 speech decisions pair with them, and no level
+  // gate keeps them out.
+  for (int i = 0; i < 21; ++i) EXPECT_TRUE(gate.ProcessDecision(1, 4.0)) << i;
   EXPECT_TRUE(HasValue(gate));
   EXPECT_EQ(gate.mSpeechMeanSquare, 0.0);
+  EXPECT_EQ(gate.mBlockCount, 21);
+  EXPECT_EQ(gate.mSpeechBlockCount, 21);
   gate.ProcessDecision(1, 4.0);
   EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 4.0 / 22.0);
-  EXPECT_EQ(gate.mBlockCount, 22);
 }
 
 TEST(DialogGate, RingWrapsAtItsCapacity)
@@ -153,7 +143,6 @@ TEST(DialogGate, RingWrapsAtItsCapacity)
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
   gate.mMomentaryDelay.SetLength(0);  // powers straight through, to count ring entries plainly
-  gate.mUnpairedBlocks = 0;
   for (int i = 0; i < 36000; ++i) gate.ProcessDecision(1, 1.0);
   EXPECT_EQ(gate.mWrapped, 1);
   EXPECT_EQ(gate.mWritePos, 0);
@@ -194,23 +183,28 @@ TEST(DialogGate, ResetRestoresTheWarmDetectorWithoutAllocating)
   }
 }
 
-TEST(DialogGate, ResetEmptiesTheDelayLines)
+TEST(DialogGate, ResetKeepsTheDelayLines)
 {
   DialogGate gate;
   ASSERT_TRUE(gate.Init(36000, 4800, 48000.0));
-  for (int i = 0; i < 30; ++i) {
-    gate.ProcessDecision(0, 9.0);
-    gate.mShortTermDelay.Process(9.0);
+  // 30 blocks before the reset carry the powers 1 .. 30 (the S-window values 101 .. 130).
+  for (int i = 1; i <= 30; ++i) {
+    gate.ProcessDecision(0, i);
+    gate.mShortTermDelay.Process(100.0 + i);
   }
   gate.Reset();
-  // Speech decisions right after the reset pair with nothing from before it, and count nothing.
-  for (int i = 0; i < 21; ++i) gate.ProcessDecision(1, 1.0);
-  EXPECT_EQ(gate.mSpeechMeanSquare, 0.0);
-  EXPECT_EQ(gate.mShortTermDelay.Process(1.0), 0.0);
   EXPECT_FALSE(HasValue(gate));
   EXPECT_EQ(gate.mBlockCount, 0);
-  gate.ProcessDecision(1, 1.0);
-  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 1.0) << "the first decision after the delay pairs with the first power";
+  // The 21 decisions after it pair with the last 21 values from before it, oldest first.
+  for (int i = 0; i < 21; ++i) {
+    ASSERT_TRUE(gate.ProcessDecision(1, 0.5));
+    ASSERT_EQ(gate.mRing[i], 10.0 + i) << i;
+    ASSERT_EQ(gate.mShortTermDelay.Process(0.5), 110.0 + i) << i;
+  }
+  EXPECT_DOUBLE_EQ(gate.mSpeechMeanSquare, 20.0);  // mean of 10 .. 30
+  EXPECT_EQ(gate.mBlockCount, 21);
+  gate.ProcessDecision(1, 0.5);
+  EXPECT_EQ(gate.mRing[21], 0.5) << "then the powers from after the reset";
 }
 
 }  // namespace

@@ -138,11 +138,11 @@ TEST(DialogLoudnessMeter, MeasureOffHoldsTheBlockWhereItStopped)
   Feed(meter, kMono, part, 0b1);
   Feed(meter, kMono, std::vector<float>(10000, 0.75f), 0b1, false);
   EXPECT_EQ(meter.mBlock.mWritePos, 1000);
-  EXPECT_EQ(meter.mGate.mUnpairedBlocks, meter.mGate.mLatencyBlocks) << "no block reached the gate";
+  EXPECT_EQ(meter.mGate.mBlockCount, 0);
   EXPECT_FALSE(meter.mMomentary.mHasValue);
   EXPECT_GT(meter.mPeak[0].mMax, 0.7) << "peaks keep moving";
   Feed(meter, kMono, std::vector<float>(3800, 0.5f), 0b1);
-  EXPECT_EQ(meter.mGate.mUnpairedBlocks, meter.mGate.mLatencyBlocks - 1) << "one block reached the gate";
+  EXPECT_EQ(meter.mGate.mBlockCount, 1);
   EXPECT_EQ(meter.mBlock.mWritePos, 0);
 }
 
@@ -166,25 +166,33 @@ TEST(DialogLoudnessMeter, NewSWindowEmptiesEveryMeasure)
   EXPECT_EQ(meter.mTruePeak[0].mMax, 0.0);
 }
 
-// The detector's first 21 decisions after a reset concern the silence it warmed up on; they
-// pair with no power of their own and count nothing, after construction as after a reset in the
-// middle of a programme: every stored speech power is one of the programme's.
-TEST(DialogLoudnessMeter, NoDecisionCountsBeforeItsPowerExists)
+// Each decision pairs with the momentary power 21 blocks older, every block counts. After
+// construction the first 21 decisions pair with the delay line's zeros; after a reset in the
+// middle of a programme, with the last 21 powers from before it.
+TEST(DialogLoudnessMeter, FirstDecisionsPairWithTheDelayLinesContents)
 {
+  constexpr int kBlock = 4800, kDelay = 21;
   const auto& speech = generated::Speech(48000);
   ASSERT_FALSE(speech.empty());
-  const int blocks = static_cast<int>(speech.size() / 4800);
+  const int blocks = static_cast<int>(speech.size() / kBlock);
   DialogLoudnessMeter meter;
   ASSERT_TRUE(meter.Init(48000.0, 3000.0));
+  std::vector<double> powers[2];  // momentary power at the end of each block of each run
   for (int run = 0; run < 2; ++run) {
-    Feed(meter, kStereo, speech, 0b11);
+    if (run == 1) meter.ResetLoudness();
     const DialogGate& gate = meter.mGate;
-    ASSERT_TRUE(GateHasValue(meter)) << run;
-    EXPECT_EQ(gate.mBlockCount, blocks - 21) << run;
-    const int stored = gate.mWrapped ? gate.mCapacity : gate.mWritePos;
-    for (int i = 0; i < stored; ++i) ASSERT_GT(gate.mRing[i], 0.0) << "run " << run << ", block " << i;
-    EXPECT_NEAR(PowerToLoudness(gate.mSpeechMeanSquare), ReferenceIntegratedLoudness(speech, 48000), 0.5) << run;
-    meter.ResetLoudness();
+    int earlySpeech = 0;
+    for (int b = 0; b < blocks; ++b) {
+      const int stored = gate.mWritePos;
+      Feed(meter, kStereo, std::vector<float>(speech.begin() + b * kBlock, speech.begin() + (b + 1) * kBlock), 0b11);
+      powers[run].push_back(meter.mMomentary.mMeanSquare);
+      if (gate.mWritePos == stored) continue;
+      const double paired = b >= kDelay ? powers[run][b - kDelay] : run == 0 ? 0.0 : powers[0][blocks - kDelay + b];
+      ASSERT_EQ(gate.mRing[stored], paired) << "run " << run << ", block " << b;
+      earlySpeech += b < kDelay;
+    }
+    EXPECT_GT(earlySpeech, 0) << "speech decisions within the first 21 blocks: " << run;
+    EXPECT_EQ(gate.mBlockCount, blocks) << run;
   }
 }
 

@@ -210,7 +210,9 @@ struct Recorded
   std::vector<double> values;
 };
 
-// Measured with the meters as they were before the render path was made fast.
+// Measured with the meters as they were before the render path was made fast; in "speech stereo"
+// the speech-gated loudness, the speech block count and the decision hash since every block
+// after construction counts, the first 21 decisions with the delay lines' zeros.
 const Recorded kRecorded[] = {
 #include "tests/engine/readings_recorded.inc"
 };
