@@ -49,11 +49,12 @@ void Brelvo::WriteOutputParams(MeterExchange::EReader reader)
   case kTypeRMS: {
     const RMSMeter& meter = *set->mRMS;
     const double relative = mRMSOffset == 1 ? mRMSRefLevel : 0.0;
-    values[0] = RMSLevelDb(meter.mIntegratedMeanSquare) + meter.mLevelOffsetDb - relative;
-    values[1] = RMSLevelDb(meter.mMeanSquare) + meter.mLevelOffsetDb - relative;
-    values[2] = RMSLevelDb(meter.mMeanSquareMax) + meter.mLevelOffsetDb - relative;
-    values[3] = PeakLevelDb(meter.mSamplePeakMax) + meter.mPeakOffsetDb;
-    values[4] = PeakLevelDb(RMSTruePeakMaxAmplitude(meter)) + meter.mPeakOffsetDb;
+    auto level = [](double db, double offset) { return db + ModeOffset(db, offset); };
+    values[0] = level(RMSLevelDb(meter.mIntegratedMeanSquare), meter.mLevelOffsetDb) - relative;
+    values[1] = level(RMSLevelDb(meter.mMeanSquare), meter.mLevelOffsetDb) - relative;
+    values[2] = level(RMSLevelDb(meter.mMeanSquareMax), meter.mLevelOffsetDb) - relative;
+    values[3] = level(PeakLevelDb(meter.mSamplePeakMax), meter.mPeakOffsetDb);
+    values[4] = level(PeakLevelDb(RMSTruePeakMaxAmplitude(meter)), meter.mPeakOffsetDb);
     values[5] = meter.GetCrest();
     first = kOutRMSIL;
     count = 6;

@@ -28,6 +28,11 @@ MatchLevel Above(double db, double floor, bool hasValue = true)
 
 }  // namespace
 
+double ModeOffset(double db, double offset)
+{
+  return db > -144.0 ? offset : 0.0;
+}
+
 double RMSLevelDb(double meanSquare)
 {
   return RoundToTenth(AmplitudeToDb(std::sqrt(std::max(0.0, meanSquare))));
@@ -69,7 +74,7 @@ MatchLevel RMSMatchLevel(const RMSMeter& meter, int which)
   default: return MatchLevel();
   }
   MatchLevel level = Above(db, -144.0);
-  level.db = db + offset;
+  level.db = db + ModeOffset(db, offset);
   return level;
 }
 

@@ -21,6 +21,11 @@ MatchLevel RMSMatchLevel(const RMSMeter& meter, int which);
 MatchLevel LoudnessMatchLevel(const LoudnessMeter& meter, int which);
 MatchLevel DialogMatchLevel(const DialogLoudnessMeter& meter, int which);
 
+// The part of a calculation mode's offset ("AES17" adds 3.0103 dB to RMS levels) that a level
+// takes: all of it for a measured level, none for a level at the -144 dB floor, which stays the
+// floor in every mode. Readouts move their floor by the same amount.
+double ModeOffset(double db, double offset);
+
 // RoundToTenth(AmplitudeToDb(sqrt(meanSquare))): an RMS level before its offset.
 double RMSLevelDb(double meanSquare);
 // RoundToTenth(AmplitudeToDb(amplitude)).

@@ -81,7 +81,9 @@ void RMSMeter::SetMeterMode(int mode)
 double RMSMeter::GetCrest() const
 {
   const double rms = std::sqrt(mIntegratedMeanSquare);
-  if (!(RoundToTenth(AmplitudeToDb(rms)) + mLevelOffsetDb > -144.0)) return 0.0;
+  // The floor is judged before the calculation mode's offset: a level with no power is at the
+  // floor in "AES17" too.
+  if (!(RoundToTenth(AmplitudeToDb(rms)) > -144.0)) return 0.0;
   const double peakDb = AmplitudeToDb(mSamplePeakMax) + mPeakOffsetDb;
   const double rmsDb = AmplitudeToDb(rms) + mLevelOffsetDb;
   const double crest = RoundToTenth(peakDb - rmsDb);

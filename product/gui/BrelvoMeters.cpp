@@ -88,14 +88,17 @@ void Brelvo::UpdateReadouts()
     const RMSMeter& meter = *set->mRMS;
     const bool offsetOn = mRMSOffset == 1;
     const double ref = mRMSRefLevel;
-    // The calculation mode's offsets ("AES17" adds 3.0103 dB to levels) come after the floor test:
-    // the floor moves with them, so silence reads "-inf" in every mode.
-    const double level = meter.mLevelOffsetDb, peak = meter.mPeakOffsetDb;
-    readout(0, offsetOn, true, 1, RMSLevelDb(meter.mIntegratedMeanSquare) + level, ref, -143.0 + level);
-    readout(1, offsetOn, true, 1, RMSLevelDb(meter.mMeanSquare) + level, ref, -143.0 + level);
-    readout(2, offsetOn, true, 1, RMSLevelDb(meter.mMeanSquareMax) + level, ref, -144.0 + level);
-    readout(3, false, true, 1, PeakLevelDb(meter.mSamplePeakMax) + peak, ref, -143.0 + peak);
-    readout(4, false, true, 1, PeakLevelDb(RMSTruePeakMaxAmplitude(meter)) + peak, ref, -143.0 + peak);
+    // The calculation mode's offsets move a measured level and its floor together, so silence
+    // reads the same in every mode.
+    auto level = [&](int index, bool offsetOn, double db, double offset, double floorValue) {
+      const double shift = ModeOffset(db, offset);
+      readout(index, offsetOn, true, 1, db + shift, ref, floorValue + shift);
+    };
+    level(0, offsetOn, RMSLevelDb(meter.mIntegratedMeanSquare), meter.mLevelOffsetDb, -143.0);
+    level(1, offsetOn, RMSLevelDb(meter.mMeanSquare), meter.mLevelOffsetDb, -143.0);
+    level(2, offsetOn, RMSLevelDb(meter.mMeanSquareMax), meter.mLevelOffsetDb, -144.0);
+    level(3, false, PeakLevelDb(meter.mSamplePeakMax), meter.mPeakOffsetDb, -143.0);
+    level(4, false, PeakLevelDb(RMSTruePeakMaxAmplitude(meter)), meter.mPeakOffsetDb, -143.0);
     readout(5, false, true, 1, std::max(0.0, meter.GetCrest()), ref, 0.0);
     break;
   }

@@ -253,6 +253,20 @@ TEST(RMSMeter, CrestIsZeroAfterResetAndWhenPeakBelowLevel)
   EXPECT_EQ(rig.meter.GetCrest(), 0.0);
 }
 
+TEST(RMSMeter, CrestIsZeroWithoutPowerInEveryMode)
+{
+  // "BS1770" gives the fourth of six channels no weight: a peak, but no power to measure.
+  for (int mode : {RMSMeter::kSum, RMSMeter::kAES17, RMSMeter::kAverage}) {
+    Rig rig(48000.0, 400.0, mode);
+    rig.config = RMSMeter::kSixChannels;
+    rig.SetWeighting(WeightingFilter::kBS1770);
+    rig.Sine(0.5, 1000.0, 4800, 0x8);
+    EXPECT_NEAR(rig.PeakMax(), -6.0, 0.05) << mode;
+    EXPECT_EQ(AmplitudeToDb(std::sqrt(rig.meter.mIntegratedMeanSquare)), -144.0) << mode;
+    EXPECT_EQ(rig.meter.GetCrest(), 0.0) << mode;
+  }
+}
+
 TEST(RMSMeter, TruePeakOffLeavesTruePeakMaxAtTheFloor)
 {
   Rig rig(48000.0);

@@ -97,15 +97,37 @@ TEST_F(MetersReadouts, SilenceAfterAResetInEachMode)
   }
 }
 
-TEST_F(MetersReadouts, Aes17ReadsInfAtSilenceAndAddsItsOffsetAfterRounding)
+TEST_F(MetersReadouts, RMSLevelsAtTheFloorReadTheSameInEveryCalculationMode)
+{
+  // Silence, and a peak with no power behind it (a channel the weighting leaves out): the readouts
+  // and the outputs of the RMS mode, whatever the calculation mode adds to measured levels.
+  const std::tuple<double, Texts, std::vector<double>> signals[] = {
+      {0.0, {"-inf", "-inf", "-144.0", "-inf", "-inf", "0.0"}, {-144.0, -144.0, -144.0, -144.0, -144.0, 0.0}},
+      {0.5, {"-inf", "-inf", "-144.0", "-6.0", "-inf", "0.0"}, {-144.0, -144.0, -144.0, -6.0, -144.0, 0.0}},
+  };
+  Set(kWriteAutomationData, 1);
+  for (int mode : {0, 1, 2}) {
+    Set(kRMSMeterMode, mode);
+    for (const auto& [peak, texts, outputs] : signals) {
+      SCOPED_TRACE(testing::Message() << brelvo_texts::kRMSModes[mode] << ", peak " << peak);
+      Meters().mRMS->mSamplePeakMax = peak;
+      plug.mOutputWriteDue = true;
+      Refresh();
+      EXPECT_EQ(Readouts(0, 6), texts);
+      for (int i = 0; i < 6; ++i) EXPECT_NEAR(plug.GetParam(kOutRMSIL + i)->Value(), outputs[size_t(i)], 1e-9) << i;
+    }
+  }
+}
+
+TEST_F(MetersReadouts, Aes17AddsItsOffsetAfterRounding)
 {
   Set(kRMSMeterMode, 1);
-  Refresh();
-  EXPECT_EQ(Readouts(0, 2), (Texts{"-inf", "-inf"}));
-  EXPECT_EQ(Readout(2), "-141.0");              // the momentary maximum keeps its floor of -144 dB
+  Set(kWriteAutomationData, 1);
   Meters().mRMS->mIntegratedMeanSquare = 0.01;  // -20.0 dB
+  plug.mOutputWriteDue = true;
   Refresh();
   EXPECT_EQ(Readout(0), "-17.0");
+  EXPECT_NEAR(plug.GetParam(kOutRMSIL)->Value(), -20.0 + 3.0103, 1e-9);
 }
 
 TEST_F(MetersReadouts, ChannelPeaksAtFullScaleAndAbove)
