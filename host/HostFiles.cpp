@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/SignalCleanup.h"
+
 namespace {
 
 std::string ErrorText(int error)
@@ -93,6 +95,30 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b)
   return !a.mExists && !b.mExists && a.mPath == b.mPath;
 }
 
+bool IdentifyOutput(const std::string& path, FileIdentity* identity, std::string* reason)
+{
+  if (!IdentifyFile(path, identity, reason)) return false;
+  if (identity->IsFolder())
+    *reason = "it is a folder";
+  else if (identity->mExists && !identity->IsRegular())
+    *reason = "it is not a regular file";
+  else
+    return true;
+  return false;
+}
+
+bool CheckDistinctFiles(const std::vector<DistinctFiles>& rules, std::string* message)
+{
+  for (const DistinctFiles& rule : rules) {
+    if (rule.mWrittenPath.empty() || rule.mOtherPath.empty()) continue;
+    if (rule.mOtherIsRead && !rule.mOther.mExists) continue;
+    if (!SameFile(rule.mWritten, rule.mOther)) continue;
+    *message = std::string(rule.mRule) + ": " + rule.mWrittenPath + " and " + rule.mOtherPath + " are the same file";
+    return false;
+  }
+  return true;
+}
+
 bool ReadWholeFile(const std::string& path, size_t maxBytes, const std::string& bound, std::vector<uint8_t>* data,
                    std::string* reason)
 {
@@ -156,11 +182,15 @@ bool ReplacingFile::Open(const std::string& target, std::string* reason)
     mDescriptor = open(mTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (mDescriptor >= 0) {
       mTarget = target;
+      mCleanupSlot = SignalCleanup::AddFile(mTemporary.c_str());
       return true;
     }
     if (errno != EEXIST) break;
   }
-  *reason = ErrorText(errno);
+  const int error = errno;
+  // A target the user may write, in a folder where no new file can be made, fails here.
+  *reason = "cannot make a file in its folder " + folder + ": " + ErrorText(error) +
+            " (the output is written beside its target first and replaces it only once complete)";
   mTemporary.clear();
   return false;
 }
@@ -198,6 +228,8 @@ bool ReplacingFile::Commit(std::string* reason)
     Discard();
     return false;
   }
+  SignalCleanup::RemoveFile(mCleanupSlot);
+  mCleanupSlot = -1;
   mTemporary.clear();
   return true;
 }
@@ -207,5 +239,7 @@ void ReplacingFile::Discard()
   if (mDescriptor >= 0) close(mDescriptor);
   mDescriptor = -1;
   if (!mTemporary.empty()) unlink(mTemporary.c_str());
+  SignalCleanup::RemoveFile(mCleanupSlot);
+  mCleanupSlot = -1;
   mTemporary.clear();
 }

@@ -30,6 +30,26 @@ bool IdentifyFile(const std::string& path, FileIdentity* identity, std::string* 
 // True when both name one file: the same inode (hard links included), or the same new path.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
+// Identifies the file an output path makes or replaces. False with the reason when it cannot be
+// one: what IdentifyFile refuses, a folder, anything else but a regular file.
+bool IdentifyOutput(const std::string& path, FileIdentity* identity, std::string* reason);
+
+// A rule of a command's files: the file written must not be the other one, whatever paths or links
+// name them.
+struct DistinctFiles
+{
+  const char* mRule;  // "the output file must not be the input file"
+  const std::string& mWrittenPath;
+  const FileIdentity& mWritten;
+  const std::string& mOtherPath;
+  const FileIdentity& mOther;
+  bool mOtherIsRead;  // a file read that does not exist breaks no rule: its reader says so
+};
+
+// False with a message (the rule, and that both paths name the same file) for the first rule
+// broken. A rule with an empty path does not apply.
+bool CheckDistinctFiles(const std::vector<DistinctFiles>& rules, std::string* message);
+
 // Reads a regular file or a pipe whole. Folders, devices and anything longer than maxBytes are
 // refused before their data is read; false with the reason (for a file too long: that it holds more
 // than maxBytes bytes, then bound, which says what the bound is).
@@ -37,7 +57,8 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, const std::string& 
                    std::string* reason);
 
 // A new file written under a unique temporary name in its target's folder. Commit replaces the
-// target with it; a file not committed is removed, so a failed write leaves the target as it was.
+// target with it; a file not committed is removed, so a failed write leaves the target as it was,
+// and so is one left when a signal ends the program (SignalCleanup).
 class ReplacingFile
 {
 public:
@@ -60,4 +81,5 @@ public:
 private:
   std::string mTarget, mTemporary;
   int mDescriptor = -1;
+  int mCleanupSlot = -1;  // the temporary file is removed if a signal ends the program
 };

@@ -25,7 +25,16 @@ struct ProgramSetup
 {
   std::vector<std::pair<std::string, std::string>> environment;  // variables to set
   long long fileSizeLimit = -1;                                  // bytes; writes past it fail as a full disk would
-  unsigned timeoutSeconds = 120;                                 // the program is ended after this
+  bool fileSizeSignal = false;    // at the limit the program gets SIGXFSZ instead, as under a shell's ulimit
+  std::string folder;             // the working folder; empty: the test's own
+  unsigned timeoutSeconds = 120;  // the program is ended after this
+};
+
+// A program started in the background: its process and where its output goes.
+struct RunningProgram
+{
+  pid_t pid = -1;
+  std::string outPath, errPath;
 };
 
 inline std::string ReadTextFile(const std::string& path)
@@ -34,28 +43,34 @@ inline std::string ReadTextFile(const std::string& path)
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const ProgramSetup& setup = ProgramSetup())
+inline RunningProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                   const ProgramSetup& setup = ProgramSetup())
 {
   char outPath[] = "/tmp/brelvo-run-out-XXXXXX", errPath[] = "/tmp/brelvo-run-err-XXXXXX";
   const int outFile = mkstemp(outPath), errFile = mkstemp(errPath);
-  ProgramRun run;
-  if (outFile < 0 || errFile < 0) return run;
+  RunningProgram running;
+  if (outFile < 0 || errFile < 0) return running;
+  running.outPath = outPath;
+  running.errPath = errPath;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
-  const pid_t child = fork();
-  if (child == 0) {
+  running.pid = fork();
+  if (running.pid == 0) {
     dup2(outFile, 1);
     dup2(errFile, 2);
     const int nothing = open("/dev/null", O_RDONLY);
     if (nothing >= 0) dup2(nothing, 0);
     for (const auto& variable : setup.environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
+    if (!setup.folder.empty() && chdir(setup.folder.c_str()) != 0) _exit(126);
     if (setup.fileSizeLimit >= 0) {
-      // A write past the limit then fails with an error instead of ending the program.
-      signal(SIGXFSZ, SIG_IGN);
+      // A write past the limit then fails with an error instead of ending the program, unless the
+      // signal is asked for (without a core file).
+      signal(SIGXFSZ, setup.fileSizeSignal ? SIG_DFL : SIG_IGN);
+      const rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       const rlimit limit = {rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -63,14 +78,28 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child)
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   close(outFile);
   close(errFile);
-  run.out = ReadTextFile(outPath);
-  run.err = ReadTextFile(errPath);
-  unlink(outPath);
-  unlink(errPath);
+  return running;
+}
+
+// Waits for a program started in the background (its own alarm ends it at its time limit).
+inline ProgramRun FinishProgram(const RunningProgram& running)
+{
+  ProgramRun run;
+  int status = 0;
+  if (running.pid > 0 && waitpid(running.pid, &status, 0) == running.pid)
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (running.outPath.empty()) return run;
+  run.out = ReadTextFile(running.outPath);
+  run.err = ReadTextFile(running.errPath);
+  unlink(running.outPath.c_str());
+  unlink(running.errPath.c_str());
   return run;
+}
+
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const ProgramSetup& setup = ProgramSetup())
+{
+  return FinishProgram(StartProgram(program, args, setup));
 }

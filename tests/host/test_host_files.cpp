@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
@@ -80,6 +83,10 @@ TEST_F(HostFilesTest, NoOutputMayBeAnInputUnderAnyName)
        "the state output must not be the output file"},
       {{"render", input, output, "--state-out", folder.File("out-link.wav")},
        "the state output must not be the output file"},
+      {{"measure", input, "--snapshot", input}, "the snapshot must not be the input file"},
+      {{"measure", input, "--snapshot", folder.File("in-symlink.wav")}, "the snapshot must not be the input file"},
+      {{"measure", "--state-in", state, "--snapshot", folder.File("state-link")},
+       "the snapshot must not be the state file read"},
   };
   const auto before = FolderContents(folder.mPath);
   for (const auto& c : cases) {
@@ -114,6 +121,47 @@ TEST_F(HostFilesTest, AFailedWriteLeavesTheOldFilesWhole)
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot write " + output), std::string::npos) << run.err;
   EXPECT_EQ(FolderContents(folder.mPath), before);
+}
+
+// Ctrl-C, SIGTERM or the file-size limit in the middle of a render: the program ends by that
+// signal, and the temporary files beside the targets go with it.
+TEST_F(HostFilesTest, ARenderEndedByASignalLeavesNoTemporaryFiles)
+{
+  const std::string longInput = folder.File("long.wav");
+  ASSERT_TRUE(WriteWav(longInput, TestSignal(1, 960000), 48000));
+  const struct
+  {
+    const char* what;
+    int signal;
+    bool bySizeLimit;
+  } cases[] = {{"Ctrl-C", SIGINT, false}, {"SIGTERM", SIGTERM, false}, {"file-size limit", SIGXFSZ, true}};
+  auto hasTemporary = [&](pid_t pid) {
+    for (const auto& entry : FolderContents(folder.mPath))
+      if (entry.first.find("." + std::to_string(pid) + "-") != std::string::npos) return true;
+    return false;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = FolderContents(folder.mPath);
+    ProgramSetup setup;
+    if (c.bySizeLimit) {
+      setup.fileSizeLimit = 1000000;  // the rendered file needs 3.8 MB
+      setup.fileSizeSignal = true;
+    }
+    const RunningProgram running = StartProgram(
+        BRELVO_HOST_PROGRAM,
+        {"--module", TEST_MODULE_PATH, "render", longInput, output, "--block", "1", "--state-out", state}, setup);
+    if (!c.bySizeLimit) {
+      // Sent once the temporary files are there, while the render runs.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!hasTemporary(running.pid) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      kill(running.pid, c.signal);
+    }
+    const ProgramRun run = FinishProgram(running);
+    EXPECT_EQ(run.status, 128 + c.signal) << run.err;
+    EXPECT_EQ(FolderContents(folder.mPath), before);
+  }
 }
 
 TEST_F(HostFilesTest, ReplacedFilesKeepTheirModeAndLinks)
