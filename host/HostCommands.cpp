@@ -447,15 +447,17 @@ bool RefuseFolderInput(const std::string& path, std::ostream& err)
 bool IdentifyOutput(const std::string& path, FileIdentity* identity, std::ostream& err)
 {
   std::string reason;
-  if (!IdentifyFile(path, identity, &reason)) {
-  } else if (identity->IsFolder()) {
-    reason = "it is a folder";
-  } else if (identity->mExists && !identity->IsRegular()) {
-    reason = "it is not a regular file";
-  } else {
-    return true;
-  }
+  if (IdentifyOutput(path, identity, &reason)) return true;
   err << "brelvo-host: cannot write " << path << ": " << reason << "\n";
+  return false;
+}
+
+// False with a message when a file written is a file read or another file written.
+bool RefuseSameFiles(const std::vector<DistinctFiles>& rules, std::ostream& err)
+{
+  std::string message;
+  if (CheckDistinctFiles(rules, &message)) return true;
+  err << "brelvo-host: " << message << "\n";
   return false;
 }
 
@@ -476,32 +478,36 @@ bool IdentifyRenderFiles(const Options& options, RenderFiles* files, std::ostrea
   if (!options.stateIn.empty()) IdentifyFile(options.stateIn, &files->stateIn, &reason);
   if (!IdentifyOutput(outPath, &files->output, err)) return false;
   if (!options.stateOut.empty() && !IdentifyOutput(options.stateOut, &files->stateOut, err)) return false;
+  return RefuseSameFiles(
+      {
+          {"the output file must not be the input file", outPath, files->output, inPath, files->input, true},
+          {"the output file must not be the state file read", outPath, files->output, options.stateIn, files->stateIn,
+           true},
+          {"the state output must not be the input file", options.stateOut, files->stateOut, inPath, files->input,
+           true},
+          {"the state output must not be the output file", options.stateOut, files->stateOut, outPath, files->output,
+           false},
+      },
+      err);
+}
 
-  const struct
-  {
-    const FileIdentity& written;
-    const FileIdentity& other;
-    bool otherIsRead;
-    const char* rule;
-    const std::string& writtenPath;
-    const std::string& otherPath;
-  } pairs[] = {
-      {files->output, files->input, true, "the output file must not be the input file", outPath, inPath},
-      {files->output, files->stateIn, true, "the output file must not be the state file read", outPath,
-       options.stateIn},
-      {files->stateOut, files->input, true, "the state output must not be the input file", options.stateOut, inPath},
-      {files->stateOut, files->output, false, "the state output must not be the output file", options.stateOut,
-       outPath},
-  };
-  for (const auto& pair : pairs) {
-    if (pair.writtenPath.empty() || pair.otherPath.empty()) continue;
-    if (pair.otherIsRead && !pair.other.mExists) continue;  // a missing input gets the reader's message
-    if (!SameFile(pair.written, pair.other)) continue;
-    err << "brelvo-host: " << pair.rule << ": " << pair.writtenPath << " and " << pair.otherPath
-        << " are the same file\n";
-    return false;
-  }
-  return true;
+// The snapshot of measure by what it is on disk, checked before anything is read: it must not be
+// the audio file or the state file read, whatever paths or links name them.
+bool IdentifySnapshot(const Options& options, FileIdentity* snapshot, std::ostream& err)
+{
+  if (options.snapshot.empty()) return true;
+  const std::string inPath = options.positional.empty() ? std::string() : options.positional[0];
+  FileIdentity input, stateIn;
+  std::string reason;
+  if (!inPath.empty()) IdentifyFile(inPath, &input, &reason);
+  if (!options.stateIn.empty()) IdentifyFile(options.stateIn, &stateIn, &reason);
+  if (!IdentifyOutput(options.snapshot, snapshot, err)) return false;
+  return RefuseSameFiles(
+      {
+          {"the snapshot must not be the input file", options.snapshot, *snapshot, inPath, input, true},
+          {"the snapshot must not be the state file read", options.snapshot, *snapshot, options.stateIn, stateIn, true},
+      },
+      err);
 }
 
 // Planar float buffers for one block of a number of channels.
@@ -776,8 +782,51 @@ std::vector<ShownReadout> ReadShownReadouts(const HostInstance& instance)
   return readouts;
 }
 
+// The editor open on a display for measuring: on the one named by DISPLAY, or on a virtual display
+// started for it when none is named. Closes the window before the display, and a display the
+// harness started before it stops.
+struct MeasuringEditor
+{
+  VirtualDisplay virtualDisplay;
+  bool displayOpen = false;
+  std::unique_ptr<HostEditorWindow> window;
+
+  // Opens the editor of instance; false with the reason.
+  bool Open(HostInstance* instance, std::ostream& err, std::string* reason)
+  {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+      const AAX_Point view = instance->ViewSize();
+      if (!virtualDisplay.Start(int(view.horz), int(view.vert), reason)) return false;
+      err << "brelvo-host: no display (DISPLAY is not set): started a virtual display (Xvfb) on "
+          << virtualDisplay.Name() << " for the editor, stopped again at the end\n";
+    }
+    displayOpen = HostEditorWindow::OpenDisplay(reason);
+    if (!displayOpen) return false;
+    // The pointer starts in the middle of the screen: in the corner it shows no tooltip over a
+    // large editor, in its picture or torn down with the display.
+    if (!virtualDisplay.Name().empty())
+      HostEditorWindow::MovePointer(virtualDisplay.Width() - 1, virtualDisplay.Height() - 1);
+    window = OpenEditor(instance, reason);
+    return window != nullptr;
+  }
+
+  void Close(HostInstance* instance)
+  {
+    if (window) {
+      instance->SetViewContainer(nullptr);
+      window.reset();
+    }
+    if (displayOpen && !virtualDisplay.Name().empty()) HostEditorWindow::CloseDisplay();
+    displayOpen = false;
+    virtualDisplay.Stop();
+  }
+};
+
 int Measure(const Options& options, std::ostream& out, std::ostream& err)
 {
+  FileIdentity snapshot;
+  if (!IdentifySnapshot(options, &snapshot, err)) return kExitFailure;
   PlaySource source;
   if (!LoadPlaySource(options, &source, err)) return kExitFailure;
 
@@ -798,22 +847,21 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   if (!writeID.empty()) instance->SetParameter(writeID.c_str(), 1.0);
 
   // The readings reach a host only while the editor is open, so measuring opens it; without a
-  // display the harness starts a virtual one for it.
+  // display the harness starts a virtual one for it. An effect without an editor is rendered all
+  // the same, and says so.
   std::string editorError;
   const bool hasEditor = instance->CreateGUI(&editorError) && EditorHasView(*instance, &editorError);
-  VirtualDisplay virtualDisplay;
-  const char* display = std::getenv("DISPLAY");
-  if (hasEditor && (!display || !*display)) {
-    if (virtualDisplay.Start(&editorError))
-      err << "brelvo-host: no display (DISPLAY is not set): started a virtual display (Xvfb) on "
-          << virtualDisplay.Name() << " for the editor, stopped again at the end\n";
+  MeasuringEditor editor;
+  if (hasEditor && !editor.Open(instance.get(), err, &editorError)) {
+    editor.Close(instance.get());
+    err << "brelvo-host: cannot measure: the editor could not be opened: " << editorError
+        << " (the meters reach the host only while the editor is open)\n";
+    return kExitFailure;
   }
-  const bool hasDisplay = hasEditor && HostEditorWindow::OpenDisplay(&editorError);
-  std::unique_ptr<HostEditorWindow> window = hasDisplay ? OpenEditor(instance.get(), &editorError) : nullptr;
+  HostEditorWindow* window = editor.window.get();
   const AAX_Point view = instance->ViewSize();
-  const bool editorOpened = window != nullptr;
   if (!options.snapshot.empty() && !window) {
-    err << "brelvo-host: --snapshot needs the editor on a display, which could not be opened: " << editorError << "\n";
+    err << "brelvo-host: --snapshot needs the editor on a display: " << editorError << "\n";
     return kExitFailure;
   }
 
@@ -832,18 +880,13 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
 
   // What the editor shows at the end, read on this thread, which runs the editor.
   const std::vector<ShownReadout> readouts = window ? ReadShownReadouts(*instance) : std::vector<ShownReadout>();
-  bool snapshotWritten = false;
-  if (window && !options.snapshot.empty()) {
-    snapshotWritten = window->Snapshot(options.snapshot, &error);
-    if (!snapshotWritten) err << "brelvo-host: cannot write the snapshot " << options.snapshot << ": " << error << "\n";
+  if (window && !options.snapshot.empty() && !window->Snapshot(snapshot.mPath, &error)) {
+    editor.Close(instance.get());
+    err << "brelvo-host: cannot write the snapshot " << options.snapshot << ": " << error << "\n";
+    return kExitFailure;
   }
-  if (window) {
-    instance->SetViewContainer(nullptr);
-    window.reset();
-  }
-  if (hasDisplay && !virtualDisplay.Name().empty()) HostEditorWindow::CloseDisplay();
-  virtualDisplay.Stop();
-  if (!options.snapshot.empty() && !snapshotWritten) return kExitFailure;
+  const bool editorOpened = window != nullptr;
+  editor.Close(instance.get());
 
   const std::vector<HostParameterInfo> all = instance->ListParameters();
   // The plug-in writes the outputs of its current mode ("Type"): those are the ones shown; all of
@@ -879,7 +922,8 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   else
     out << "The editor could not be opened (" << editorError
         << "), so the meter output parameters were not written: they keep the values below.\n";
-  if (snapshotWritten) out << "The editor's window as it was on screen at the end: " << options.snapshot << "\n";
+  if (!options.snapshot.empty())
+    out << "The editor's window as it was on screen at the end: " << options.snapshot << "\n";
 
   if (!readouts.empty()) {
     out << "Readouts as the editor shows them" << (mode.empty() ? "" : " in \"" + mode + "\" mode") << ":\n";
@@ -931,7 +975,7 @@ int Gui(const Options& options, std::ostream& out, std::ostream& err)
       << source.Description() << "\n  through the effect in real time, looping; close the window to stop"
       << closing.str() << ".\n"
       << std::flush;
-  window->Run(options.seconds);
+  window->Run(options.seconds, [&instance] { instance->SetViewContainer(nullptr); });
 
   // As a host ends: the editor first, then the audio, then the instance and the module.
   instance->SetViewContainer(nullptr);

@@ -3,7 +3,10 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+
+#include "host/HostFiles.h"
 
 namespace {
 
@@ -36,6 +39,15 @@ bool HostEditorWindow::OpenDisplay(std::string* error)
 void HostEditorWindow::CloseDisplay()
 {
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
+}
+
+void HostEditorWindow::MovePointer(int x, int y)
+{
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return;
+  gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)), gdk_display_get_default_screen(display),
+                  x, y);
+  gdk_display_flush(display);
 }
 
 HostEditorWindow::HostEditorWindow(const std::string& title)
@@ -87,16 +99,47 @@ void HostEditorWindow::Pump(double seconds)
   } while (Clock::now() < end);
 }
 
-void HostEditorWindow::Run(double seconds, const std::function<bool()>& done)
+void HostEditorWindow::Run(double seconds, const std::function<void()>& endEditor)
 {
   const auto end = Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
-  while (!mCloseRequested && (seconds <= 0.0 || Clock::now() < end) && !(done && done())) {
+  // A timer of the default main context fires in the editor's own loops as well as in this one.
+  // Once the editor is closed it opens no more of them.
+  struct Deadline
+  {
+    const std::function<void()>& endEditor;
+    guint source = 0;
+  } deadline{endEditor};
+  if (seconds > 0.0 && endEditor)
+    deadline.source = g_timeout_add(
+        guint(std::ceil(seconds * 1000.0)),
+        +[](gpointer data) -> gboolean {
+          Deadline* state = static_cast<Deadline*>(data);
+          state->source = 0;
+          state->endEditor();
+          return G_SOURCE_REMOVE;
+        },
+        &deadline);
+  while (!mCloseRequested && (seconds <= 0.0 || Clock::now() < end)) {
     while (g_main_context_iteration(nullptr, FALSE)) {}
     g_usleep(1000);
   }
+  if (deadline.source) g_source_remove(deadline.source);
 }
 
-bool HostEditorWindow::Snapshot(const std::string& path, std::string* error)
+namespace {
+
+// Where a PNG encoder writes: a file that replaces its target once complete.
+gboolean WriteToFile(const gchar* bytes, gsize count, GError** failure, gpointer data)
+{
+  std::string reason;
+  if (static_cast<ReplacingFile*>(data)->Write(bytes, count, &reason)) return TRUE;
+  g_set_error(failure, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s", reason.c_str());
+  return FALSE;
+}
+
+}  // namespace
+
+bool HostEditorWindow::Snapshot(const std::string& target, std::string* error)
 {
   GdkWindow* window = gtk_widget_get_window(mWindow);
   if (!window || !gtk_widget_get_mapped(mWindow)) {
@@ -104,19 +147,32 @@ bool HostEditorWindow::Snapshot(const std::string& path, std::string* error)
     return false;
   }
   Pump(0.05);
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
+  // The pixels are read from the screen: a part of the window off the screen would read as black.
+  int x = 0, y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  const int width = gdk_window_get_width(window), height = gdk_window_get_height(window);
+  GdkWindow* root = gdk_get_default_root_window();
+  const int screenWidth = gdk_window_get_width(root), screenHeight = gdk_window_get_height(root);
+  if (x < 0 || y < 0 || x + width > screenWidth || y + height > screenHeight) {
+    *error = "the editor's window (" + std::to_string(width) + " x " + std::to_string(height) + " at " +
+             std::to_string(x) + ", " + std::to_string(y) + ") does not lie wholly on the screen (" +
+             std::to_string(screenWidth) + " x " + std::to_string(screenHeight) + "), so its picture would be cut off";
+    return false;
+  }
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, width, height);
   if (!shot) {
     *error = "the window's pixels could not be read from the screen";
     return false;
   }
+  ReplacingFile file;
   GError* failure = nullptr;
-  const bool saved = gdk_pixbuf_save(shot, path.c_str(), "png", &failure, nullptr);
+  const bool saved = file.Open(target, error) &&
+                     gdk_pixbuf_save_to_callback(shot, WriteToFile, &file, "png", &failure, nullptr) &&
+                     file.Commit(error);
   g_object_unref(shot);
-  if (!saved) {
-    *error = failure ? failure->message : "the file could not be written";
-    if (failure) g_error_free(failure);
-    return false;
+  if (failure) {
+    *error = failure->message;
+    g_error_free(failure);
   }
-  return true;
+  return saved;
 }

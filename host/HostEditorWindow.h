@@ -17,6 +17,8 @@ public:
   static bool OpenDisplay(std::string* error);
   // Disconnects from the display (before a display the harness started goes away).
   static void CloseDisplay();
+  // Moves the pointer to (x, y) on the screen.
+  static void MovePointer(int x, int y);
 
   explicit HostEditorWindow(const std::string& title);
   ~HostEditorWindow() override;
@@ -34,14 +36,17 @@ public:
   // True once the user asked to close the window (it stays until the harness destroys it).
   bool CloseRequested() const { return mCloseRequested; }
 
-  // Runs the main loop until the window is closed, the time is up (seconds <= 0: no limit) or
-  // done() holds (when given).
-  void Run(double seconds, const std::function<bool()>& done = nullptr);
+  // Runs the main loop until the window is closed or the time is up (seconds <= 0: no limit). The
+  // editor's popup menus and modal dialogs run loops of their own; when the time is up while one
+  // runs, endEditor (when given) is called from inside it to close the editor, which ends them.
+  void Run(double seconds, const std::function<void()>& endEditor = nullptr);
   // Runs the main loop for the given time.
   static void Pump(double seconds);
 
-  // Writes the window's pixels as they are on the screen to a PNG file.
-  bool Snapshot(const std::string& path, std::string* error);
+  // Writes the window's pixels as they are on the screen to a PNG file, beside target (a resolved
+  // path, FileIdentity::mPath) first and in its place once complete. A window not wholly on the
+  // screen is refused: its picture would be cut off.
+  bool Snapshot(const std::string& target, std::string* error);
 
 private:
   GtkWidget* mWindow;

@@ -4,19 +4,114 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+// After the test framework: Xlib defines None and Bool as macros.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef None
+#undef Bool
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <string>
+#include <thread>
 
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 ProgramRun RunHost(const std::vector<std::string>& args, const std::string& display)
 {
   ProgramSetup setup;
   setup.environment.push_back({"DISPLAY", display});
   return RunProgram(BRELVO_HOST_PROGRAM, args, setup);
+}
+
+// Waits until done() holds, at most the given time; done()'s last answer.
+template <typename Condition>
+bool WaitUntil(Condition done, double seconds)
+{
+  const auto end = Clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000.0));
+  while (!done()) {
+    if (Clock::now() >= end) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid)
+{
+  std::vector<pid_t> children;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = proc ? readdir(proc) : nullptr) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;  // not a process
+    const std::string stat = ReadTextFile(std::string("/proc/") + entry->d_name + "/stat");
+    const size_t end = stat.rfind(')');  // after the command name, which may hold anything
+    int parent = 0;
+    if (end != std::string::npos && std::sscanf(stat.c_str() + end + 1, " %*c %d", &parent) == 1 && parent == pid)
+      children.push_back(pid_t(std::atoi(entry->d_name)));
+  }
+  if (proc) closedir(proc);
+  return children;
+}
+
+// True once the process has ended (a zombie nobody reaped counts as ended).
+bool Ended(pid_t pid)
+{
+  const std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  return end == std::string::npos || stat.compare(end + 1, 3, " Z ") == 0;
+}
+
+// The viewable top-level windows of process pid on the display (by _NET_WM_PID).
+std::vector<Window> WindowsOf(Display* display, pid_t pid)
+{
+  std::vector<Window> windows;
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return windows;
+  for (unsigned i = 0; i < count; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XWindowAttributes attributes;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && items == 1 && *reinterpret_cast<unsigned long*>(data) == (unsigned long)pid &&
+        XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+      windows.push_back(children[i]);
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return windows;
+}
+
+// A click at (x, y) in the window, as the user's mouse makes it.
+void Click(Display* display, Window window, int x, int y)
+{
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 20);
+  XFlush(display);
+}
+
+void PressKey(Display* display, KeySym key)
+{
+  XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, 0);
+  XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, 20);
+  XFlush(display);
 }
 
 std::string CurrentDisplay()
@@ -105,6 +200,149 @@ TEST(EditorCommands, GuiWithoutADisplaySaysSo)
   EXPECT_NE(wrong.err.find("at most one audio file"), std::string::npos) << wrong.err;
   EXPECT_EQ(RunHost({"gui", "--scale", "4"}, "").status, 2);
   EXPECT_EQ(RunHost({"render", "--json"}, "").status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's popup menus and modal dialogs run loops of their own; gui closes at the time asked
+// all the same, and says how long it played.
+TEST(EditorCommands, GuiClosesAtTheTimeAskedWithAMenuOrADialogOpen)
+{
+  ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
+  Display* display = XOpenDisplay(CurrentDisplay().c_str());
+  ASSERT_TRUE(display);
+  const struct
+  {
+    const char* what;
+    int x, y;                  // the control clicked, in the window
+    std::vector<KeySym> keys;  // then typed into its menu
+  } cases[] = {
+      {"the mode's popup menu", 29, 74, {}},
+      {"the About box of the help menu", 560, 56, {XK_Down, XK_Down, XK_Return}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramSetup setup;
+    setup.environment.push_back({"DISPLAY", CurrentDisplay()});
+    setup.timeoutSeconds = 40;
+    const auto start = Clock::now();
+    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "--seconds", "6"}, setup);
+    EXPECT_TRUE(WaitUntil([&] { return WindowsOf(display, running.pid).size() == 1; }, 20.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // drawn and taking input
+    const std::vector<Window> windows = WindowsOf(display, running.pid);
+    if (windows.size() == 1) {
+      Click(display, windows[0], c.x, c.y);
+      for (KeySym key : c.keys) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        PressKey(display, key);
+      }
+      // The menu or the dialog is a window of its own.
+      EXPECT_TRUE(WaitUntil([&] { return WindowsOf(display, running.pid).size() >= 2; }, 3.0));
+    }
+    const ProgramRun run = FinishProgram(running);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_NE(run.out.find("Played "), std::string::npos) << run.out;
+  }
+  XCloseDisplay(display);
+}
+
+// A measure ended by a signal stops the virtual display it started.
+TEST(EditorCommands, MeasureEndedByASignalStopsItsVirtualDisplay)
+{
+  TempFolder folder;
+  const std::string input = folder.File("long.wav");
+  ASSERT_TRUE(WriteWav(input, TestSignal(1, 2880000), 48000));  // a minute
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ProgramSetup setup;
+    setup.environment.push_back({"DISPLAY", ""});
+    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"measure", input, "--block", "1"}, setup);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadTextFile(running.errPath).find("started a virtual display") != std::string::npos; }, 20.0));
+    const std::vector<pid_t> children = ChildrenOf(running.pid);
+    EXPECT_EQ(children.size(), 1u);
+    kill(running.pid, signal);
+    const ProgramRun run = FinishProgram(running);
+    EXPECT_EQ(run.status, 128 + signal) << run.err;
+    for (pid_t child : children) {
+      EXPECT_TRUE(WaitUntil([&] { return Ended(child); }, 10.0)) << "the virtual display " << child << " still runs";
+      if (!Ended(child)) kill(child, SIGKILL);
+    }
+  }
+}
+
+// Without a display to show the editor on, measure reads nothing: it fails with the reason and
+// prints no readings.
+TEST(EditorCommands, MeasureWithoutItsEditorFailsAndPrintsNoReadings)
+{
+  const struct
+  {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> environment;
+    const char* reason;
+  } cases[] = {
+      {"a display that cannot be opened", {{"DISPLAY", ":97"}}, "cannot open the display :97"},
+      {"no Xvfb on the PATH",
+       {{"DISPLAY", ""}, {"PATH", "/nonexistent"}},
+       "DISPLAY is not set, and Xvfb, which would give a virtual display, is not on the PATH"},
+  };
+  for (const auto& c : cases) {
+    for (const char* format : {"--json", "--block=1024"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + format);
+      ProgramSetup setup;
+      setup.environment = c.environment;
+      const ProgramRun run = RunProgram(BRELVO_HOST_PROGRAM, {"measure", format}, setup);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(run.err.find(std::string("cannot measure: the editor could not be opened: ") + c.reason),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+// The largest editor window fits the virtual display whole, and closing the display leaves GTK
+// nothing to warn about (the pointer would lie inside such a window).
+TEST(EditorCommands, MeasureAtTheLargestScaleWritesTheWholeWindowAndClosesQuietly)
+{
+  TempFolder folder;
+  const std::string snapshot = folder.File("large.png");
+  const ProgramRun run = RunHost({"measure", "--set", "GUI Scale=3", "--snapshot", snapshot}, "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("CRITICAL"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("WARNING"), std::string::npos) << run.err;
+  GError* error = nullptr;
+  GdkPixbuf* image = gdk_pixbuf_new_from_file(snapshot.c_str(), &error);
+  ASSERT_TRUE(image) << (error ? error->message : "");
+  ASSERT_EQ(gdk_pixbuf_get_width(image), 1848);
+  ASSERT_EQ(gdk_pixbuf_get_height(image), 1056);
+  // The panel in the lower right corner, past 1280 x 1024, is drawn: not black.
+  const guchar* pixel =
+      gdk_pixbuf_get_pixels(image) + 1050 * gdk_pixbuf_get_rowstride(image) + 1840 * gdk_pixbuf_get_n_channels(image);
+  EXPECT_GT(int(pixel[0]) + pixel[1] + pixel[2], 100);
+  g_object_unref(image);
+}
+
+// A window the screen does not hold whole gives no picture: measure fails and the file that was
+// there stays as it was.
+TEST(EditorCommands, MeasureWritesNoPartOfAPictureAsAWhole)
+{
+  TempFolder folder;
+  const std::string snapshot = folder.File("editor.png");
+  WriteWav(snapshot, TestSignal(1, 10), 48000);  // any file that was there before
+  const std::string before = ReadTextFile(snapshot);
+  const ProgramRun run = RunProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 640x480x24", BRELVO_HOST_PROGRAM,
+                                                          "measure", "--set", "GUI Scale=2", "--snapshot", snapshot});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("does not lie wholly on the screen (640 x 480), so its picture would be cut off"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadTextFile(snapshot), before);
+  EXPECT_EQ(run.out, "");
 }
 
 }  // namespace
