@@ -23,6 +23,8 @@
 #include "host/MeasureProgramme.h"
 #include "host/VirtualDisplay.h"
 
+#include "engine/levels/SampleRateRange.h"
+
 namespace {
 
 constexpr int kExitOK = 0;
@@ -312,6 +314,15 @@ std::string DescribedInputCounts(const HostEffect& effect)
   return counts.empty() ? "none" : counts;
 }
 
+// Audio is played only at the rates the plug-in measures at; true (with a message) for any other.
+bool RefuseSampleRate(const std::string& path, int sampleRate, std::ostream& err)
+{
+  if (IsSupportedSampleRate(sampleRate)) return false;
+  err << "brelvo-host: " << path << " has a sample rate of " << sampleRate << " Hz; the plug-in supports "
+      << kLowestSampleRate << " Hz to " << kHighestSampleRate << " Hz\n";
+  return true;
+}
+
 bool LoadModule(HostModule* module, const std::string& path, std::ostream& err)
 {
   std::string error;
@@ -543,6 +554,7 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
     err << "brelvo-host: cannot open " << inPath << ": " << sf_strerror(nullptr) << "\n";
     return kExitFailure;
   }
+  if (RefuseSampleRate(inPath, inInfo.samplerate, err)) return kExitFailure;
 
   HostModule module;
   if (!LoadModule(&module, options.module, err)) return kExitFailure;
@@ -691,6 +703,7 @@ bool LoadPlaySource(const Options& options, PlaySource* source, std::ostream& er
     err << "brelvo-host: " << error << "\n";
     return false;
   }
+  if (RefuseSampleRate(source->mPath, source->mClip.mSampleRate, err)) return false;
   if (!source->mClip.mShortData.empty())
     err << "brelvo-host: warning: " << source->mPath << " ends early: " << source->mClip.mShortData << "; playing the "
         << source->mClip.mFrames << " frames that are there\n";

@@ -5,6 +5,8 @@
 #include "graphics/linux/IGraphicsLinux.h"
 #include "product/BrelvoIdentity.h"
 
+#include "engine/levels/SampleRateRange.h"
+
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -130,9 +132,13 @@ void Brelvo::InitParams()
 
 void Brelvo::ResetDSP()
 {
-  mMeterRefreshSamples = int(mMeterRefreshMs * 0.001 * mSampleRate);
-  mReadoutRefreshSamples = int(mReadoutRefreshMs * 0.001 * mSampleRate);
-  mOutputWriteSamples = int(0.001 * mOutputWriteMs * mSampleRate);
+  // The meters refuse a rate outside the range they support, and they then show no value; the
+  // refresh periods, which need not fit an int at such a rate, are then 0 (due at every call).
+  mMetering = IsSupportedSampleRate(mSampleRate);
+  const double rate = mMetering ? mSampleRate : 0.0;
+  mMeterRefreshSamples = int(mMeterRefreshMs * 0.001 * rate);
+  mReadoutRefreshSamples = int(mReadoutRefreshMs * 0.001 * rate);
+  mOutputWriteSamples = int(0.001 * mOutputWriteMs * rate);
   mMeterRefreshCount = mReadoutRefreshCount = mOutputWriteCount = 0;
 
   // Build the new set completely, then publish it; the old one is freed once no reader holds it.

@@ -174,6 +174,8 @@ public:
   RMSMeter* mRMSMeter = nullptr;
   LoudnessMeter* mLoudnessMeter = nullptr;
   DialogLoudnessMeter* mDialogMeter = nullptr;
+  // False at a sample rate the meters refuse: the audio callback then only passes audio through.
+  bool mMetering = false;
   WeightingFilter mWeightingFilters[6];
   WDL_TypedBuf<int> mModeGroups[3];  // control indices of the three mode groups
   std::atomic<bool> mOutputWriteDue{false};

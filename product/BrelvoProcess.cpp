@@ -82,7 +82,7 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
         std::fill(x[k], x[k] + frames, 0.0);
       }
     }
-    if (type == kTypeRMS) {
+    if (type == kTypeRMS && mMetering) {
       if (measure) {
         double y[kPositions][kChunk];
         double* const weighted[kPositions] = {y[0], y[1], y[2], y[3], y[4], y[5]};
@@ -92,11 +92,11 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
       }
       mRMSMeter->ProcessPeakBlock(config, chunk, frames);
     }
-    if (type == kTypeEBU) {
+    if (type == kTypeEBU && mMetering) {
       mLoudnessMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
       mLoudnessMeter->ProcessLoudnessBlock(config, measure, chunk, frames);
     }
-    if (type == kTypeDIAL) {
+    if (type == kTypeDIAL && mMetering) {
       mDialogMeter->ProcessPeakBlock(config, truePeakSwitch, chunk, frames);
       mDialogMeter->ProcessLoudnessBlock(config, measure, chunk, frames);
     }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/dialog/SpeechDetector.h"
+#include "engine/levels/SampleRateRange.h"
 
 bool DialogGate::Init(int capacity, int blockLength, double sampleRate)
 {
@@ -14,7 +15,7 @@ bool DialogGate::Init(int capacity, int blockLength, double sampleRate)
   mDetector.Release();
   mWarmDetector.Release();
 
-  const int rate = static_cast<int>(sampleRate);
+  const int rate = IsSupportedSampleRate(sampleRate) ? static_cast<int>(sampleRate) : 0;
   const bool supported = rate == 32000 || rate == 44100 || rate == 48000;
   if (!supported || capacity <= 0 || blockLength <= 0) {
     Disable();

@@ -4,10 +4,12 @@
 #include <new>
 
 #include "engine/levels/ProcessorFeatures.h"
+#include "engine/levels/SampleRateRange.h"
 
 bool BlockBuffer::Init(double ms, double sampleRate)
 {
-  const int length = static_cast<int>(ms * 0.001 * sampleRate);
+  const double samples = ms * 0.001 * sampleRate;
+  const int length = IsSupportedSampleRate(sampleRate) && FitsSampleCount(samples) ? static_cast<int>(samples) : 0;
   mData.reset(length > 0 ? new (std::nothrow) float[static_cast<size_t>(length)]() : nullptr);
   mLength = mData ? length : 0;
   mWritePos = 0;
@@ -25,8 +27,7 @@ bool DialogLoudnessMeter::Init(double sampleRate, double sWindowMs)
   // The S-window's hop is 100 ms of the window, give or take a sample: (1 - overlap) x S with
   // the overlap 1 - 100 / S, evaluated left to right.
   const double hopSamples = (1.0 - (1.0 - 100.0 / sWindowMs)) * sWindowMs * 0.001 * sampleRate;
-  bool allocated =
-      InitFrontEnd(sampleRate, static_cast<int>(sWindowMs * 0.001 * sampleRate), static_cast<int>(hopSamples));
+  bool allocated = InitFrontEnd(sampleRate, sWindowMs * 0.001 * sampleRate, hopSamples);
   allocated &= mBlock.Init(100.0, sampleRate);
   mGate.Init(36000, mBlock.mLength, sampleRate);
   allocated &= mDialogRange.Init(36000, -70.0, -144.0, 10.0, 95.0);

@@ -13,7 +13,8 @@ struct BlockBuffer
   int mLength = 0;    // samples per block; 0 until Init succeeds
   int mWritePos = 0;  // index of the next sample
 
-  // Replaces the array by a zeroed one of int(ms x 0.001 x sampleRate) samples.
+  // Replaces the array by a zeroed one of int(ms x 0.001 x sampleRate) samples. Returns false,
+  // leaving no array, when that cannot be had or the rate is not supported.
   bool Init(double ms, double sampleRate);
   void Reset();
 };
@@ -31,8 +32,9 @@ struct DialogLoudnessMeter : LoudnessFrontEnd  // its mShortTerm is the S-window
   LoudnessRange mDialogRange;  // S-window values of speech blocks, no relative gate
 
   // Sets every member up for the rate and the S-window length, then resets; also re-initialises
-  // a live meter when the S-window changes. Returns false when a buffer cannot be allocated;
-  // the gate alone being disabled at an unsupported rate is no failure.
+  // a live meter when the S-window changes. Returns false when a buffer cannot be allocated and
+  // at a rate the meters do not support (SampleRateRange.h), where it measures nothing; the gate
+  // alone being disabled at a rate the speech detector does not take is no failure.
   bool Init(double sampleRate, double sWindowMs);
   // Clears the peak measures, then the loudness measures.
   void Reset();

@@ -13,7 +13,9 @@ struct OverIndicator
   double mValue = 0.0;
   int mState = kIdle;
 
-  void Init(double sampleRate);
+  // Returns false at a rate the meters do not support (SampleRateRange.h): the lamp then lights
+  // and goes dark with its input, without hold or release.
+  bool Init(double sampleRate);
   void Reset();
 
   void Process(double envelope)

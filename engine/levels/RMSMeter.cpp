@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/levels/LevelConversions.h"
+#include "engine/levels/SampleRateRange.h"
 
 // Channel weights of the window power by weighting selection and channel configuration.
 const double RMSMeter::kNoWeights[kChannels] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
@@ -10,24 +11,31 @@ const double RMSMeter::kBS1770SixChannels[kChannels] = {1.0, 1.0, 1.0, 0.0, 1.41
 const double RMSMeter::kLeqMSixChannels[kChannels] = {1.0, 1.0, 1.0, 0.5, 0.5, 1.0};
 const double RMSMeter::kLeqMFourChannels[kChannels] = {1.0, 1.0, 1.0, 0.5, 1.0, 1.0};
 
-void RMSMeter::Init(double minWindowMs, double maxWindowMs, double sampleRate)
+bool RMSMeter::Init(double minWindowMs, double maxWindowMs, double sampleRate)
 {
-  mSampleRate = sampleRate;
+  const double capacity = maxWindowMs * 0.001 * sampleRate;
+  const bool supported = IsSupportedSampleRate(sampleRate) && FitsSampleCount(capacity) &&
+                         FitsSampleCount(minWindowMs * 0.001 * sampleRate);
+  // Without a rate every window length works out as 0 samples.
+  mSampleRate = supported ? sampleRate : 0.0;
   mMinWindowMs = minWindowMs;
   mMaxWindowMs = maxWindowMs;
-  mCapacity = static_cast<int>(maxWindowMs * 0.001 * sampleRate);
+  mCapacity = supported ? static_cast<int>(capacity) : 0;
   // Zeroed once here; Reset never needs to clear it again.
   mBuffer.reset(mCapacity > 0 ? new (std::nothrow) double[mCapacity]() : nullptr);
   if (!mBuffer) mCapacity = 0;
-  SetWindow(minWindowMs, static_cast<int>(minWindowMs * 0.001 * sampleRate));
-  for (TruePeakOversampler& oversampler : mTruePeak) oversampler.Init(sampleRate);
+  SetWindow(minWindowMs, supported ? static_cast<int>(minWindowMs * 0.001 * sampleRate) : 0);
   mPeakOffsetDb = 0.0;
   mLevelOffsetDb = 0.0;
-  for (int k = 0; k < kChannels; ++k) {
-    mPeak[k].Init(sampleRate);
-    mOver[k].Init(sampleRate);
+  if (supported) {
+    for (int k = 0; k < kChannels; ++k) {
+      mTruePeak[k].Init(sampleRate);
+      mPeak[k].Init(sampleRate);
+      mOver[k].Init(sampleRate);
+    }
   }
   Reset();
+  return supported && mBuffer != nullptr;
 }
 
 // A window that does not fit the ring (only when the allocation failed) is not run.

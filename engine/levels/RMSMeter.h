@@ -47,7 +47,11 @@ struct RMSMeter
   PeakEnvelope mPeak[kChannels];
   OverIndicator mOver[kChannels];
 
-  void Init(double minWindowMs, double maxWindowMs, double sampleRate);
+  // Sets the meter up for the rate with a ring for the longest window, then resets. Returns false
+  // when the ring cannot be allocated, and at a rate it does not support (SampleRateRange.h) or
+  // one whose longest window does not fit a sample count: it then has no window and keeps no
+  // rate, and its peak measures stay as they were set up before.
+  bool Init(double minWindowMs, double maxWindowMs, double sampleRate);
   void Reset();
   void SetWindowLength(double ms);
   void SetMeterMode(int mode);

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/levels/SampleRateRange.h"
 #include "engine/levels/SectionLanes.h"
 
-bool LoudnessFrontEnd::InitFrontEnd(double sampleRate, int shortTermLength, int shortTermHop)
+bool LoudnessFrontEnd::InitFrontEnd(double sampleRate, double shortTermSamples, double shortTermHopSamples)
 {
+  if (!IsSupportedSampleRate(sampleRate) || !FitsSampleCount(shortTermSamples) ||
+      !FitsSampleCount(shortTermHopSamples)) {
+    mMomentary = MeanSquareWindow();
+    mShortTerm = MeanSquareWindow();
+    return false;
+  }
   for (int k = 0; k < kChannels; ++k) {
     mKShelf[k].Design(sampleRate, kKWeightingShelf);
     mKHighPass[k].Design(sampleRate, kKWeightingHighPass);
@@ -15,7 +22,7 @@ bool LoudnessFrontEnd::InitFrontEnd(double sampleRate, int shortTermLength, int 
     mOver[k].Init(sampleRate);
   }
   bool allocated = mMomentary.Init(static_cast<int>(0.4 * sampleRate), static_cast<int>(0.1 * sampleRate));
-  allocated &= mShortTerm.Init(shortTermLength, shortTermHop);
+  allocated &= mShortTerm.Init(static_cast<int>(shortTermSamples), static_cast<int>(shortTermHopSamples));
   allocated &= mRange.Init(36000, -70.0, -20.0, 10.0, 95.0);
   return allocated;
 }

@@ -26,9 +26,11 @@ struct LoudnessFrontEnd
   LoudnessRange mRange;         // full short-window values, gates -70 LUFS and -20 LU
 
   // Designs the filters, sets the peak measures up for the rate, allocates the windows (the short
-  // one with the given length and hop in samples) and the range. Returns false when a window or
-  // the range cannot be allocated. Leaves resetting to the meter.
-  bool InitFrontEnd(double sampleRate, int shortTermLength, int shortTermHop);
+  // one with the given length and hop in samples, truncated) and the range. Returns false when a
+  // window or the range cannot be allocated, and when the rate is not supported or a length does
+  // not fit a sample count: the windows are then left without buffers and the filters and peak
+  // measures untouched. Leaves resetting to the meter.
+  bool InitFrontEnd(double sampleRate, double shortTermSamples, double shortTermHopSamples);
   // True peaks, bar levels and over lamps back to nothing.
   void ResetPeaks();
   // Filter states to zero (the coefficients stay), both windows and the range emptied.

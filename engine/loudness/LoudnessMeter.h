@@ -15,7 +15,8 @@ struct LoudnessMeter : LoudnessFrontEnd
   GatedIntegrator mIntegrated;
 
   // Sets every member up for the rate, then resets. Returns false when the windows or rings
-  // cannot be allocated; the meter then measures peaks only.
+  // cannot be allocated; the meter then measures peaks only. Returns false too at a rate it does
+  // not support (SampleRateRange.h): its windows then measure nothing.
   bool Init(double sampleRate);
   void Reset();
 

@@ -79,6 +79,28 @@ TEST_F(BrelvoHostTest, ClearErrorsWithNonZeroExit)
   EXPECT_NE(help.out.find("render IN.wav OUT.wav"), std::string::npos);
 }
 
+// A file at a rate the plug-in does not support is refused with the range it supports, before
+// anything is rendered or written.
+TEST_F(BrelvoHostTest, RefusesFilesAtUnsupportedSampleRates)
+{
+  for (int rate : {1, 7999, 384001, 10000000, 2000000000}) {
+    SCOPED_TRACE(rate);
+    const std::string file = folder.File("rate.wav");
+    ASSERT_TRUE(WriteWav(file, TestSignal(2, 4800), rate));
+    const std::vector<std::string> commands[] = {{"render", file, output}, {"measure", file}, {"gui", file}};
+    for (const std::vector<std::string>& args : commands) {
+      const HostRun run = RunHost(args);
+      EXPECT_EQ(run.status, 1) << args[0];
+      EXPECT_NE(run.err.find("has a sample rate of " + std::to_string(rate) +
+                             " Hz; the plug-in supports 8000 Hz to "
+                             "384000 Hz"),
+                std::string::npos)
+          << run.err;
+    }
+    EXPECT_FALSE(std::ifstream(output).good()) << "nothing is written";
+  }
+}
+
 TEST_F(BrelvoHostTest, RenderSetsParametersByTextOrNumberAndBypasses)
 {
   struct Case

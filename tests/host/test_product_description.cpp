@@ -2,20 +2,32 @@
 // host stores with a session to find the plug-in again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
+#include <vector>
 
+#include "host/HostInstance.h"
 #include "host/HostModule.h"
 
 namespace {
 
-TEST(ProductModule, DescribesTheProductsIdentity)
+// The product module, loaded through its entry points.
+struct ProductModule : ::testing::Test
 {
+  void SetUp() override
+  {
 #ifndef BRELVO_MODULE_PATH
-  GTEST_SKIP() << "the product module is not part of this build";
+    GTEST_SKIP() << "the product module is not part of this build";
 #else
+    std::string error;
+    ASSERT_TRUE(module.Load(BRELVO_MODULE_PATH, &error)) << error;
+#endif
+  }
   HostModule module;
-  std::string error;
-  ASSERT_TRUE(module.Load(BRELVO_MODULE_PATH, &error)) << error;
+};
+
+TEST_F(ProductModule, DescribesTheProductsIdentity)
+{
   const HostCollection& collection = *module.Description();
   EXPECT_EQ(collection.mManufacturerNames, std::vector<std::string>{"Ostrane"});
   EXPECT_EQ(collection.mPackageNames, std::vector<std::string>{"Brelvo"});
@@ -53,7 +65,34 @@ TEST(ProductModule, DescribesTheProductsIdentity)
     ASSERT_NE(component.FindField(7), nullptr);
     EXPECT_EQ(component.FindField(7)->mKind, HostField::kMIDINode);
   }
-#endif
+}
+
+// A host may offer any sample rate: at one the meters refuse, the product initialises through its
+// entry points and passes the audio through bit for bit in every mode.
+TEST_F(ProductModule, PassesAudioThroughAtRatesTheMetersRefuse)
+{
+  const HostEffect& effect = *module.Effect();
+  const HostComponent& stereo = *effect.mComponents[1];
+  constexpr int kFrames = 4800;
+  std::vector<float> left(kFrames), right(kFrames), outLeft(kFrames), outRight(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    left[size_t(i)] = 0.9f * std::sin(0.01f * float(i));
+    right[size_t(i)] = -0.3f * std::sin(0.07f * float(i));
+  }
+  const float* inputs[] = {left.data(), right.data()};
+  float* outputs[] = {outLeft.data(), outRight.data()};
+  std::string error;
+  for (double rate : {std::nan(""), 0.0, 1.0, 2e9}) {
+    SCOPED_TRACE(rate);
+    std::unique_ptr<HostInstance> instance = HostInstance::Create(effect, stereo, rate, &error);
+    ASSERT_TRUE(instance) << error;
+    for (const char* mode : {"Type=RMS", "Type=EBU", "Type=DIAL"}) {
+      ASSERT_EQ(instance->SetParameterFromAssignment(mode, &error), HostInstance::Assignment::kApplied) << error;
+      instance->Render(inputs, outputs, kFrames);
+      EXPECT_EQ(outLeft, left) << mode;
+      EXPECT_EQ(outRight, right) << mode;
+    }
+  }
 }
 
 }  // namespace

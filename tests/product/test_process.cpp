@@ -257,6 +257,39 @@ TEST(Process, ResetRebuildsOnlyOnChangedRateOrBlockSize)
   EXPECT_EQ(plug.mMeterRefreshSamples, 4800);
 }
 
+// A host may run the plug-in at a rate the meters refuse: the audio passes through bit for bit in
+// every mode, nothing is measured, and at a supported rate the meters measure again.
+TEST(Process, AtARefusedSampleRateAudioPassesThroughUnmeasured)
+{
+  ScopedDataHome home;
+  TestBrelvo plug;
+  plug.Connect(2, 2);
+  const int n = 1500;
+  std::vector<std::vector<double>> in(2);
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < n; ++i) in[k].push_back(0.9 * std::sin(0.01 * (k + 1) * i) + 1e-300 * i);
+  for (double rate : {0.0, 1.0, -44100.0, std::nan(""), 1e7, 2e9}) {
+    SCOPED_TRACE(rate);
+    plug.SetSampleRate(rate);
+    plug.Reset();
+    for (int type : {kTypeRMS, kTypeEBU, kTypeDIAL}) {
+      plug.SetFromHost(kType, type);
+      auto out = Buffers(2, n, 7.0);
+      plug.Render(in, out, n);
+      for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < n; ++i) ASSERT_EQ(out[k][i], in[k][i]) << "mode " << type << " position " << k;
+    }
+    EXPECT_EQ(plug.mRMSMeter->mPeak[0].mMax, 0.0);
+    EXPECT_EQ(plug.mLoudnessMeter->mPeak[0].mMax, 0.0);
+    EXPECT_EQ(plug.mDialogMeter->mPeak[0].mMax, 0.0);
+  }
+  plug.SetSampleRate(48000.0);
+  plug.Reset();
+  auto out = Buffers(2, n, 0.0);
+  plug.Render(in, out, n);
+  EXPECT_GT(plug.mDialogMeter->mPeak[0].mMax, 0.8);
+}
+
 TEST(Process, ActivationResetsOnlyForTheOneHostWithSyncOn)
 {
   ScopedDataHome home;
