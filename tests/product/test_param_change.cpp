@@ -144,9 +144,11 @@ TEST(ParamChange, WindowsResetAndTheirSpecialRules)
   plug.SetFromHost(kGUIScale, 1.5);
   EXPECT_FALSE(plug.mResizePending);
 
-  // Indices that are neither parameters nor commands do nothing.
+  // Indices that are neither parameters nor commands do nothing: the gaps around the commands.
   MeasureSomething(plug);
-  for (int index : {-1, 44, 45, 61, 63, 1000}) plug.OnParamChange(index);
+  for (int index :
+       {-1, int(kNumParams), kCmdMatchRMSIntegrated - 1, kCmdResetScale + 1, kCmdSaveDefaultPreset + 1, 1000})
+    plug.OnParamChange(index);
   EXPECT_FALSE(WasReset(plug));
 }
 
@@ -236,7 +238,7 @@ namespace {
 
 struct MatchCase
 {
-  int command;    // the index the match button sends
+  int command;    // the command the match button sends
   int gainIndex;  // the gain it sets
   double gain;    // reference minus the one measure set below
   void (*measure)(TestBrelvo&);
@@ -245,47 +247,52 @@ struct MatchCase
 // Each case sets only the measure its command reads, so a command reading another one finds no
 // value and changes nothing. References: -18 dBFS, -23 LUFS, -24 LKFS.
 const MatchCase kMatchCases[] = {
-    {46, kRMSGain, 6.3, [](TestBrelvo& p) { p.mRMSMeter->mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0); }},
-    {47, kRMSGain, 12.0, [](TestBrelvo& p) { p.mRMSMeter->mMeanSquareMax = std::pow(10.0, -30.0 / 10.0); }},
-    {48, kRMSGain, -12.0, [](TestBrelvo& p) { p.mRMSMeter->mSamplePeakMax = AmplitudeOfDb(-6.0); }},
-    {49, kRMSGain, -15.0, [](TestBrelvo& p) { p.mRMSMeter->mTruePeak[4].mMax = AmplitudeOfDb(-3.04); }},
-    {50, kEBUGain, 7.0,
+    {kCmdMatchRMSIntegrated, kRMSGain, 6.3,
+     [](TestBrelvo& p) { p.mRMSMeter->mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0); }},
+    {kCmdMatchRMSMomentaryMax, kRMSGain, 12.0,
+     [](TestBrelvo& p) { p.mRMSMeter->mMeanSquareMax = std::pow(10.0, -30.0 / 10.0); }},
+    {kCmdMatchRMSPeak, kRMSGain, -12.0, [](TestBrelvo& p) { p.mRMSMeter->mSamplePeakMax = AmplitudeOfDb(-6.0); }},
+    {kCmdMatchRMSTruePeak, kRMSGain, -15.0,
+     [](TestBrelvo& p) { p.mRMSMeter->mTruePeak[4].mMax = AmplitudeOfDb(-3.04); }},
+    {kCmdMatchEBUIntegrated, kEBUGain, 7.0,
      [](TestBrelvo& p) {
        p.mLoudnessMeter->mIntegrated.mLoudness = -29.96;
        p.mLoudnessMeter->mIntegrated.mWritePos = 1;
      }},
-    {51, kEBUGain, -3.0,
+    {kCmdMatchEBUShortTermMax, kEBUGain, -3.0,
      [](TestBrelvo& p) {
        p.mLoudnessMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
        p.mLoudnessMeter->mShortTerm.mHasValue = 1;
      }},
-    {52, kEBUGain, 10.0,
+    {kCmdMatchEBUMomentaryMax, kEBUGain, 10.0,
      [](TestBrelvo& p) {
        p.mLoudnessMeter->mMomentary.mMax = PowerOfLoudness(-33.0);
        p.mLoudnessMeter->mMomentary.mHasValue = 1;
      }},
-    {53, kEBUGain, -21.96, [](TestBrelvo& p) { p.mLoudnessMeter->mTruePeak[5].mMax = AmplitudeOfDb(-1.04); }},
-    {54, kDialGain, 6.0,
+    {kCmdMatchEBUTruePeak, kEBUGain, -21.96,
+     [](TestBrelvo& p) { p.mLoudnessMeter->mTruePeak[5].mMax = AmplitudeOfDb(-1.04); }},
+    {kCmdMatchDialIntegrated, kDialGain, 6.0,
      [](TestBrelvo& p) {
        p.mDialogMeter->mGate.mSpeechMeanSquare = PowerOfLoudness(-30.0);
        p.mDialogMeter->mGate.mWritePos = 1;
      }},
-    {55, kDialGain, -4.0,
+    {kCmdMatchDialShortTermMax, kDialGain, -4.0,
      [](TestBrelvo& p) {
        p.mDialogMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
        p.mDialogMeter->mShortTerm.mHasValue = 1;
      }},
-    {56, kDialGain, 16.0,
+    {kCmdMatchDialMomentaryMax, kDialGain, 16.0,
      [](TestBrelvo& p) {
        p.mDialogMeter->mMomentary.mMax = PowerOfLoudness(-40.0);
        p.mDialogMeter->mMomentary.mHasValue = 1;
      }},
-    {57, kDialGain, -21.5, [](TestBrelvo& p) { p.mDialogMeter->mTruePeak[0].mMax = AmplitudeOfDb(-2.5); }},
+    {kCmdMatchDialTruePeak, kDialGain, -21.5,
+     [](TestBrelvo& p) { p.mDialogMeter->mTruePeak[0].mMax = AmplitudeOfDb(-2.5); }},
 };
 
 }  // namespace
 
-TEST(MatchCommands, EachNumberMatchesItsOwnMeasure)
+TEST(MatchCommands, EachCommandMatchesItsOwnMeasure)
 {
   ScopedDataHome home;
   TestBrelvo plug;
