@@ -86,7 +86,7 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
       if (measure) {
         double y[kPositions][kChunk];
         double* const weighted[kPositions] = {y[0], y[1], y[2], y[3], y[4], y[5]};
-        WeightingFilter::ProcessSix(mWeightingFilters, chunk, weighted, frames, RMSMeter::RoutedChannels(config));
+        WeightingFilter::ProcessChannels(mWeightingFilters, chunk, weighted, frames, RMSMeter::RoutedChannels(config));
         mRMSMeter->ProcessTruePeakBlock(config, chunk, frames, truePeakOn);
         mRMSMeter->ProcessRMSBlock(config, channelWeights, {y[0], y[1], y[2], y[3], y[4], y[5]}, frames);
       }

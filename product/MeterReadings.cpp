@@ -33,24 +33,19 @@ double ModeOffset(double db, double offset)
   return db > -144.0 ? offset : 0.0;
 }
 
-double RMSLevelDb(double meanSquare)
+double RoundedRMSLevelDb(double meanSquare)
 {
   return RoundToTenth(AmplitudeToDb(std::sqrt(std::max(0.0, meanSquare))));
 }
 
-double PeakLevelDb(double amplitude)
+double RoundedPeakLevelDb(double amplitude)
 {
   return RoundToTenth(AmplitudeToDb(amplitude));
 }
 
-double LoudnessLevel(double power)
+double RoundedLoudnessLevel(double power)
 {
   return RoundToTenth(PowerToLoudness(power));
-}
-
-double RMSTruePeakMaxAmplitude(const RMSMeter& meter)
-{
-  return LargestTruePeak(meter.mTruePeak);
 }
 
 double LoudnessTruePeakMaxDb(const LoudnessMeter& meter)
@@ -67,10 +62,10 @@ MatchLevel RMSMatchLevel(const RMSMeter& meter, int which)
 {
   double db = -144.0, offset = 0.0;
   switch (which) {
-  case 0: db = RMSLevelDb(meter.mIntegratedMeanSquare), offset = meter.mLevelOffsetDb; break;
-  case 1: db = RMSLevelDb(meter.mMeanSquareMax), offset = meter.mLevelOffsetDb; break;
-  case 2: db = PeakLevelDb(meter.mSamplePeakMax), offset = meter.mPeakOffsetDb; break;
-  case 3: db = PeakLevelDb(RMSTruePeakMaxAmplitude(meter)), offset = meter.mPeakOffsetDb; break;
+  case 0: db = RoundedRMSLevelDb(meter.mIntegratedMeanSquare), offset = meter.mLevelOffsetDb; break;
+  case 1: db = RoundedRMSLevelDb(meter.mMeanSquareMax), offset = meter.mLevelOffsetDb; break;
+  case 2: db = RoundedPeakLevelDb(meter.mSamplePeakMax), offset = meter.mPeakOffsetDb; break;
+  case 3: db = RoundedPeakLevelDb(meter.GetTruePeakMax()), offset = meter.mPeakOffsetDb; break;
   default: return MatchLevel();
   }
   MatchLevel level = Above(db, -144.0);
@@ -82,8 +77,8 @@ template <class Meter>
 static MatchLevel WindowMatchLevel(const Meter& meter, int which)
 {
   switch (which) {
-  case 1: return Above(LoudnessLevel(meter.mShortTerm.mMax), -144.0, meter.mShortTerm.mHasValue != 0);
-  case 2: return Above(LoudnessLevel(meter.mMomentary.mMax), -144.0, meter.mMomentary.mHasValue != 0);
+  case 1: return Above(RoundedLoudnessLevel(meter.mShortTerm.mMax), -144.0, meter.mShortTerm.mHasValue != 0);
+  case 2: return Above(RoundedLoudnessLevel(meter.mMomentary.mMax), -144.0, meter.mMomentary.mHasValue != 0);
   case 3: return Above(AmplitudeToDb(LargestTruePeak(meter.mTruePeak)), -144.0);
   default: return MatchLevel();
   }
@@ -100,5 +95,5 @@ MatchLevel DialogMatchLevel(const DialogLoudnessMeter& meter, int which)
 {
   if (which != 0) return WindowMatchLevel(meter, which);
   const bool holdsBlock = meter.mGate.mWrapped != 0 || meter.mGate.mWritePos > 0;
-  return Above(LoudnessLevel(meter.mGate.mSpeechMeanSquare), -70.0, holdsBlock);
+  return Above(RoundedLoudnessLevel(meter.mGate.mSpeechMeanSquare), -70.0, holdsBlock);
 }

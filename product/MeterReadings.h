@@ -26,14 +26,15 @@ MatchLevel DialogMatchLevel(const DialogLoudnessMeter& meter, int which);
 // floor in every mode. Readouts move their floor by the same amount.
 double ModeOffset(double db, double offset);
 
+// Levels rounded to 0.1 dB, as the readouts show them.
 // RoundToTenth(AmplitudeToDb(sqrt(meanSquare))): an RMS level before its offset.
-double RMSLevelDb(double meanSquare);
+double RoundedRMSLevelDb(double meanSquare);
 // RoundToTenth(AmplitudeToDb(amplitude)).
-double PeakLevelDb(double amplitude);
-// RoundToTenth(PowerToLoudness(power)).
-double LoudnessLevel(double power);
+double RoundedPeakLevelDb(double amplitude);
+// RoundToTenth(PowerToLoudness(power)), in LUFS.
+double RoundedLoudnessLevel(double power);
 
-// AmplitudeToDb of the largest true-peak maximum of the six channels (and 0), unrounded.
-double RMSTruePeakMaxAmplitude(const RMSMeter& meter);
+// AmplitudeToDb of the largest true-peak maximum of the six channels (and 0), unrounded. The RMS
+// meter's is its GetTruePeakMax, an amplitude.
 double LoudnessTruePeakMaxDb(const LoudnessMeter& meter);
 double DialogTruePeakMaxDb(const DialogLoudnessMeter& meter);

@@ -1,5 +1,5 @@
 // The six weighting filters of the RMS meter over blocks as the audio callback runs them: chunks of
-// 256 frames through WeightingFilter::ProcessSix, for every weighting type in stereo and 5.1, and
+// 256 frames through WeightingFilter::ProcessChannels, for every weighting type in stereo and 5.1, and
 // the per-sample filter beside them. Reports frames per second.
 #include <benchmark/benchmark.h>
 
@@ -46,12 +46,12 @@ struct Filters
 };
 
 // Args: weighting type, channels.
-void BM_ProcessSix(benchmark::State& state)
+void BM_ProcessChannels(benchmark::State& state)
 {
   Filters f(state);
   for (auto _ : state) {
     for (int start = 0; start < kFrames; start += kChunk) {
-      WeightingFilter::ProcessSix(
+      WeightingFilter::ProcessChannels(
           f.filters, {f.In(0, start), f.In(1, start), f.In(2, start), f.In(3, start), f.In(4, start), f.In(5, start)},
           {f.Out(0, start), f.Out(1, start), f.Out(2, start), f.Out(3, start), f.Out(4, start), f.Out(5, start)},
           kChunk, f.channels);
@@ -78,7 +78,7 @@ void BM_ProcessSampleBySample(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ProcessSix)->ArgNames({"weighting", "channels"})->ArgsProduct({{1, 2, 3, 4, 5, 6}, {2, 6}});
+BENCHMARK(BM_ProcessChannels)->ArgNames({"weighting", "channels"})->ArgsProduct({{1, 2, 3, 4, 5, 6}, {2, 6}});
 BENCHMARK(BM_ProcessSampleBySample)->ArgNames({"weighting", "channels"})->ArgsProduct({{1, 2}, {2, 6}});
 
 BENCHMARK_MAIN();

@@ -123,7 +123,7 @@ struct Meters
       if (mode == 0) {
         double y[6][kChunk];
         double* const weighted[6] = {y[0], y[1], y[2], y[3], y[4], y[5]};
-        WeightingFilter::ProcessSix(filters, chunk, weighted, count, RMSMeter::RoutedChannels(config));
+        WeightingFilter::ProcessChannels(filters, chunk, weighted, count, RMSMeter::RoutedChannels(config));
         rms.ProcessTruePeakBlock(config, chunk, count, 1.0);
         rms.ProcessRMSBlock(config, weights, {y[0], y[1], y[2], y[3], y[4], y[5]}, count);
         rms.ProcessPeakBlock(config, chunk, count);

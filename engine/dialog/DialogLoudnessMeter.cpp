@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/levels/ProcessorFeatures.h"
+#include "engine/common/ProcessorFeatures.h"
 #include "engine/levels/SampleRateRange.h"
 
 bool BlockBuffer::Init(double ms, double sampleRate)

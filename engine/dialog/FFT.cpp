@@ -1,8 +1,8 @@
 #include "engine/dialog/FFT.h"
 
+#include "engine/common/ProcessorFeatures.h"
+#include "engine/common/VectorLanes.h"
 #include "engine/dialog/FloatVector.h"
-#include "engine/levels/ProcessorFeatures.h"
-#include "engine/levels/VectorLanes.h"
 
 #include <cmath>
 #include <immintrin.h>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/levels/ProcessorFeatures.h"
-#include "engine/levels/VectorLanes.h"
+#include "engine/common/ProcessorFeatures.h"
+#include "engine/common/VectorLanes.h"
 
 namespace {
 

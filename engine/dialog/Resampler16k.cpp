@@ -6,9 +6,9 @@
 #include <immintrin.h>
 #include <utility>
 
+#include "engine/common/ProcessorFeatures.h"
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/FloatVector.h"
-#include "engine/levels/ProcessorFeatures.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/common/ProcessorFeatures.h"
+#include "engine/common/VectorLanes.h"
 #include "engine/levels/LevelConversions.h"
-#include "engine/levels/ProcessorFeatures.h"
-#include "engine/levels/VectorLanes.h"
 
 // In this file a product plus a sum may be computed as one fused multiply-add where the processor
 // path has it: one rounding less, and the feedback step half as long.

@@ -1,6 +1,6 @@
 #include "engine/levels/TruePeakOversampler.h"
 
-#include "engine/levels/ProcessorFeatures.h"
+#include "engine/common/ProcessorFeatures.h"
 
 namespace {
 

@@ -208,8 +208,8 @@ int StagesOf(int type, int (&stages)[WeightingFilter::kStageCount])
 
 }  // namespace
 
-void WeightingFilter::ProcessSix(WeightingFilter (&filters)[6], const double* const (&in)[6], double* const (&out)[6],
-                                 int frames, int channels)
+void WeightingFilter::ProcessChannels(WeightingFilter (&filters)[6], const double* const (&in)[6],
+                                      double* const (&out)[6], int frames, int channels)
 {
   const int count = channels < 0 ? 0 : channels > 6 ? 6 : channels;
   const int type = filters[0].mType;

@@ -68,13 +68,14 @@ struct WeightingFilter
   // Zeroes the state of every stage; coefficients, type and gain stay.
   void ResetState();
 
-  // The first channels of six filters over a block: out[k][i] is what filters[k].Process(in[k][i])
-  // returns, sample after sample, within rounding. Filters of one type run side by side, a channel
-  // in each vector lane (see SectionCascade); filters of mixed types run one by one, exactly;
-  // without weighting the samples are copied as they are. The filters of the other channels are
-  // reset, as if silence had passed through them, and their outputs are not written.
-  static void ProcessSix(WeightingFilter (&filters)[6], const double* const (&in)[6], double* const (&out)[6],
-                         int frames, int channels = 6);
+  // The first `channels` (up to six) of six filters over a block: out[k][i] is what
+  // filters[k].Process(in[k][i]) returns, sample after sample, within rounding. Filters of one
+  // type run side by side, a channel in each vector lane (see SectionCascade); filters of mixed
+  // types run one by one, exactly; without weighting the samples are copied as they are. The
+  // filters of the other channels are reset, as if silence had passed through them, and their
+  // outputs are not written.
+  static void ProcessChannels(WeightingFilter (&filters)[6], const double* const (&in)[6], double* const (&out)[6],
+                              int frames, int channels = 6);
 
   // One sample through the filter. A non-finite sample enters the stages as silence, so that it
   // cannot stay in their state; without stages the sample passes as it is.

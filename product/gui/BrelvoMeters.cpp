@@ -94,11 +94,11 @@ void Brelvo::UpdateReadouts()
       const double shift = ModeOffset(db, offset);
       readout(index, offsetOn, true, 1, db + shift, ref, floorValue + shift);
     };
-    level(0, offsetOn, RMSLevelDb(meter.mIntegratedMeanSquare), meter.mLevelOffsetDb, -143.0);
-    level(1, offsetOn, RMSLevelDb(meter.mMeanSquare), meter.mLevelOffsetDb, -143.0);
-    level(2, offsetOn, RMSLevelDb(meter.mMeanSquareMax), meter.mLevelOffsetDb, -144.0);
-    level(3, false, PeakLevelDb(meter.mSamplePeakMax), meter.mPeakOffsetDb, -143.0);
-    level(4, false, PeakLevelDb(RMSTruePeakMaxAmplitude(meter)), meter.mPeakOffsetDb, -143.0);
+    level(0, offsetOn, RoundedRMSLevelDb(meter.mIntegratedMeanSquare), meter.mLevelOffsetDb, -143.0);
+    level(1, offsetOn, RoundedRMSLevelDb(meter.mMeanSquare), meter.mLevelOffsetDb, -143.0);
+    level(2, offsetOn, RoundedRMSLevelDb(meter.mMeanSquareMax), meter.mLevelOffsetDb, -144.0);
+    level(3, false, RoundedPeakLevelDb(meter.mSamplePeakMax), meter.mPeakOffsetDb, -143.0);
+    level(4, false, RoundedPeakLevelDb(meter.GetTruePeakMax()), meter.mPeakOffsetDb, -143.0);
     readout(5, false, true, 1, std::max(0.0, meter.GetCrest()), ref, 0.0);
     break;
   }
@@ -107,10 +107,10 @@ void Brelvo::UpdateReadouts()
     const bool offsetOn = mEBUOffset == 1;
     const double ref = mEBURefLevel;
     readout(6, offsetOn, HoldsBlock(meter.mIntegrated), 1, RoundToTenth(meter.mIntegrated.mLoudness), ref, -70.0);
-    readout(7, offsetOn, true, 1, LoudnessLevel(meter.mShortTerm.mMeanSquare), ref, -70.0);
-    readout(8, offsetOn, true, 1, LoudnessLevel(meter.mShortTerm.mMax), ref, -70.0);
-    readout(9, offsetOn, true, 1, LoudnessLevel(meter.mMomentary.mMeanSquare), ref, -70.0);
-    readout(10, offsetOn, true, 1, LoudnessLevel(meter.mMomentary.mMax), ref, -70.0);
+    readout(7, offsetOn, true, 1, RoundedLoudnessLevel(meter.mShortTerm.mMeanSquare), ref, -70.0);
+    readout(8, offsetOn, true, 1, RoundedLoudnessLevel(meter.mShortTerm.mMax), ref, -70.0);
+    readout(9, offsetOn, true, 1, RoundedLoudnessLevel(meter.mMomentary.mMeanSquare), ref, -70.0);
+    readout(10, offsetOn, true, 1, RoundedLoudnessLevel(meter.mMomentary.mMax), ref, -70.0);
     readout(11, false, true, 1, LoudnessTruePeakMaxDb(meter), ref, -143.0);
     readout(12, false, HoldsBlock(meter.mRange), 1, meter.mRange.mRange, ref, 0.0);
     break;
@@ -122,9 +122,9 @@ void Brelvo::UpdateReadouts()
     const DialogGate& gate = meter.mGate;
     const bool speech = gate.mWrapped != 0 || gate.mWritePos > 0;
     const double percentage = gate.mBlockCount > 0 ? 100.0 * gate.mSpeechBlockCount / gate.mBlockCount : 0.0;
-    readout(13, offsetOn, speech, 1, LoudnessLevel(gate.mSpeechMeanSquare), ref, -70.0);
-    readout(14, offsetOn, true, 1, LoudnessLevel(meter.mShortTerm.mMeanSquare), ref, -70.0);
-    readout(15, offsetOn, true, 1, LoudnessLevel(meter.mShortTerm.mMax), ref, -70.0);
+    readout(13, offsetOn, speech, 1, RoundedLoudnessLevel(gate.mSpeechMeanSquare), ref, -70.0);
+    readout(14, offsetOn, true, 1, RoundedLoudnessLevel(meter.mShortTerm.mMeanSquare), ref, -70.0);
+    readout(15, offsetOn, true, 1, RoundedLoudnessLevel(meter.mShortTerm.mMax), ref, -70.0);
     readout(16, false, HoldsBlock(meter.mDialogRange), 1, meter.mDialogRange.mRange, ref, 0.0);
     readout(17, false, speech, 0, percentage, ref, 0.0);
     readout(18, false, true, 1, DialogTruePeakMaxDb(meter), ref, -143.0);

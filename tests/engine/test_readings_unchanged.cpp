@@ -161,8 +161,8 @@ Readings Measure(const Case& testCase)
       for (int w = 0; w < kWeightings; ++w) {
         const int weights = w == 1 ? 1 : w == 5 ? 2 : 0;
         double y[6][kChunk];
-        WeightingFilter::ProcessSix(filters[w], channels, {y[0], y[1], y[2], y[3], y[4], y[5]}, chunkFrames,
-                                    RMSMeter::RoutedChannels(rmsConfig));
+        WeightingFilter::ProcessChannels(filters[w], channels, {y[0], y[1], y[2], y[3], y[4], y[5]}, chunkFrames,
+                                         RMSMeter::RoutedChannels(rmsConfig));
         rms[w].ProcessTruePeakBlock(rmsConfig, channels, chunkFrames, 1.0);
         rms[w].ProcessRMSBlock(rmsConfig, weights, {y[0], y[1], y[2], y[3], y[4], y[5]}, chunkFrames);
         rms[w].ProcessPeakBlock(rmsConfig, channels, chunkFrames);

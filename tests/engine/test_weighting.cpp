@@ -263,7 +263,7 @@ TEST(WeightingFilter, BlocksMatchProcessWithinRounding)
                                        input[3].data(), input[4].data(), input[5].data()};
           double* const out[6] = {output[0].data(), output[1].data(), output[2].data(),
                                   output[3].data(), output[4].data(), output[5].data()};
-          WeightingFilter::ProcessSix(lanes, in, out, block, count);
+          WeightingFilter::ProcessChannels(lanes, in, out, block, count);
           for (int k = 0; k < 6; ++k) {
             SCOPED_TRACE(testing::Message() << "type " << type << " at " << rate << " Hz, " << channels
                                             << " channels, channel " << k << ", block " << block);
