@@ -7,7 +7,7 @@
 #include "graphics/IControl.h"
 #include "graphics/linux/IGraphicsLinux.h"
 #include "platform/lice/lice.h"
-#include "tests/aax/TestPlug.h"
+#include "tests/aax/AAXGainPlug.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ public:
 
 void BM_TimerTickNothingDirty(benchmark::State& state)
 {
-  TestPlug plug;
+  AAXGainPlug plug;
   auto* graphics = new IGraphicsLinux(&plug, 616, 352, 30);
   plug.AttachGraphics(graphics);
   for (int i = 0; i < state.range(0); ++i)

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "plug/StateMarkup.h"
-#include "tests/plug/TestPlug.h"
+#include "tests/plug/HookRecordingPlug.h"
 
 namespace {
 // 44 parameters, as the product has, in XML or binary state mode.
-class BenchPlug : public TestPlug
+class BenchPlug : public HookRecordingPlug
 {
 public:
-  explicit BenchPlug(bool xml) : TestPlug(44, "1-1 2-2 4-4 5-5 6-6")
+  explicit BenchPlug(bool xml) : HookRecordingPlug(44, "1-1 2-2 4-4 5-5 6-6")
   {
     mXMLState = xml;
     SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");

@@ -9,21 +9,21 @@
 #include "host/HostInstance.h"
 #include "plug/aax/AAXDescription.h"
 #include "plug/aax/AAX_CEffectGUI_IPLUG.h"
-#include "tests/aax/TestPlug.h"
+#include "tests/aax/AAXGainPlug.h"
 
-inline IACFUnknown* CreateTestPlug()
+inline IACFUnknown* CreateAAXGainPlug()
 {
-  return static_cast<AAX_CIPlugParameters*>(new TestPlug());
+  return static_cast<AAX_CIPlugParameters*>(new AAXGainPlug());
 }
 
-inline AAXPlugInfo TestPlugInfo(const char* channelIOs = "1-1 2-2 4-4 5-5 6-6")
+inline AAXPlugInfo AAXGainPlugInfo(const char* channelIOs = "1-1 2-2 4-4 5-5 6-6")
 {
   return {"TestPlug",
           "TestMaker",
           channelIOs,
           "com.TestMaker.aax.TestPlug",
-          AAX_CTypeID(TestPlug::kMfrID),
-          AAX_CTypeID(TestPlug::kUniqueID),
+          AAX_CTypeID(AAXGainPlug::kMfrID),
+          AAX_CTypeID(AAXGainPlug::kUniqueID),
           0x10203,
           0x200,
           false,
@@ -34,7 +34,8 @@ struct InProcessHost
 {
   explicit InProcessHost(const char* channelIOs = "1-1 2-2 4-4 5-5 6-6")
   {
-    mResult = DescribeEffect(&mCollection, TestPlugInfo(channelIOs), CreateTestPlug, AAX_CEffectGUI_IPLUG::Create);
+    mResult =
+        DescribeEffect(&mCollection, AAXGainPlugInfo(channelIOs), CreateAAXGainPlug, AAX_CEffectGUI_IPLUG::Create);
   }
 
   const HostEffect& Effect() const { return *mCollection.mEffects.at(0); }
@@ -50,7 +51,7 @@ struct InProcessHost
     return nullptr;
   }
 
-  static TestPlug* Plug(const HostInstance& instance) { return dynamic_cast<TestPlug*>(instance.Parameters()); }
+  static AAXGainPlug* Plug(const HostInstance& instance) { return dynamic_cast<AAXGainPlug*>(instance.Parameters()); }
 
   HostCollection mCollection;
   AAX_Result mResult = AAX_SUCCESS;

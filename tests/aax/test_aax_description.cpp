@@ -51,8 +51,8 @@ TEST(AAXDescription, OneEffectWithFiveComponents)
         {kAAXProperty_InputStemFormat, int32_t(formats[k])},
         {kAAXProperty_OutputStemFormat, int32_t(formats[k])},
         {kAAXProperty_CanBypass, 1},
-        {kAAXProperty_ManufacturerID, int32_t(TestPlug::kMfrID)},
-        {kAAXProperty_ProductID, int32_t(TestPlug::kUniqueID)},
+        {kAAXProperty_ManufacturerID, int32_t(AAXGainPlug::kMfrID)},
+        {kAAXProperty_ProductID, int32_t(AAXGainPlug::kUniqueID)},
         {kAAXProperty_PlugInID_Native, int32_t(kNativePlugInIDs[k])},
         {kAAXProperty_PlugInID_AudioSuite, int32_t(kAudioSuitePlugInIDs[k])},
     };
@@ -131,19 +131,19 @@ TEST(AAXDescription, FailuresAreReportedAndTheEffectIsNotAdded)
 {
   FailingCollection noDescriptor;
   noDescriptor.mNoDescriptor = true;
-  EXPECT_EQ(DescribeEffect(&noDescriptor, TestPlugInfo(), CreateTestPlug, AAX_CEffectGUI_IPLUG::Create),
+  EXPECT_EQ(DescribeEffect(&noDescriptor, AAXGainPlugInfo(), CreateAAXGainPlug, AAX_CEffectGUI_IPLUG::Create),
             AAX_ERROR_NULL_OBJECT);
   EXPECT_TRUE(noDescriptor.mManufacturerNames.empty());
 
   FailingCollection refusing;
-  EXPECT_NE(DescribeEffect(&refusing, TestPlugInfo(), CreateTestPlug, AAX_CEffectGUI_IPLUG::Create), AAX_SUCCESS);
+  EXPECT_NE(DescribeEffect(&refusing, AAXGainPlugInfo(), CreateAAXGainPlug, AAX_CEffectGUI_IPLUG::Create), AAX_SUCCESS);
   EXPECT_TRUE(refusing.mEffects.empty());
   EXPECT_EQ(refusing.mManufacturerNames, std::vector<std::string>{"TestMaker"});
   EXPECT_EQ(refusing.mPackageVersion, 0x10203u);
 
   // More configurations than there are plug-in IDs.
   HostCollection crowded;
-  EXPECT_NE(DescribeEffect(&crowded, TestPlugInfo("1-1 1-1 1-1 1-1 1-1 1-1 1-1 1-1 1-1"), CreateTestPlug,
+  EXPECT_NE(DescribeEffect(&crowded, AAXGainPlugInfo("1-1 1-1 1-1 1-1 1-1 1-1 1-1 1-1 1-1"), CreateAAXGainPlug,
                            AAX_CEffectGUI_IPLUG::Create),
             AAX_SUCCESS);
   EXPECT_TRUE(crowded.mEffects.empty());

@@ -44,7 +44,7 @@ struct GUIBridgeTest : ::testing::Test
 
   InProcessHost host;
   std::unique_ptr<HostInstance> instance;
-  TestPlug* plug = nullptr;
+  AAXGainPlug* plug = nullptr;
   BridgeGraphics* graphics = nullptr;  // owned by the plug-in
   int nativeView = 0;
 };
@@ -86,7 +86,7 @@ TEST_F(GUIBridgeTest, HostParameterChangesReachTheControls)
 {
   instance->Parameters()->UpdateParameterNormalizedValue("2", 0.5);  // SetParameter would also notify the GUI
   ASSERT_EQ(graphics->mPushes.size(), 1u);
-  EXPECT_EQ(graphics->mPushes[0].mIdx, TestPlug::kMode);
+  EXPECT_EQ(graphics->mPushes[0].mIdx, AAXGainPlug::kMode);
   EXPECT_EQ(graphics->mPushes[0].mValue, 0.5);
   EXPECT_TRUE(graphics->mPushes[0].mNormalized);
 
@@ -102,25 +102,25 @@ TEST_F(GUIBridgeTest, HostParameterChangesReachTheControls)
     EXPECT_EQ(instance->GUI()->ParameterUpdated(c.id), AAX_SUCCESS);
     ASSERT_EQ(graphics->mPushes.size(), c.moves ? 1u : 0u);
     if (c.moves) {
-      EXPECT_EQ(graphics->mPushes[0].mIdx, TestPlug::kWindow);
-      EXPECT_DOUBLE_EQ(graphics->mPushes[0].mValue, plug->GetParam(TestPlug::kWindow)->GetNormalized());
+      EXPECT_EQ(graphics->mPushes[0].mIdx, AAXGainPlug::kWindow);
+      EXPECT_DOUBLE_EQ(graphics->mPushes[0].mValue, plug->GetParam(AAXGainPlug::kWindow)->GetNormalized());
     }
   }
 }
 
 TEST_F(GUIBridgeTest, StateLoadRedrawsEveryControl)
 {
-  instance->SetParameter("1", plug->GetParam(TestPlug::kGain)->ToNormalized(-6.0));
+  instance->SetParameter("1", plug->GetParam(AAXGainPlug::kGain)->ToNormalized(-6.0));
   std::vector<uint8_t> state;
   ASSERT_EQ(instance->SaveState(&state), AAX_SUCCESS);
   instance->SetParameter("1", 0.9);
   graphics->mPushes.clear();
   ASSERT_EQ(instance->LoadState(state), AAX_SUCCESS);
-  ASSERT_GE(graphics->mPushes.size(), size_t(TestPlug::kNumParams));
-  const auto* redraw = &graphics->mPushes[graphics->mPushes.size() - TestPlug::kNumParams];
-  for (int i = 0; i < TestPlug::kNumParams; ++i) EXPECT_EQ(redraw[i].mIdx, i);
-  EXPECT_NEAR(redraw[TestPlug::kGain].mValue, -6.0, 1e-9);
-  EXPECT_FALSE(redraw[TestPlug::kGain].mNormalized);
+  ASSERT_GE(graphics->mPushes.size(), size_t(AAXGainPlug::kNumParams));
+  const auto* redraw = &graphics->mPushes[graphics->mPushes.size() - AAXGainPlug::kNumParams];
+  for (int i = 0; i < AAXGainPlug::kNumParams; ++i) EXPECT_EQ(redraw[i].mIdx, i);
+  EXPECT_NEAR(redraw[AAXGainPlug::kGain].mValue, -6.0, 1e-9);
+  EXPECT_FALSE(redraw[AAXGainPlug::kGain].mNormalized);
 }
 
 }  // namespace

@@ -47,14 +47,14 @@ struct AdapterTest : ::testing::Test
 
   InProcessHost host;
   std::unique_ptr<HostInstance> instance;
-  TestPlug* plug = nullptr;
+  AAXGainPlug* plug = nullptr;
   std::vector<std::vector<float>> lastInput;
 };
 
 TEST_F(AdapterTest, EffectInitRegistersBypassFirstThenOneParameterPerKind)
 {
   const std::vector<HostParameterInfo> list = instance->ListParameters();
-  ASSERT_EQ(list.size(), size_t(1 + TestPlug::kNumParams));
+  ASSERT_EQ(list.size(), size_t(1 + AAXGainPlug::kNumParams));
 
   struct Expected
   {
@@ -92,8 +92,8 @@ TEST_F(AdapterTest, EffectInitRegistersBypassFirstThenOneParameterPerKind)
 
 TEST_F(AdapterTest, EffectInitTakesTheCurrentValueAsDefault)
 {
-  TestPlug fresh;
-  fresh.GetParam(TestPlug::kWindow)->Set(1000.0);
+  AAXGainPlug fresh;
+  fresh.GetParam(AAXGainPlug::kWindow)->Set(1000.0);
   HostController controller;
   ASSERT_EQ(fresh.Initialize(&controller, nullptr), AAX_SUCCESS);
   std::string text;
@@ -128,8 +128,8 @@ TEST_F(AdapterTest, HostParameterIDs)
     EXPECT_EQ(Changes(), before + (c.counts ? 1 : 0));
     EXPECT_EQ(plug->PacketDispatcher().IsDirty(c.id), c.counts);
     if (c.reachesPlug) {
-      EXPECT_EQ(plug->mParamChanges, std::vector<int>{TestPlug::kMode});
-      EXPECT_EQ(plug->GetParam(TestPlug::kMode)->Int(), 4);
+      EXPECT_EQ(plug->mParamChanges, std::vector<int>{AAXGainPlug::kMode});
+      EXPECT_EQ(plug->GetParam(AAXGainPlug::kMode)->Int(), 4);
     } else {
       EXPECT_TRUE(plug->mParamChanges.empty());
     }
@@ -142,9 +142,9 @@ TEST_F(AdapterTest, HostParameterIDs)
 
 TEST_F(AdapterTest, PlugInChangesReachTheHostAutomation)
 {
-  plug->BeginInformHostOfParamChange(TestPlug::kGain);
-  plug->SetParameterFromGUI(TestPlug::kGain, 0.75);
-  plug->EndInformHostOfParamChange(TestPlug::kGain);
+  plug->BeginInformHostOfParamChange(AAXGainPlug::kGain);
+  plug->SetParameterFromGUI(AAXGainPlug::kGain, 0.75);
+  plug->EndInformHostOfParamChange(AAXGainPlug::kGain);
   const std::vector<HostAutomation::Event> events = instance->Automation().Events();
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].mKind, HostAutomation::kTouch);
@@ -157,7 +157,7 @@ TEST_F(AdapterTest, PlugInChangesReachTheHostAutomation)
   EXPECT_DOUBLE_EQ(hostValue, 0.75);
 
   // An index without a host parameter is ignored rather than dereferenced.
-  plug->InformHostOfParamChange(TestPlug::kNumParams, 0.5);
+  plug->InformHostOfParamChange(AAXGainPlug::kNumParams, 0.5);
   plug->BeginInformHostOfParamChange(-1);
   EXPECT_EQ(instance->Automation().Count(), 3u);
 }
@@ -167,7 +167,7 @@ TEST_F(AdapterTest, RenderPassesAudioAndFollowsTheTransport)
   instance->Transport().mTempo = 90.0;
   instance->Transport().mSampleLocation = 96000;
   instance->Transport().mTicks = 3.0 * kAAX_TicksPerQuarter;
-  instance->SetParameter("1", plug->GetParam(TestPlug::kGain)->ToNormalized(6.0206));
+  instance->SetParameter("1", plug->GetParam(AAXGainPlug::kGain)->ToNormalized(6.0206));
   const auto out = RenderRamp(256);
   EXPECT_EQ(plug->mProcessCalls, 1);
   for (size_t c = 0; c < 2; ++c)
@@ -205,7 +205,7 @@ TEST_F(AdapterTest, RenderPassesAudioAndFollowsTheTransport)
 
 TEST_F(AdapterTest, BypassPassesAudioThroughUntouched)
 {
-  instance->SetParameter("1", plug->GetParam(TestPlug::kGain)->ToNormalized(12.0));
+  instance->SetParameter("1", plug->GetParam(AAXGainPlug::kGain)->ToNormalized(12.0));
   instance->SetParameter(kAAX_ParameterID_MasterBypass, 1.0);
   const auto out = RenderRamp(300);
   EXPECT_EQ(plug->mProcessCalls, 0);
@@ -234,7 +234,7 @@ TEST(Adapter, ChannelCountsComeFromTheStemFormats)
     SCOPED_TRACE(channels);
     auto instance = host.Instance(channels);
     ASSERT_TRUE(instance);
-    TestPlug* plug = InProcessHost::Plug(*instance);
+    AAXGainPlug* plug = InProcessHost::Plug(*instance);
     std::vector<std::vector<float>> in(size_t(channels), std::vector<float>(64, 0.5f));
     std::vector<std::vector<float>> out(size_t(channels), std::vector<float>(64, 0.0f));
     std::vector<const float*> inPointers;
@@ -257,7 +257,7 @@ TEST_F(AdapterTest, ChunkErrors)
   EXPECT_EQ(parameters->GetChunkIDFromIndex(1, &id), AAX_ERROR_INVALID_CHUNK_INDEX);
   EXPECT_EQ(id, 0u);
   EXPECT_EQ(parameters->GetChunkIDFromIndex(0, &id), AAX_SUCCESS);
-  EXPECT_EQ(id, AAX_CTypeID(TestPlug::kUniqueID));
+  EXPECT_EQ(id, AAX_CTypeID(AAXGainPlug::kUniqueID));
 
   uint32_t size = 99;
   EXPECT_EQ(parameters->GetChunkSize(AAX_FourCC("QQQQ"), &size), AAX_ERROR_INVALID_CHUNK_ID);
@@ -280,7 +280,7 @@ TEST_F(AdapterTest, ChunkErrors)
 
 TEST_F(AdapterTest, SetChunkRoundTrip)
 {
-  instance->SetParameter("1", plug->GetParam(TestPlug::kGain)->ToNormalized(-6.0));
+  instance->SetParameter("1", plug->GetParam(AAXGainPlug::kGain)->ToNormalized(-6.0));
   instance->SetParameter("2", 0.5);
   std::vector<uint8_t> state;
   ASSERT_EQ(instance->SaveState(&state), AAX_SUCCESS);
@@ -296,10 +296,10 @@ TEST_F(AdapterTest, SetChunkRoundTrip)
   plug->mParamChanges.clear();
   const int32_t before = Changes();
   ASSERT_EQ(instance->LoadState(state), AAX_SUCCESS);
-  EXPECT_NEAR(plug->GetParam(TestPlug::kGain)->Value(), -6.0, 1e-6);
-  EXPECT_EQ(plug->GetParam(TestPlug::kMode)->Int(), 2);
-  EXPECT_EQ(plug->mParamChanges.size(), size_t(TestPlug::kNumParams));
-  EXPECT_EQ(instance->Automation().Count(), size_t(TestPlug::kNumParams));  // every value told to the host
+  EXPECT_NEAR(plug->GetParam(AAXGainPlug::kGain)->Value(), -6.0, 1e-6);
+  EXPECT_EQ(plug->GetParam(AAXGainPlug::kMode)->Int(), 2);
+  EXPECT_EQ(plug->mParamChanges.size(), size_t(AAXGainPlug::kNumParams));
+  EXPECT_EQ(instance->Automation().Count(), size_t(AAXGainPlug::kNumParams));  // every value told to the host
   EXPECT_EQ(Changes(), before + 1);
   std::string text;
   instance->Parameters()->GetParameterValueString("2", &text);
@@ -310,7 +310,7 @@ TEST_F(AdapterTest, SetChunkRoundTrip)
 // host still hears every one of them.
 TEST_F(AdapterTest, SetChunkReportsARefusedChunk)
 {
-  instance->SetParameter("1", plug->GetParam(TestPlug::kGain)->ToNormalized(-6.0));
+  instance->SetParameter("1", plug->GetParam(AAXGainPlug::kGain)->ToNormalized(-6.0));
   std::vector<uint8_t> state;
   ASSERT_EQ(instance->SaveState(&state), AAX_SUCCESS);
   const std::string text(state.begin() + 4, state.end());
@@ -343,8 +343,8 @@ TEST_F(AdapterTest, SetChunkReportsARefusedChunk)
     instance->Automation().Clear();
     const int32_t before = Changes();
     EXPECT_EQ(instance->LoadState(c.chunk), AAX_ERROR_CHUNK_REFUSED);
-    EXPECT_NEAR(plug->GetParam(TestPlug::kGain)->Value(), -6.0, 1e-6);
-    EXPECT_EQ(instance->Automation().Count(), size_t(TestPlug::kNumParams));
+    EXPECT_NEAR(plug->GetParam(AAXGainPlug::kGain)->Value(), -6.0, 1e-6);
+    EXPECT_EQ(instance->Automation().Count(), size_t(AAXGainPlug::kNumParams));
     EXPECT_EQ(Changes(), before + 1);
   }
   EXPECT_EQ(instance->LoadState(framed(text)), AAX_SUCCESS);
@@ -355,7 +355,7 @@ TEST_F(AdapterTest, CompareActiveChunk)
   std::vector<uint64_t> storage(64, 0);
   auto* record = reinterpret_cast<AAX_SPlugInChunk*>(storage.data());
   bool equal = true;
-  record->fChunkID = AAX_CTypeID(TestPlug::kUniqueID);
+  record->fChunkID = AAX_CTypeID(AAXGainPlug::kUniqueID);
   EXPECT_EQ(instance->Parameters()->CompareActiveChunk(record, &equal), AAX_SUCCESS);
   EXPECT_FALSE(equal);  // XML state never compares equal
   record->fChunkID = AAX_FourCC("ELSE");
@@ -426,7 +426,7 @@ TEST_F(AdapterTest, HostThreadsShareTheInstanceWithTheAudioThread)
   std::thread gui([&] {
     std::vector<uint8_t> state;
     for (int i = 0; i < kRounds; ++i) {
-      plug->InformHostOfParamChange(TestPlug::kOutLevel, (i % 100) / 100.0);
+      plug->InformHostOfParamChange(AAXGainPlug::kOutLevel, (i % 100) / 100.0);
       if (i % 16 == 0) instance->SaveState(&state);
     }
     ++finished;

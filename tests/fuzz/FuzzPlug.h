@@ -1,12 +1,12 @@
 #pragma once
 // A small plug-in with one parameter of each kind and the product's state identity.
 
-#include "tests/plug/TestPlug.h"
+#include "tests/plug/HookRecordingPlug.h"
 
-class FuzzPlug : public TestPlug
+class FuzzPlug : public HookRecordingPlug
 {
 public:
-  explicit FuzzPlug(bool xmlState) : TestPlug(5, "1-1 2-2", 2)
+  explicit FuzzPlug(bool xmlState) : HookRecordingPlug(5, "1-1 2-2", 2)
   {
     mXMLState = xmlState;
     SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "host/HostInterfaces.h"
-#include "tests/aax/TestPlug.h"
+#include "tests/aax/AAXGainPlug.h"
 
 namespace {
 
 // The binding's test plug-in with the product's state identity.
-class ChunkPlug : public TestPlug
+class ChunkPlug : public AAXGainPlug
 {
 public:
   explicit ChunkPlug(bool xmlState)
@@ -46,7 +46,7 @@ std::vector<uint64_t> ChunkRecord(const uint8_t* data, size_t size)
   std::vector<uint64_t> storage((kAAX_ChunkHeaderSize + size + 7) / 8 + 1, 0);
   auto* record = reinterpret_cast<AAX_SPlugInChunk*>(storage.data());
   record->fSize = int32_t(size);
-  record->fChunkID = AAX_CTypeID(TestPlug::kUniqueID);
+  record->fChunkID = AAX_CTypeID(AAXGainPlug::kUniqueID);
   if (size) std::memcpy(record->fData, data, size);
   return storage;
 }
@@ -61,7 +61,7 @@ AAX_SPlugInChunk* Record(std::vector<uint64_t>& storage)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size > 1 << 20) return 0;
-  const AAX_CTypeID id = AAX_CTypeID(TestPlug::kUniqueID);
+  const AAX_CTypeID id = AAX_CTypeID(AAXGainPlug::kUniqueID);
   for (bool xml : {true, false}) {
     Instance instance(xml);
     std::vector<uint64_t> storage = ChunkRecord(data, size);
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const AAX_Result result = instance.Parameters()->SetChunk(id, Record(storage));
     if (result != AAX_SUCCESS && result != AAX_ERROR_CHUNK_REFUSED) __builtin_trap();
     // Loaded or refused, the host hears every value, and every value lies in its range.
-    if (instance.automation.Count() != size_t(TestPlug::kNumParams)) __builtin_trap();
+    if (instance.automation.Count() != size_t(AAXGainPlug::kNumParams)) __builtin_trap();
     for (int i = 0; i < instance.plug->NParams(); ++i) {
       const IParam* param = instance.plug->GetParam(i);
       if (!(param->Value() >= param->GetMin() && param->Value() <= param->GetMax())) __builtin_trap();

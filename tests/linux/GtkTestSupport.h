@@ -255,7 +255,7 @@ protected:
 
   InProcessHost mHost;
   std::unique_ptr<HostInstance> mInstance;
-  TestPlug* mPlug = nullptr;
+  AAXGainPlug* mPlug = nullptr;
   IGraphicsLinux* mGraphics = nullptr;  // owned by the plug-in
   GtkWidget* mWindow = nullptr;
   std::unique_ptr<HostViewContainer> mContainer;

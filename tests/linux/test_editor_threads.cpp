@@ -43,11 +43,12 @@ TEST(EditorThreads, AudioRendersWhileTheEditorOpensAndCloses)
     InProcessHost host;
     std::unique_ptr<HostInstance> instance = host.Instance(2);
     ASSERT_TRUE(instance);
-    TestPlug* plug = InProcessHost::Plug(*instance);
+    AAXGainPlug* plug = InProcessHost::Plug(*instance);
     auto* graphics = new IGraphicsLinux(plug, 200, 120, 30);
     plug->AttachGraphics(graphics);
     graphics->AttachControl(new RecordingControl(plug, IRECT(0, 0, 200, 120), IColor(255, 1, 2, 3)));
-    graphics->AttachControl(new RecordingControl(plug, IRECT(10, 10, 60, 30), IColor(255, 9, 8, 7), TestPlug::kGain));
+    graphics->AttachControl(
+        new RecordingControl(plug, IRECT(10, 10, 60, 30), IColor(255, 9, 8, 7), AAXGainPlug::kGain));
     OpenAndCloseWhilePlaying(instance.get(), "Gain");
     return;
   }

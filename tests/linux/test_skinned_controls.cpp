@@ -41,12 +41,12 @@ protected:
     EditorFixture::SetUp();
     if (HasFatalFailure()) return;
     mGraphics->AttachControl(new IPanelControlSVG(mPlug, IColor(255, 230, 230, 220), Layout(0, 0, kWidth, kHeight)));
-    mSwitch = new ISwitchControl_SVG1(mPlug, TestPlug::kCount, NewPicture(mImages, 2), Layout(10, 10, 40, 20));
-    mField = new IParameterButton_SVG1(mPlug, TestPlug::kGain, NewPicture(mImages, 1), TestPlug::kGain, 0, 4.0,
+    mSwitch = new ISwitchControl_SVG1(mPlug, AAXGainPlug::kCount, NewPicture(mImages, 2), Layout(10, 10, 40, 20));
+    mField = new IParameterButton_SVG1(mPlug, AAXGainPlug::kGain, NewPicture(mImages, 1), AAXGainPlug::kGain, 0, 4.0,
                                        Layout(10, 40, 60, 20));
-    mKnob = new ISVGKnobControl(mPlug, TestPlug::kWindow, NewPicture(mImages, 1), TestPlug::kWindow, 0, 4.0, false,
-                                Layout(80, 10, 20, 60));
-    mPopup = new IMyPopupMenu_SVG1(mPlug, TestPlug::kMode, NewPicture(mImages, 1), Layout(110, 10, 80, 20));
+    mKnob = new ISVGKnobControl(mPlug, AAXGainPlug::kWindow, NewPicture(mImages, 1), AAXGainPlug::kWindow, 0, 4.0,
+                                false, Layout(80, 10, 20, 60));
+    mPopup = new IMyPopupMenu_SVG1(mPlug, AAXGainPlug::kMode, NewPicture(mImages, 1), Layout(110, 10, 80, 20));
     for (IControl* control : std::initializer_list<IControl*>{mSwitch, mField, mKnob, mPopup})
       mGraphics->AttachControl(control);
     mPlug->AttachGraphics(mGraphics);  // the controls take the parameters' values
@@ -78,14 +78,14 @@ using Events = std::vector<std::string>;
 TEST_F(SkinnedControlsTest, ClickDragWheelAndPopupChoiceReachTheParameterInsideAGesture)
 {
   GtkWidget* view = View();
-  const std::string count = std::to_string(TestPlug::kCount + 1), gain = std::to_string(TestPlug::kGain + 1),
-                    window = std::to_string(TestPlug::kWindow + 1), mode = std::to_string(TestPlug::kMode + 1);
+  const std::string count = std::to_string(AAXGainPlug::kCount + 1), gain = std::to_string(AAXGainPlug::kGain + 1),
+                    window = std::to_string(AAXGainPlug::kWindow + 1), mode = std::to_string(AAXGainPlug::kMode + 1);
 
   // Clicks step the switch: from 3 the first step passes the top and wraps to the bottom.
   for (int expected : {1, 8}) {
     Click(view, 1, 20, 20, 0, 1000 * (uint32_t)expected);
     Pump(20);
-    EXPECT_EQ(expected, mPlug->GetParam(TestPlug::kCount)->Int());
+    EXPECT_EQ(expected, mPlug->GetParam(AAXGainPlug::kCount)->Int());
     EXPECT_EQ((Events{"touch " + count, "set " + count, "release " + count}), TakeLane());
   }
 
@@ -95,7 +95,7 @@ TEST_F(SkinnedControlsTest, ClickDragWheelAndPopupChoiceReachTheParameterInsideA
   SendMotion(view, 20, 30, GDK_BUTTON1_MASK);
   SendButton(view, GDK_BUTTON_RELEASE, 1, 20, 30, GDK_BUTTON1_MASK, 20100);
   Pump(20);
-  EXPECT_NEAR(12.0, mPlug->GetParam(TestPlug::kGain)->Value(), 1e-9);
+  EXPECT_NEAR(12.0, mPlug->GetParam(AAXGainPlug::kGain)->Value(), 1e-9);
   const Events drag = TakeLane();
   ASSERT_GE(drag.size(), 3u);
   EXPECT_EQ("touch " + gain, drag.front());
@@ -107,7 +107,7 @@ TEST_F(SkinnedControlsTest, ClickDragWheelAndPopupChoiceReachTheParameterInsideA
   SendScroll(view, GDK_SCROLL_UP, 90, 40, 0);
   SendScroll(view, GDK_SCROLL_UP, 90, 40, 0);
   Pump(20);
-  EXPECT_NEAR(before + 0.02, mPlug->GetParam(TestPlug::kWindow)->GetNormalized(), 1e-9);
+  EXPECT_NEAR(before + 0.02, mPlug->GetParam(AAXGainPlug::kWindow)->GetNormalized(), 1e-9);
   EXPECT_EQ((Events{"touch " + window, "set " + window, "release " + window, "touch " + window, "set " + window,
                     "release " + window}),
             TakeLane());
@@ -125,7 +125,7 @@ TEST_F(SkinnedControlsTest, ClickDragWheelAndPopupChoiceReachTheParameterInsideA
   Click(view, 1, 150, 20, 0, 30000);
   Pump(20);
   EXPECT_TRUE(shownMenu);
-  EXPECT_EQ(3, mPlug->GetParam(TestPlug::kMode)->Int());
+  EXPECT_EQ(3, mPlug->GetParam(AAXGainPlug::kMode)->Int());
   EXPECT_EQ((Events{"touch " + mode, "set " + mode, "release " + mode}), TakeLane());
   // The next frame shows the choice.
   EXPECT_TRUE(PumpUntil([&] { return std::string(SVGValueShape(mPopup->mImage)->mText.Get()) == "Delta"; }));
@@ -136,16 +136,16 @@ TEST_F(SkinnedControlsTest, ClickDragWheelAndPopupChoiceReachTheParameterInsideA
 TEST_F(SkinnedControlsTest, ClosingTheEditorEndsADrag)
 {
   GtkWidget* view = View();
-  const std::string gain = std::to_string(TestPlug::kGain + 1);
+  const std::string gain = std::to_string(AAXGainPlug::kGain + 1);
   SendButton(view, GDK_BUTTON_PRESS, 1, 20, 50, 0, 1000);
   SendMotion(view, 20, 45, GDK_BUTTON1_MASK);
   ASSERT_EQ(mInstance->SetViewContainer(nullptr), AAX_SUCCESS);
   // The press and the drag step each send the value.
   EXPECT_EQ((Events{"touch " + gain, "set " + gain, "set " + gain, "release " + gain}), TakeLane());
   EXPECT_EQ(-1, mGraphics->mMouseCapture);
-  const double gainAfter = mPlug->GetParam(TestPlug::kGain)->Value();
+  const double gainAfter = mPlug->GetParam(AAXGainPlug::kGain)->Value();
   mGraphics->OnMouseDrag(20, 10, nullptr);
-  EXPECT_EQ(gainAfter, mPlug->GetParam(TestPlug::kGain)->Value());
+  EXPECT_EQ(gainAfter, mPlug->GetParam(AAXGainPlug::kGain)->Value());
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ protected:
     EditorFixture::SetUp();
     if (HasFatalFailure()) return;
     Add(IRECT(0, 0, kWidth, kHeight), IColor(255, 10, 20, 30));
-    mCount = Add(IRECT(10, 20, 110, 40), IColor(255, 200, 10, 10), TestPlug::kCount);
-    mGain = Add(IRECT(10, 50, 110, 70), IColor(255, 10, 200, 10), TestPlug::kGain);
+    mCount = Add(IRECT(10, 20, 110, 40), IColor(255, 200, 10, 10), AAXGainPlug::kCount);
+    mGain = Add(IRECT(10, 50, 110, 70), IColor(255, 10, 200, 10), AAXGainPlug::kGain);
     mFree = Add(IRECT(10, 80, 110, 100), IColor(255, 10, 10, 200));
     Open();
   }
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(TextEntryTest, AnIntParameterRefusesLettersAndAnEighthCharacter)
 {
-  GtkWidget* entry = OpenEntry(mCount, "", mPlug->GetParam(TestPlug::kCount));
+  GtkWidget* entry = OpenEntry(mCount, "", mPlug->GetParam(AAXGainPlug::kCount));
   Type("1a2.k");
   EXPECT_EQ(Text(entry), "12");
   Type("-3456789");
@@ -77,20 +77,20 @@ TEST_F(TextEntryTest, AnIntParameterRefusesLettersAndAnEighthCharacter)
   // Return sends the text: the control takes the parsed value.
   SendKey(View(), GDK_KEY_Return);
   EXPECT_EQ(mGraphics->GetView()->TextEntry(), nullptr);
-  EXPECT_DOUBLE_EQ(mCount->GetValue(), mPlug->GetParam(TestPlug::kCount)->ToNormalized(5.0));
+  EXPECT_DOUBLE_EQ(mCount->GetValue(), mPlug->GetParam(AAXGainPlug::kCount)->ToNormalized(5.0));
   EXPECT_TRUE(gtk_widget_is_focus(View()));
 }
 
 TEST_F(TextEntryTest, ADoubleParameterTakesThousandsAndTabEndsTheEntry)
 {
-  GtkWidget* entry = OpenEntry(mGain, "0.0", mPlug->GetParam(TestPlug::kGain));
+  GtkWidget* entry = OpenEntry(mGain, "0.0", mPlug->GetParam(AAXGainPlug::kGain));
   EXPECT_EQ(Text(entry), "0.0");  // the initial text is not filtered
   gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
   Type("-0k0125x");
   EXPECT_EQ(Text(entry), "-0k0125");
   SendKey(View(), GDK_KEY_Tab);
   EXPECT_EQ(mGraphics->GetView()->TextEntry(), nullptr);
-  EXPECT_DOUBLE_EQ(mGain->GetValue(), mPlug->GetParam(TestPlug::kGain)->ToNormalized(-12.5));
+  EXPECT_DOUBLE_EQ(mGain->GetValue(), mPlug->GetParam(AAXGainPlug::kGain)->ToNormalized(-12.5));
 }
 
 TEST_F(TextEntryTest, StyleFollowsTheControlsText)
@@ -118,16 +118,16 @@ TEST_F(TextEntryTest, StyleFollowsTheControlsText)
 
 TEST_F(TextEntryTest, LosingFocusSendsTheTextAndASecondEntryWaits)
 {
-  GtkWidget* entry = OpenEntry(mCount, "4", mPlug->GetParam(TestPlug::kCount));
+  GtkWidget* entry = OpenEntry(mCount, "4", mPlug->GetParam(AAXGainPlug::kCount));
   IRECT rect(0, 0, 10, 10);
-  mGraphics->CreateTextEntry(mGain, &mGain->mText, &rect, "1", mPlug->GetParam(TestPlug::kGain));
+  mGraphics->CreateTextEntry(mGain, &mGain->mText, &rect, "1", mPlug->GetParam(AAXGainPlug::kGain));
   EXPECT_EQ(mGraphics->GetView()->TextEntry(), entry);  // a second request is ignored
   // While it is open, drags do nothing; a click into the view takes the focus and ends it.
   mFree->mLog.clear();
   SendButton(View(), GDK_BUTTON_PRESS, 1, 50, 90, 0, 100);
   SendMotion(View(), 55, 95, GDK_BUTTON1_MASK);
   EXPECT_EQ(mGraphics->GetView()->TextEntry(), nullptr);
-  EXPECT_DOUBLE_EQ(mCount->GetValue(), mPlug->GetParam(TestPlug::kCount)->ToNormalized(4.0));
+  EXPECT_DOUBLE_EQ(mCount->GetValue(), mPlug->GetParam(AAXGainPlug::kCount)->ToNormalized(4.0));
   SendButton(View(), GDK_BUTTON_RELEASE, 1, 55, 95, 0, 110);
 
   OpenEntry(mFree, "typed", nullptr);
@@ -138,7 +138,7 @@ TEST_F(TextEntryTest, LosingFocusSendsTheTextAndASecondEntryWaits)
 
 TEST_F(TextEntryTest, TheWheelAndClosingTheEditorEndTheEntryWithoutSendingIt)
 {
-  OpenEntry(mCount, "6", mPlug->GetParam(TestPlug::kCount));
+  OpenEntry(mCount, "6", mPlug->GetParam(AAXGainPlug::kCount));
   const double before = mCount->GetValue();
   SendScroll(View(), GDK_SCROLL_UP, 50, 30, 0);
   EXPECT_EQ(mGraphics->GetView()->TextEntry(), nullptr);

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "plug/Hosts.h"
-#include "tests/plug/TestPlug.h"
+#include "tests/plug/HookRecordingPlug.h"
 
 TEST(Hosts, LookUpByOrderedSubstrings)
 {
@@ -55,7 +55,7 @@ TEST(Hosts, LongNamesAreCutNotOverflowed)
 
 TEST(Hosts, SetHostAndStrings)
 {
-  TestPlug plug(1);
+  HookRecordingPlug plug(1);
   plug.SetHost("ProTools", 12);
   EXPECT_EQ(plug.GetHost(), kHostProTools);
   EXPECT_EQ(plug.GetHostVersion(), 12);

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/plug/HookRecordingPlug.h"
 #include "tests/plug/RecordingGraphics.h"
-#include "tests/plug/TestPlug.h"
 
 namespace {
 // Host-side float buffers for one block.
@@ -48,12 +48,12 @@ TEST(IPlugBase, ChannelConfigurationParsing)
       {"x-3 1-y", 2, 1, 0},  // numbers that do not parse count 0
   };
   for (const auto& c : cases) {
-    TestPlug plug(2, c.text);
+    HookRecordingPlug plug(2, c.text);
     EXPECT_EQ(plug.NChannelIO(), c.nConfigs) << (c.text ? c.text : "null");
     EXPECT_EQ(plug.NInChannels(), c.nIn);
     EXPECT_EQ(plug.NOutChannels(), c.nOut);
   }
-  TestPlug plug(2, "2-2 ");
+  HookRecordingPlug plug(2, "2-2 ");
   EXPECT_EQ(plug.GetChannelIOConfig(1)->mNIn, 0);
   EXPECT_EQ(plug.GetChannelIOConfig(1)->mNOut, 0);
   EXPECT_FALSE(plug.IsInChannelConnected(2));
@@ -61,7 +61,7 @@ TEST(IPlugBase, ChannelConfigurationParsing)
 
 TEST(IPlugBase, ConstructionDefaults)
 {
-  TestPlug plug(3, "1-1", 2);
+  HookRecordingPlug plug(3, "1-1", 2);
   EXPECT_EQ(plug.NParams(), 3);
   EXPECT_EQ(plug.GetParam(3), nullptr);
   EXPECT_STREQ(plug.GetPresetName(0), "empty 0");
@@ -75,7 +75,7 @@ TEST(IPlugBase, ConstructionDefaults)
 
 TEST(IPlugBase, BlockSizeChangeZeroesScratchBuffers)
 {
-  TestPlug plug(1, "2-2");
+  HookRecordingPlug plug(1, "2-2");
   plug.SetBlockSize(4);
   plug.SetInputChannelConnections(0, 2, false);
   plug.mInData.Get(0)[3] = 5.0;
@@ -93,7 +93,7 @@ TEST(IPlugBase, ProcessAndPassThroughWithFewerInputsOrOutputs)
 {
   const int frames = 4;
   // Two inputs, six outputs: channels 0 and 1 copied, 2 to 5 zeroed.
-  TestPlug wide(1, "2-6");
+  HookRecordingPlug wide(1, "2-6");
   wide.SetBlockSize(frames);
   HostBuffers in(2, frames), out(6, frames);
   for (int c = 0; c < 2; ++c)
@@ -105,7 +105,7 @@ TEST(IPlugBase, ProcessAndPassThroughWithFewerInputsOrOutputs)
     for (int f = 0; f < frames; ++f) EXPECT_EQ(out.mData[c][f], c < 2 ? in.mData[c][f] : 0.0f) << c << "," << f;
 
   // Three inputs, one output: only channel 0 passes, in both paths.
-  TestPlug narrow(1, "3-1");
+  HookRecordingPlug narrow(1, "3-1");
   narrow.SetBlockSize(frames);
   HostBuffers in3(3, frames), out1(1, frames);
   for (int c = 0; c < 3; ++c)
@@ -118,7 +118,7 @@ TEST(IPlugBase, ProcessAndPassThroughWithFewerInputsOrOutputs)
   for (int f = 0; f < frames; ++f) EXPECT_EQ(out1.mData[0][f], in3.mData[0][f]);
 
   // Of three outputs only the connected one is written to the host.
-  TestPlug subset(1, "3-3");
+  HookRecordingPlug subset(1, "3-3");
   subset.SetBlockSize(frames);
   HostBuffers out3(3, frames);
   out3.mData[1].assign(frames, 7.0f);
@@ -130,7 +130,7 @@ TEST(IPlugBase, ProcessAndPassThroughWithFewerInputsOrOutputs)
   }
 
   // Unconnected inputs read their zeroed scratch buffers; host buffers go to connected ones in order.
-  TestPlug partial(1, "2-2");
+  HookRecordingPlug partial(1, "2-2");
   partial.SetBlockSize(frames);
   HostBuffers in1(1, frames), out2(2, frames);
   in1.mData[0].assign(frames, 3.0f);
@@ -146,7 +146,7 @@ TEST(IPlugBase, ProcessAndPassThroughWithFewerInputsOrOutputs)
 TEST(IPlugBase, LatencyDelayLine)
 {
   const int frames = 5;
-  TestPlug plug(1, "1-1", 1, 3);
+  HookRecordingPlug plug(1, "1-1", 1, 3);
   plug.mDelay = new NChanDelayLine(1, 1);
   plug.SetLatency(3);
   plug.SetBlockSize(frames);
@@ -172,7 +172,7 @@ TEST(IPlugBase, LatencyDelayLine)
 
 TEST(IPlugBase, ParameterEntryFromGUI)
 {
-  TestPlug plug(2);
+  HookRecordingPlug plug(2);
   plug.GetParam(1)->InitDouble("Gain", 0.0, -20.0, 20.0, 0.1, "dB");
 
   plug.SetParameterFromGUI(1, 0.75);
@@ -195,7 +195,7 @@ TEST(IPlugBase, ParameterEntryFromGUI)
 
 TEST(IPlugBase, AttachGraphicsPushesNormalizedValues)
 {
-  TestPlug plug(2);
+  HookRecordingPlug plug(2);
   plug.GetParam(0)->InitDouble("Gain", 10.0, -20.0, 20.0, 0.1, "dB");
   plug.AttachGraphics(nullptr);
   EXPECT_EQ(plug.GetGUI(), nullptr);
@@ -217,7 +217,7 @@ TEST(IPlugBase, AttachGraphicsPushesNormalizedValues)
 
 TEST(IPlugBase, MutexRecursionAndExclusion)
 {
-  TestPlug plug(8, "1-1");
+  HookRecordingPlug plug(8, "1-1");
   plug.mXMLState = false;
   ByteChunk state;
   ASSERT_TRUE(plug.SerializeState(&state));

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/plug/TestPlug.h"
+#include "tests/plug/HookRecordingPlug.h"
 
 namespace {
 // A plug-in with n parameters: 0 enum "Type" (3 values), 1 double "Window" 10..10000,
 // 2 int "Layout" 0..3, the rest doubles "P<i>" -100..100 with default i.
-class StatePlug : public TestPlug
+class StatePlug : public HookRecordingPlug
 {
 public:
-  explicit StatePlug(int nParams = 44, int nPresets = 3) : TestPlug(nParams, "1-1", nPresets)
+  explicit StatePlug(int nParams = 44, int nPresets = 3) : HookRecordingPlug(nParams, "1-1", nPresets)
   {
     GetParam(0)->InitEnum("Type", 1, 3);
     GetParam(1)->InitDouble("Window", 600.0, 10.0, 10000.0, 1.0, "ms", "", 2.5);
@@ -142,7 +142,7 @@ TEST(BinaryState, CompareState)
 
   plug.mXMLState = true;
   EXPECT_FALSE(plug.CompareState(same.GetData(), same.Size(), 0));
-  TestPlug empty(0);
+  HookRecordingPlug empty(0);
   EXPECT_TRUE(empty.CompareState(nullptr, 0, 0));
 }
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/plug/TestPlug.h"
+#include "tests/plug/HookRecordingPlug.h"
 
 namespace {
 // Parameters 0 enum "Type" (3 values), 1 "RMS Window" 10..10000 shape 2.5, 2 "Gain" -40..0,
 // 3 "Level" -100..100; XML state with the product's identity.
-class XMLPlug : public TestPlug
+class XMLPlug : public HookRecordingPlug
 {
 public:
-  XMLPlug() : TestPlug(4, "1-1", 2)
+  XMLPlug() : HookRecordingPlug(4, "1-1", 2)
   {
     mXMLState = true;
     SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");

@@ -8,14 +8,14 @@
 
 #include "plug/aax/IPlugAAX.h"
 
-class TestPlug : public IPlugAAX
+class AAXGainPlug : public IPlugAAX
 {
 public:
   enum { kGain, kMode, kWindow, kCount, kOutLevel, kNumParams };
   static constexpr int kUniqueID = AAX_FourCC("TSTP");
   static constexpr int kMfrID = AAX_FourCC("TSTM");
 
-  explicit TestPlug(const char* channelIOs = "1-1 2-2 4-4 5-5 6-6")
+  explicit AAXGainPlug(const char* channelIOs = "1-1 2-2 4-4 5-5 6-6")
       : IPlugAAX(nullptr, kNumParams, channelIOs, 1, "TestPlug", "", "TestMaker", 0x10203, kUniqueID, kMfrID, 0, false,
                  true, false, 0)
   {

@@ -6,10 +6,10 @@
 
 #include "plug/IPlugBase.h"
 
-class TestPlug : public IPlugBase
+class HookRecordingPlug : public IPlugBase
 {
 public:
-  TestPlug(int nParams, const char* channelIO = "1-1 2-2", int nPresets = 1, int latency = 0)
+  HookRecordingPlug(int nParams, const char* channelIO = "1-1 2-2", int nPresets = 1, int latency = 0)
       : IPlugBase(nParams, channelIO, nPresets, "Effect", "Product", "Maker", 0x00040300, 0x42726C76, 0x4F737472,
                   latency, false, true, false, kAPIAAX)
   {}
