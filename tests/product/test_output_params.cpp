@@ -6,6 +6,7 @@
 #include "tests/product/BrelvoTestSupport.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <map>
 
@@ -26,6 +27,23 @@ double Value(const TestBrelvo& plug, int index)
   return plug.GetParam(index)->Value();
 }
 
+constexpr double kExact = 0.0;
+constexpr double kNear = 1e-9;
+
+struct Expected
+{
+  int index;
+  double value;
+  double tolerance;  // kExact or kNear
+};
+
+// Checks the stored values of the listed output parameters.
+void ExpectOutputs(const TestBrelvo& plug, std::initializer_list<Expected> expected)
+{
+  for (const Expected& e : expected)
+    EXPECT_NEAR(Value(plug, e.index), e.value, e.tolerance) << kParamSpecs[e.index].name;
+}
+
 }  // namespace
 
 TEST(OutputParams, RMSModeRoundsAndAddsOffsets)
@@ -43,20 +61,19 @@ TEST(OutputParams, RMSModeRoundsAndAddsOffsets)
   const std::map<int, double> told = Write(plug);
   ASSERT_EQ(told.size(), 6u);
   EXPECT_EQ(told.begin()->first, kOutRMSIL);
-  EXPECT_NEAR(Value(plug, kOutRMSIL), -20.0 + 3.0103, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutRMSML), -12.3 + 3.0103, 1e-9);
-  EXPECT_EQ(Value(plug, kOutRMSMLMax), 24.0);  // clamped to the maximum
+  ExpectOutputs(plug, {{kOutRMSIL, -20.0 + 3.0103, kNear},
+                       {kOutRMSML, -12.3 + 3.0103, kNear},
+                       {kOutRMSMLMax, 24.0, kExact},  // clamped to the maximum
+                       {kOutRMSPeakMax, -3.0, kNear},
+                       {kOutRMSTPMax, -3.0, kNear},  // rounded in this mode
+                       {kOutRMSCrest, meter.GetCrest(), kExact}});
   EXPECT_EQ(told.at(kOutRMSMLMax), 1.0);
-  EXPECT_NEAR(Value(plug, kOutRMSPeakMax), -3.0, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutRMSTPMax), -3.0, 1e-9);  // rounded in this mode
-  EXPECT_EQ(Value(plug, kOutRMSCrest), meter.GetCrest());
 
   // Relative display subtracts the reference from the levels, not from the peaks.
   plug.SetFromHost(kRMSOffset, 1);
   plug.SetFromHost(kRMSRefLevel, -20.0);
   Write(plug);
-  EXPECT_NEAR(Value(plug, kOutRMSIL), 3.0103, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutRMSPeakMax), -3.0, 1e-9);
+  ExpectOutputs(plug, {{kOutRMSIL, 3.0103, kNear}, {kOutRMSPeakMax, -3.0, kNear}});
 }
 
 TEST(OutputParams, EBUModeMapsLoudnessRangeAndTruePeak)
@@ -84,13 +101,13 @@ TEST(OutputParams, EBUModeMapsLoudnessRangeAndTruePeak)
   meter.mRange.mRange = 7.3;
   meter.mTruePeak[1].mMax = AmplitudeOfDb(-1.04);
   Write(plug);
-  EXPECT_NEAR(Value(plug, kOutEBUSL), 3.0, 1e-9);  // -20.0 minus the reference -23
-  EXPECT_NEAR(Value(plug, kOutEBUSLMax), 4.0, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutEBUML), -7.0, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutEBUMLMax), -2.1, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutEBUIL), 0.0, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutEBUTPMax), -1.04, 1e-9);  // not rounded
-  EXPECT_EQ(Value(plug, kOutEBULRA), 7.3);
+  ExpectOutputs(plug, {{kOutEBUSL, 3.0, kNear},  // -20.0 minus the reference -23
+                       {kOutEBUSLMax, 4.0, kNear},
+                       {kOutEBUML, -7.0, kNear},
+                       {kOutEBUMLMax, -2.1, kNear},
+                       {kOutEBUIL, 0.0, kNear},
+                       {kOutEBUTPMax, -1.04, kNear},  // not rounded
+                       {kOutEBULRA, 7.3, kExact}});
 
   // +30 dBTP is written as the maximum 24 and reaches the host as 1.0.
   meter.mTruePeak[1].mMax = AmplitudeOfDb(30.0);
@@ -141,23 +158,23 @@ TEST(OutputParams, DialogModeMapsSpeechShareAndOffsets)
   meter.mShortTerm.mMax = PowerOfLoudness(-21.96);
   meter.mTruePeak[5].mMax = AmplitudeOfDb(-0.96);
   Write(plug);
-  EXPECT_NEAR(Value(plug, kOutDialSL), -26.0, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutDialSLMax), -22.0, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutDialTPMax), -0.96, 1e-9);  // not rounded
-  EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
-  EXPECT_NEAR(Value(plug, kOutDialIL), -24.0, 1e-9);
-  EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
-  EXPECT_EQ(Value(plug, kOutDialNLRA), 9.9);
+  ExpectOutputs(plug, {{kOutDialSL, -26.0, kNear},
+                       {kOutDialSLMax, -22.0, kNear},
+                       {kOutDialTPMax, -0.96, kNear},  // not rounded
+                       {kOutDialPercentage, 75.0, kExact},
+                       {kOutDialIL, -24.0, kNear},
+                       {kOutDialLRA, 4.2, kExact},
+                       {kOutDialNLRA, 9.9, kExact}});
 
   // Relative to the reference -24 LKFS: the loudness values move, ranges, share and peak do not.
   plug.SetFromHost(kDialOffset, 1);
   Write(plug);
-  EXPECT_NEAR(Value(plug, kOutDialIL), 0.0, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutDialSL), -2.0, 1e-9);
-  EXPECT_NEAR(Value(plug, kOutDialSLMax), 2.0, 1e-9);
-  EXPECT_EQ(Value(plug, kOutDialLRA), 4.2);
-  EXPECT_EQ(Value(plug, kOutDialPercentage), 75.0);
-  EXPECT_NEAR(Value(plug, kOutDialTPMax), -0.96, 1e-9);
+  ExpectOutputs(plug, {{kOutDialIL, 0.0, kNear},
+                       {kOutDialSL, -2.0, kNear},
+                       {kOutDialSLMax, 2.0, kNear},
+                       {kOutDialLRA, 4.2, kExact},
+                       {kOutDialPercentage, 75.0, kExact},
+                       {kOutDialTPMax, -0.96, kNear}});
 }
 
 TEST(OutputParams, TimerHooksWriteOnlyWhenDueAndForTheirHost)
