@@ -23,6 +23,7 @@
 #include "plug/aax/AAX_CEffectGUI_IPLUG.h"
 #include "tests/linux/GtkTestSupport.h"
 #include "tests/product/BrelvoTestSupport.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 const bool kFontsPinned = setenv("FONTCONFIG_FILE", BRELVO_PRODUCTGUI_TEST_DIR "/fonts.conf", 1) == 0;
@@ -121,34 +122,9 @@ public:
   std::unique_ptr<HostViewContainer> mContainer;
 };
 
-uint32_t PixelOf(cairo_surface_t* surface, int x, int y)
-{
-  return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
-                                            y * cairo_image_surface_get_stride(surface) + x * 4) &
-         0xffffff;
-}
-
 void ExpectMatchesGolden(cairo_surface_t* actual, const std::string& name)
 {
-  const std::string goldenPath = std::string(BRELVO_PRODUCTGUI_TEST_DIR) + "/golden/" + name + ".png";
-  if (std::getenv("BRELVO_UPDATE_GOLDEN")) cairo_surface_write_to_png(actual, goldenPath.c_str());
-  cairo_surface_t* golden = cairo_image_surface_create_from_png(goldenPath.c_str());
-  ASSERT_EQ(cairo_surface_status(golden), CAIRO_STATUS_SUCCESS) << goldenPath;
-  const int w = cairo_image_surface_get_width(actual), h = cairo_image_surface_get_height(actual);
-  ASSERT_EQ(cairo_image_surface_get_width(golden), w);
-  ASSERT_EQ(cairo_image_surface_get_height(golden), h);
-  int worst = 0, worstX = 0, worstY = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t a = PixelOf(actual, x, y), g = PixelOf(golden, x, y);
-      for (int shift = 0; shift < 24; shift += 8) {
-        const int d = std::abs(int((a >> shift) & 0xff) - int((g >> shift) & 0xff));
-        if (d > worst) worst = d, worstX = x, worstY = y;
-      }
-    }
-  EXPECT_LE(worst, kTolerance) << name << " differs most at (" << worstX << ", " << worstY << ")";
-  if (worst > kTolerance) cairo_surface_write_to_png(actual, (name + "-actual.png").c_str());
-  cairo_surface_destroy(golden);
+  ExpectMatchesGoldenImage(actual, BRELVO_PRODUCTGUI_TEST_DIR, name, kTolerance);
 }
 
 struct EditorScreenshots : ::testing::Test

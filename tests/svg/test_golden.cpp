@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/graphics/GraphicsDoubles.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/svg/ShapeFixtures.h"
 
 namespace {
@@ -66,28 +67,7 @@ void ExpectMatchesGolden(Canvas& canvas, const std::string& name)
 {
   ASSERT_TRUE(kFontsPinned);
   cairo_surface_t* actual = canvas.ToSurface();
-  const std::string goldenPath = std::string(BRELVO_SVG_TEST_DIR) + "/golden/" + name + ".png";
-  if (std::getenv("BRELVO_UPDATE_GOLDEN")) cairo_surface_write_to_png(actual, goldenPath.c_str());
-
-  cairo_surface_t* golden = cairo_image_surface_create_from_png(goldenPath.c_str());
-  ASSERT_EQ(cairo_surface_status(golden), CAIRO_STATUS_SUCCESS) << goldenPath;
-  ASSERT_EQ(cairo_image_surface_get_width(golden), canvas.w);
-  ASSERT_EQ(cairo_image_surface_get_height(golden), canvas.h);
-  int worst = 0, worstX = 0, worstY = 0;
-  for (int y = 0; y < canvas.h; ++y)
-    for (int x = 0; x < canvas.w; ++x) {
-      const uint32_t a = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(actual) +
-                                                      y * cairo_image_surface_get_stride(actual) + x * 4);
-      const uint32_t g = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(golden) +
-                                                      y * cairo_image_surface_get_stride(golden) + x * 4);
-      for (int shift = 0; shift < 32; shift += 8) {
-        const int d = std::abs((int)((a >> shift) & 0xff) - (int)((g >> shift) & 0xff));
-        if (d > worst) worst = d, worstX = x, worstY = y;
-      }
-    }
-  EXPECT_LE(worst, kTolerance) << name << " differs most at (" << worstX << ", " << worstY << ")";
-  if (worst > kTolerance) cairo_surface_write_to_png(actual, (name + "-actual.png").c_str());
-  cairo_surface_destroy(golden);
+  ExpectMatchesGoldenImage(actual, BRELVO_SVG_TEST_DIR, name, kTolerance);
   cairo_surface_destroy(actual);
 }
 
