@@ -41,38 +41,22 @@ struct DialogLoudnessMeter : LoudnessFrontEnd  // its mShortTerm is the S-window
   // Clears the loudness measures and resets the gate.
   void ResetLoudness();
 
-  // Loudness step of one sample. Only routed channels are K-weighted; with measure false the
-  // windows, the block and the gate stand still.
+  // Loudness step of one sample: ProcessLoudnessBlock on one frame.
   void ProcessLoudness(int layout, bool measure, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
-    double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
-    if (!MeasureSample(layout, measure, x)) return;
-
-    // The mean of the routed inputs, LFE included, feeds the speech detector.
-    double sum = 0.0;
-    const int routed = RoutedChannels(layout);
-    for (int k = 0; k < routed; ++k) sum += x[k];
-    PushMean(routed > 0 ? sum / routed : 0.0);
+    const OneFrame frame(ch0, ch1, ch2, ch3, ch4, ch5);
+    ProcessLoudnessBlock(layout, measure, frame.channels, 1);
   }
 
-  // ProcessLoudness for each frame of a block: x[k][i] is sample i of channel k. The
-  // K-weighting runs a part of the block at a time, the windows and the gate sample by sample.
+  // Loudness of each frame of a block: x[k][i] is sample i of channel k. Only routed channels are
+  // K-weighted, a part of the block at a time; with measure false the windows, the block and the
+  // gate stand still. The mean of the routed inputs, LFE included, feeds the speech detector.
   void ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames);
 
 private:
-  // PushMean for frames first .. first + count - 1 of a part of the block (measured as
-  // KWeightPart gives it): the means go straight into the block buffer.
+  // The means of the routed channels for frames first .. first + count - 1 of a part of the block
+  // (measured as KWeightPart gives it) into the block buffer, a full block to the gate.
   void PushMeans(const double (&measured)[kChannels][kPart], int first, int count, int routed);
-
-  void PushMean(double mean)
-  {
-    if (mBlock.mLength == 0) return;
-    mBlock.mData[mBlock.mWritePos] = static_cast<float>(mean);
-    if (++mBlock.mWritePos == mBlock.mLength) {
-      mBlock.mWritePos = 0;
-      ProcessFullBlock();
-    }
-  }
 
   // Once per 100 ms: the block and the momentary power of the 400 ms ending with it go to the
   // gate; the S-window value as old as the detector's latency joins the speech range when the

@@ -5,6 +5,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/common/OneFrame.h"
 #include "engine/levels/LevelConversions.h"
 #include "engine/levels/OverIndicator.h"
 #include "engine/levels/PeakEnvelope.h"
@@ -56,36 +57,24 @@ struct RMSMeter
   void SetWindowLength(double ms);
   void SetMeterMode(int mode);
 
-  // Bars, peak markers and over lamps of the routed channels: every sample.
+  // Bars, peak markers and over lamps of the routed channels: one frame through ProcessPeakBlock.
   void ProcessPeak(int c, double x0, double x1, double x2, double x3, double x4, double x5)
   {
-    const double x[kChannels] = {MeasuredSample(x0), MeasuredSample(x1), MeasuredSample(x2),
-                                 MeasuredSample(x3), MeasuredSample(x4), MeasuredSample(x5)};
-    ForRouted(c, [&](auto first, auto end) {
-      for (int k = first; k < end; ++k) mOver[k].Process(mPeak[k].Process(std::fabs(x[k])));
-    });
+    const OneFrame frame(x0, x1, x2, x3, x4, x5);
+    ProcessPeakBlock(c, frame.channels, 1);
   }
 
-  // True peaks (when truePeakOn is not 0) and the sample peak maximum of the routed channels.
+  // True peaks (when truePeakOn is not 0) and the sample peak maximum of the routed channels: one
+  // frame through ProcessTruePeakBlock.
   void ProcessTruePeak(int c, double x0, double x1, double x2, double x3, double x4, double x5, double truePeakOn)
   {
-    const double x[kChannels] = {MeasuredSample(x0), MeasuredSample(x1), MeasuredSample(x2),
-                                 MeasuredSample(x3), MeasuredSample(x4), MeasuredSample(x5)};
-    ForRouted(c, [&](auto first, auto end) {
-      if (truePeakOn != 0.0) {
-        for (int k = first; k < end; ++k) mTruePeak[k].Process(x[k]);
-      }
-      double largest = 0.0;
-      for (int k = first; k < end; ++k) {
-        const double magnitude = std::fabs(x[k]);
-        if (magnitude > largest) largest = magnitude;
-      }
-      if (largest > mSamplePeakMax) mSamplePeakMax = largest;
-    });
+    const OneFrame frame(x0, x1, x2, x3, x4, x5);
+    ProcessTruePeakBlock(c, frame.channels, 1, truePeakOn);
   }
 
-  // ProcessPeak for each frame of a block, channel by channel: x[k][i] is sample i of channel k.
-  // Only the routed channels are read; the bar levels of the routed channels run side by side.
+  // Bars, peak markers and over lamps of the routed channels for each frame of a block, channel by
+  // channel: x[k][i] is sample i of channel k. Only the routed channels are read; the bar levels
+  // of the routed channels run side by side.
   void ProcessPeakBlock(int c, const double* const (&x)[kChannels], int frames)
   {
     constexpr int kPart = 64;
@@ -107,8 +96,8 @@ struct RMSMeter
     });
   }
 
-  // ProcessTruePeak for each frame of a block, channel by channel: x[k][i] is sample i of
-  // channel k.
+  // True peaks (when truePeakOn is not 0) and the sample peak maximum of the routed channels for
+  // each frame of a block, channel by channel: x[k][i] is sample i of channel k.
   void ProcessTruePeakBlock(int c, const double* const (&x)[kChannels], int frames, double truePeakOn)
   {
     constexpr int kPart = 64;
@@ -130,8 +119,9 @@ struct RMSMeter
     });
   }
 
-  // ProcessRMS for each frame of a block: y[k][i] is the output of weighting filter k for frame i.
-  // Only the routed channels are read.
+  // Window and integration of the weighted power of the routed channels for each frame of a
+  // block: y[k][i] is the output of weighting filter k for frame i; w selects the channel
+  // weights. Only the routed channels are read.
   void ProcessRMSBlock(int c, int w, const double* const (&y)[kChannels], int frames)
   {
     constexpr int kPart = 64;
@@ -159,25 +149,11 @@ struct RMSMeter
     if (frames > 0) mIntegratedMeanSquare = mIntegratedSum / static_cast<double>(mIntegratedCount);
   }
 
-  // Window and integration of the weighted power of the routed channels, from the outputs of
-  // the six weighting filters; w selects the channel weights.
+  // ProcessRMSBlock for one frame of the outputs of the six weighting filters.
   void ProcessRMS(int c, int w, double y0, double y1, double y2, double y3, double y4, double y5)
   {
-    const double y[kChannels] = {MeasuredSample(y0), MeasuredSample(y1), MeasuredSample(y2),
-                                 MeasuredSample(y3), MeasuredSample(y4), MeasuredSample(y5)};
-    const double* weight = Weights(c, w);
-    double p = 0.0;
-    int n = 0;
-    ForRouted(c, [&](auto first, auto end) {
-      for (int k = first; k < end; ++k) p += weight[k] * (y[k] * y[k]);
-      n = end - first;
-    });
-    if ((mMeterMode == kAES17 || mMeterMode == kAverage) && n > 0) p /= n;
-
-    mIntegratedSum += p;
-    ++mIntegratedCount;
-    if (mWindowLength > 0) AddToWindow(p);
-    mIntegratedMeanSquare = mIntegratedSum / static_cast<double>(mIntegratedCount);
+    const OneFrame frame(y0, y1, y2, y3, y4, y5);
+    ProcessRMSBlock(c, w, frame.channels, 1);
   }
 
   // The number of leading positions that hold every routed channel of configuration c (the

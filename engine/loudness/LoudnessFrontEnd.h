@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/common/OneFrame.h"
 #include "engine/levels/KWeightingStage.h"
 #include "engine/levels/LevelConversions.h"
 #include "engine/levels/OverIndicator.h"
@@ -36,49 +37,30 @@ struct LoudnessFrontEnd
   // Filter states to zero (the coefficients stay), both windows and the range emptied.
   void ResetLoudnessFrontEnd();
 
-  // Peak step of one sample: true peak (or sample magnitude), bar level and over lamp of each
-  // channel the layout routes.
+  // Peak step of one sample: ProcessPeakBlock on one frame.
   void ProcessPeak(int layout, bool truePeakOn, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
-    const double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
-    const int routed = RoutedChannels(layout);
-    for (int k = 0; k < routed; ++k) {
-      const double sample = MeasuredSample(x[k]);
-      double amplitude;
-      if (truePeakOn) {
-        mTruePeak[k].Process(sample);
-        amplitude = mTruePeak[k].mValue;
-      } else {
-        amplitude = sample < 0.0 ? -sample : sample;
-      }
-      mOver[k].Process(mPeak[k].Process(amplitude));
-    }
+    const OneFrame frame(ch0, ch1, ch2, ch3, ch4, ch5);
+    ProcessPeakBlock(layout, truePeakOn, frame.channels, 1);
   }
 
-  // ProcessPeak for each frame of a block: x[k][i] is sample i of channel k. The true peaks run
-  // channel by channel, the bar levels of all channels side by side, a part of the block at a
-  // time.
+  // True peak (or sample magnitude), bar level and over lamp of each channel the layout routes,
+  // for each frame of a block: x[k][i] is sample i of channel k. The true peaks run channel by
+  // channel, the bar levels of all channels side by side, a part of the block at a time.
   void ProcessPeakBlock(int layout, bool truePeakOn, const double* const (&x)[kChannels], int frames);
-
-  // Loudness step that both meters share: K-weights the routed channels of one sample, and when
-  // measure is true pushes their weighted power into both windows and a new full short-window
-  // value into the range. Leaves the routed samples in x as measured (a non-finite one as 0).
-  // Returns measure, so that the meter goes on with its own part.
-  bool MeasureSample(int layout, bool measure, double (&x)[kChannels])
-  {
-    double weighted[kChannels];
-    const int routed = KWeight(layout, x, weighted);
-    if (measure) PushPower(layout, weighted, routed);
-    return measure;
-  }
 
   // Frames per part of the block steps, whose scratch lives on the stack.
   static constexpr int kPart = 64;
 
-  // KWeight for frames [start, start + count) of a block, count at most kPart: measured[k][i]
-  // is sample start + i of routed channel k as measured, weighted[k][i] its K-weighted value.
-  // The channels run side by side in vector lanes, each lane exactly as KWeight runs it.
-  // Returns the number of routed channels.
+  // The K-weighting of the routed channels for frames [start, start + count) of a block, count at
+  // most kPart: measured[k][i] is sample start + i of routed channel k as measured (a non-finite
+  // one as 0), weighted[k][i] its K-weighted value. The channels run side by side in vector
+  // lanes, each lane exactly as the stages' own steps, the shelf and then the high-pass, with the
+  // guard added before each. Channels the layout does not route count as silence and are not
+  // filtered: filtering their silence would only add the guard's residue, powers below 1e-36, far
+  // under the -144 floor. Every caller resets the meter when the layout changes, so a channel that
+  // becomes routed starts from cleared filters, as one that had filtered silence would (to within
+  // that guard). Returns the number of routed channels.
   int KWeightPart(int layout, const double* const (&x)[kChannels], int start, int count,
                   double (&measured)[kChannels][kPart], double (&weighted)[kChannels][kPart]);
 
@@ -116,13 +98,6 @@ struct LoudnessFrontEnd
     }
   }
 
-  // The weighted power of one sample of the routed channels into both windows, and a new full
-  // short-window value into the range.
-  void PushPower(int layout, const double (&weighted)[kChannels], int routed)
-  {
-    PushWeightedPower(MeanSquareWindow::WeightedPower(layout, weighted, routed));
-  }
-
   // A frame's weighted power into both windows, and a new full short-window value into the range.
   void PushWeightedPower(double power)
   {
@@ -143,22 +118,4 @@ private:
   static void MeasuredSamples(const double* x, double* measured, int count);
 
   static constexpr double kGuard = 1e-25;  // keeps the filters out of denormal numbers
-
-  // K-weights the routed channels of one sample, each as measured, into weighted[0 .. n-1] and
-  // returns n;
-  // channels the layout does not route count as silence and are not filtered. Filtering
-  // their silence would only add the guard's residue, powers below 1e-36, far under the
-  // -144 floor. Every caller resets the meter when the layout changes, so a channel
-  // that becomes routed starts from cleared filters, as one that had filtered silence would
-  // (to within that guard).
-  int KWeight(int layout, double (&x)[kChannels], double (&weighted)[kChannels])
-  {
-    const int routed = RoutedChannels(layout);
-    for (int k = 0; k < routed; ++k) {
-      x[k] = MeasuredSample(x[k]);
-      const double shelved = mKShelf[k].Process(x[k] + kGuard, kGuard);
-      weighted[k] = mKHighPass[k].Process(shelved + kGuard, kGuard);
-    }
-    return routed;
-  }
 };

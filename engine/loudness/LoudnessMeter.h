@@ -20,16 +20,15 @@ struct LoudnessMeter : LoudnessFrontEnd
   bool Init(double sampleRate);
   void Reset();
 
-  // Loudness step of one sample. The K-weighting of the routed channels always runs; with
-  // measure false the windows, the integrator and the range stand still.
+  // Loudness step of one sample: ProcessLoudnessBlock on one frame.
   void ProcessLoudness(int layout, bool measure, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
-    double x[kChannels] = {ch0, ch1, ch2, ch3, ch4, ch5};
-    if (!MeasureSample(layout, measure, x)) return;
-    if (mMomentary.mNewValue) mIntegrated.Push(mMomentary.mMeanSquare);
+    const OneFrame frame(ch0, ch1, ch2, ch3, ch4, ch5);
+    ProcessLoudnessBlock(layout, measure, frame.channels, 1);
   }
 
-  // ProcessLoudness for each frame of a block: x[k][i] is sample i of channel k. The
-  // K-weighting runs a part of the block at a time, the windows sample by sample.
+  // Loudness of each frame of a block: x[k][i] is sample i of channel k. The K-weighting of the
+  // routed channels always runs, a part of the block at a time; with measure false the windows,
+  // the integrator and the range stand still.
   void ProcessLoudnessBlock(int layout, bool measure, const double* const (&x)[kChannels], int frames);
 };

@@ -282,10 +282,35 @@ TEST(TruePeakOversampler, BlocksMatchSampleBySample)
   }
 }
 
-// The peak steps of the loudness and RMS meters a block at a time against sample by sample, in
-// every layout, true peak on and off, with non-finite samples among the input: the bar levels,
-// their maxima and the over lamps run side by side exactly as one by one, so they match bit for
-// bit when the true peaks do.
+// The block filters of every width this processor has give the same values bit for bit, at both
+// oversampling factors, over blocks that end inside and on their vectors.
+TEST(TruePeakOversampler, BlockFiltersOfEveryWidthAgreeExactly)
+{
+  const std::vector<int> widths = BlockLaneCounts();
+  if (widths.size() < 3) GTEST_SKIP() << "one vector block filter only";
+  for (double rate : {48000.0, 96000.0}) {
+    TruePeakOversampler eight, four;
+    eight.Init(rate);
+    four.Init(rate);
+    eight.mBlockLanes = 8;
+    four.mBlockLanes = 4;
+    signals::Noise noise(5);
+    for (int block : {1, 3, 8, 13, 64, 100}) {
+      const size_t frames = static_cast<size_t>(block);
+      std::vector<double> x(frames), eightValues(frames), fourValues(frames);
+      for (double& sample : x) sample = 1.5 * noise.Next();
+      eight.ProcessBlock(x.data(), eightValues.data(), block);
+      four.ProcessBlock(x.data(), fourValues.data(), block);
+      for (int i = 0; i < block; ++i) ASSERT_EQ(eightValues[size_t(i)], fourValues[size_t(i)]) << rate << " " << i;
+      ASSERT_EQ(eight.mMax, four.mMax);
+    }
+  }
+}
+
+// The peak steps of the loudness and RMS meters a block at a time against sample by sample (a
+// block of one frame each), with the same true-peak filter, in every layout, true peak on and off,
+// with non-finite samples among the input: true peaks, bar levels, their maxima and the over lamps
+// match bit for bit however the samples are split into blocks.
 TEST(TruePeakOversampler, MeterPeakBlocksMatchSampleBySample)
 {
   const int blocks[] = {1, 5, 64, 65, 200, 2};
@@ -298,8 +323,10 @@ TEST(TruePeakOversampler, MeterPeakBlocksMatchSampleBySample)
         blocked->Init(48000.0);
         plainRMS->Init(10.0, 1000.0, 48000.0);
         blockedRMS->Init(10.0, 1000.0, 48000.0);
-        for (int k = 0; k < 6; ++k) blocked->mTruePeak[k].mBlockLanes = blockedRMS->mTruePeak[k].mBlockLanes = lanes;
-        const int compared = truePeakOn ? lanes : 1;
+        for (LoudnessMeter* meter : {plain.get(), blocked.get()})
+          for (TruePeakOversampler& truePeak : meter->mTruePeak) truePeak.mBlockLanes = lanes;
+        for (RMSMeter* meter : {plainRMS.get(), blockedRMS.get()})
+          for (TruePeakOversampler& truePeak : meter->mTruePeak) truePeak.mBlockLanes = lanes;
         signals::Noise noise(7);
         for (int round = 0; round < 3; ++round) {
           for (int block : blocks) {
@@ -323,13 +350,13 @@ TEST(TruePeakOversampler, MeterPeakBlocksMatchSampleBySample)
             for (int k = 0; k < 6; ++k) {
               SCOPED_TRACE("lanes " + std::to_string(lanes) + ", layout " + std::to_string(layout) + ", channel " +
                            std::to_string(k));
-              ExpectSameLevel(blocked->mTruePeak[k].mMax, plain->mTruePeak[k].mMax, compared);
-              ExpectSameLevel(blocked->mPeak[k].mEnvelope, plain->mPeak[k].mEnvelope, compared);
-              ExpectSameLevel(blocked->mPeak[k].mMax, plain->mPeak[k].mMax, compared);
+              ASSERT_EQ(blocked->mTruePeak[k].mMax, plain->mTruePeak[k].mMax);
+              ASSERT_EQ(blocked->mPeak[k].mEnvelope, plain->mPeak[k].mEnvelope);
+              ASSERT_EQ(blocked->mPeak[k].mMax, plain->mPeak[k].mMax);
               ASSERT_EQ(blocked->mOver[k].mState, plain->mOver[k].mState);
               ASSERT_EQ(blocked->mOver[k].mHoldCount, plain->mOver[k].mHoldCount);
-              ASSERT_NEAR(blocked->mOver[k].mValue, plain->mOver[k].mValue, compared == 1 ? 0.0 : 1e-12);
-              ExpectSameLevel(blockedRMS->mTruePeak[k].mMax, plainRMS->mTruePeak[k].mMax, compared);
+              ASSERT_EQ(blocked->mOver[k].mValue, plain->mOver[k].mValue);
+              ASSERT_EQ(blockedRMS->mTruePeak[k].mMax, plainRMS->mTruePeak[k].mMax);
             }
             ASSERT_EQ(blockedRMS->mSamplePeakMax, plainRMS->mSamplePeakMax);
           }
