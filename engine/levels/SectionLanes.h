@@ -4,9 +4,12 @@
 
 // One second-order section of six channels side by side: coefficients and state lane by lane,
 // a pair of channels in each vector of two doubles. Every lane computes exactly the step of
-// Biquad and KWeightingStage for its channel, so loading the sections, running a block and
-// storing them back leaves what running each channel sample by sample leaves. A section without
-// a0 (the K-weighting's) multiplies by 1, which changes no bit.
+// KWeightingStage for its channel (a0 is 1), so loading the sections, running a block and storing
+// them back leaves what running each channel sample by sample leaves.
+//
+// SectionCascade runs sections in vector lanes too, but with the coefficients divided by a0 and
+// the state in transposed form, which rounds differently; the loudness meters' K-weighting keeps
+// to the stages' own step, which these lanes compute.
 struct SectionLanes
 {
   // Two doubles in one vector register; without vector instructions the compiler runs the lanes
@@ -14,13 +17,11 @@ struct SectionLanes
   typedef double Double2 __attribute__((vector_size(16)));
   static constexpr int kPairs = 3;
 
-  Double2 b0[kPairs], b1[kPairs], b2[kPairs], a1[kPairs], a2[kPairs], inverseA0[kPairs];
+  Double2 b0[kPairs], b1[kPairs], b2[kPairs], a1[kPairs], a2[kPairs];
   Double2 x1[kPairs], x2[kPairs], y1[kPairs], y2[kPairs];
-  bool twice = false;  // the low-pass that runs twice per sample
 
-  void Load(SecondOrderSection* const (&sections)[6], const double (&inverse)[6], bool runsTwice)
+  void Load(SecondOrderSection* const (&sections)[6])
   {
-    twice = runsTwice;
     for (int k = 0; k < 6; ++k) {
       const SecondOrderSection& section = *sections[k];
       const int p = k / 2, lane = k % 2;
@@ -29,7 +30,6 @@ struct SectionLanes
       b2[p][lane] = section.mB2;
       a1[p][lane] = section.mA1;
       a2[p][lane] = section.mA2;
-      inverseA0[p][lane] = inverse[k];
       x1[p][lane] = section.mX1;
       x2[p][lane] = section.mX2;
       y1[p][lane] = section.mY1;
@@ -50,23 +50,16 @@ struct SectionLanes
     }
   }
 
-  // The direct-form-I step for one pair of lanes.
-  Double2 Step(int p, Double2 x, Double2 guard)
+  // The guard added before the section, then its direct-form-I step for one pair of lanes, with
+  // the guard added to the output.
+  Double2 Process(int p, Double2 x, Double2 guard)
   {
-    const Double2 y =
-        (b0[p] * x + b1[p] * x1[p] + b2[p] * x2[p] - a1[p] * y1[p] - a2[p] * y2[p]) * inverseA0[p] + guard;
+    x += guard;
+    const Double2 y = b0[p] * x + b1[p] * x1[p] + b2[p] * x2[p] - a1[p] * y1[p] - a2[p] * y2[p] + guard;
     x2[p] = x1[p];
     x1[p] = x;
     y2[p] = y1[p];
     y1[p] = y;
     return y;
-  }
-
-  // The guard added before the section, then its step; the twice-run low-pass runs a second
-  // step on the guard and doubles it.
-  Double2 Process(int p, Double2 x, Double2 guard)
-  {
-    const Double2 y = Step(p, x + guard, guard);
-    return twice ? 2.0 * Step(p, guard, guard) : y;
   }
 };

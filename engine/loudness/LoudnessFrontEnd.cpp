@@ -91,10 +91,9 @@ int LoudnessFrontEnd::KWeightPart(int layout, const double* const (&x)[kChannels
     shelves[k] = &mKShelf[k];
     highPasses[k] = &mKHighPass[k];
   }
-  const double one[kChannels] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   SectionLanes shelf, highPass;
-  shelf.Load(shelves, one, false);
-  highPass.Load(highPasses, one, false);
+  shelf.Load(shelves);
+  highPass.Load(highPasses);
 
   // The lane beside an odd last routed channel runs on silence and is never stored back.
   for (int k = 0; k < routed; ++k) MeasuredSamples(x[k] + start, measured[k], count);
