@@ -1,6 +1,7 @@
 #include "engine/levels/TruePeakOversampler.h"
 
 #include "engine/common/ProcessorFeatures.h"
+#include "engine/common/VectorLanes.h"
 
 namespace {
 
@@ -34,41 +35,53 @@ double InverseSum(const double* table, int count)
 
 namespace {
 
-// The four phases of one input from the history at inputs, and the largest of |x| and their
-// magnitudes, compared in the same order as the two-lane filters compare them.
-__attribute__((target("avx2"), always_inline)) inline double FourLanePeak(const double* inputs,
-                                                                          const double* coefficients, double x)
+typedef double Double4 __attribute__((vector_size(32)));
+typedef double Double8 __attribute__((vector_size(64)));
+
+// The per-width step of the block filters: sum += a b, rounded once (the file is built without
+// contraction, so the fused step is asked for by name). Not forced inline: the generic filter that
+// calls it is built for the baseline processor too; the filter of each width flattens it in.
+// Vectors are passed by reference, as wider vectors have no registers there to be passed in.
+__attribute__((target("avx2,fma"))) inline void FusedMultiplyAdd(Double4& sum, const Double4& a, const Double4& b)
 {
-  constexpr int kHistory = TruePeakOversampler::kTapCount / 4;
-  __m256d sum = _mm256_mul_pd(_mm256_load_pd(coefficients), _mm256_broadcast_sd(inputs));
-#pragma GCC unroll 12
-  for (int k = 1; k < kHistory; ++k) {
-    const __m256d term = _mm256_mul_pd(_mm256_load_pd(coefficients + 4 * k), _mm256_broadcast_sd(inputs + k));
-    sum = _mm256_add_pd(sum, term);
+  sum = _mm256_fmadd_pd(a, b, sum);
+}
+
+__attribute__((target("avx512f"))) inline void FusedMultiplyAdd(Double8& sum, const Double8& a, const Double8& b)
+{
+  sum = _mm512_fmadd_pd(a, b, sum);
+}
+
+// |v|: the sign bits cleared.
+template <class V>
+__attribute__((always_inline)) inline void Magnitudes(V& v)
+{
+  typedef decltype(V{} < V{}) Bits;
+  v = V(Bits(v) & (Bits{} + 0x7fffffffffffffffLL));
+}
+
+// largest = the larger of candidate and largest lane by lane, largest where they are not ordered:
+// the vector maximum's rule.
+template <class V>
+__attribute__((always_inline)) inline void KeepLarger(V& largest, const V& candidate)
+{
+  largest = candidate > largest ? candidate : largest;
+}
+
+// v = the lanes of x from first on that lie before count, the others 0.
+template <class V>
+__attribute__((always_inline)) inline void LoadBefore(V& v, const double* x, int first, int count)
+{
+  constexpr int kLanes = int(sizeof(V) / sizeof(double));
+  v = V{};
+  if (first + kLanes <= count) {
+    LoadLanes(v, x + first);
+  } else {
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l)
+      if (first + l < count) v[l] = x[first + l];
   }
-  const __m256d magnitudes = _mm256_andnot_pd(_mm256_set1_pd(-0.0), sum);
-  const __m128d low = _mm256_castpd256_pd128(magnitudes);
-  const __m128d high = _mm256_extractf128_pd(magnitudes, 1);
-  __m128d largest = _mm_set_sd(std::fabs(x));
-  largest = _mm_max_sd(low, largest);
-  largest = _mm_max_sd(_mm_unpackhi_pd(low, low), largest);
-  largest = _mm_max_sd(high, largest);
-  largest = _mm_max_sd(_mm_unpackhi_pd(high, high), largest);
-  return _mm_cvtsd_f64(largest);
 }
-
-}  // namespace
-
-__attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanes(double x)
-{
-  constexpr int kHistory = kTapCount / 4;
-  const int pos = (mPos == 0 ? kHistory : mPos) - 1;
-  mPos = pos;
-  mHistory[pos] = mHistory[pos + kHistory] = mInputScale * x;
-  Store(FourLanePeak(mHistory + pos, mCoefficients4x, x) * mGain);
-}
-
-namespace {
 
 // The block filters: lanes hold successive samples. Phase p of a lane starts from the newest
 // coefficient times its input and adds, in order of rising k, coefficient k times its input k
@@ -76,108 +89,75 @@ namespace {
 // product and the sum apart). scaled holds the H - 1 scaled inputs before the part and room for
 // the part's, padded to whole vectors; the filter scales x into it first. values[i] becomes the
 // gain times the largest of |x[i]| and the phase magnitudes of input i (values may be x); returns
-// the largest of peak and the values.
-
-// |v|: the sign bits cleared.
-__attribute__((target("avx512f"), always_inline)) inline __m512d Magnitudes(__m512d v)
+// the largest of peak and the values. Lanes past the part are neither read from x nor written.
+template <class V, int F>
+__attribute__((always_inline)) inline double LanePart(const double* x, double* scaled, double scale,
+                                                      const double* table, double gain, double* values, int count,
+                                                      double peak)
 {
-  const __m512i noSign = _mm512_set1_epi64(0x7fffffffffffffff);
-  return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(v), noSign));
-}
+  constexpr int kLanes = int(sizeof(V) / sizeof(double));
+  constexpr int kHistory = TruePeakOversampler::kTapCount / F;
+  for (int n = 0; n < count; n += kLanes) {
+    V inputs;
+    LoadBefore(inputs, x, n, count);
+    StoreLanes(scaled + kHistory - 1 + n, V(inputs * scale));
+  }
 
-__attribute__((target("avx512f"), always_inline)) inline double LargestLane(__m512d v)
-{
-  alignas(64) double lanes[8];
-  _mm512_store_pd(lanes, v);
-  double largest = lanes[0];
-  for (int i = 1; i < 8; ++i) largest = lanes[i] > largest ? lanes[i] : largest;
-  return largest;
-}
-
-// The lanes of a vector that lie before the end of the part, remaining samples ahead: the lanes
-// past it are neither read nor written.
-__attribute__((target("avx512f"), always_inline)) inline __mmask8 LanesBefore8(int remaining)
-{
-  return remaining >= 8 ? static_cast<__mmask8>(0xff) : static_cast<__mmask8>((1u << remaining) - 1u);
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i LanesBefore4(int remaining)
-{
-  return _mm256_cmpgt_epi64(_mm256_set1_epi64x(remaining), _mm256_set_epi64x(3, 2, 1, 0));
+  V largestValues = V{} + peak;
+  for (int n = 0; n < count; n += kLanes) {
+    const double* newest = scaled + n + kHistory - 1;
+    V inputs;
+    LoadLanes(inputs, newest);
+    V sums[F];
+#pragma GCC unroll 4
+    for (int p = 0; p < F; ++p) sums[p] = table[p] * inputs;
+#pragma GCC unroll 24
+    for (int k = 1; k < kHistory; ++k) {
+      V older;
+      LoadLanes(older, newest - k);
+#pragma GCC unroll 4
+      for (int p = 0; p < F; ++p) FusedMultiplyAdd(sums[p], V{} + table[k * F + p], older);
+    }
+    V largest;
+    LoadBefore(largest, x, n, count);
+    Magnitudes(largest);
+#pragma GCC unroll 4
+    for (int p = 0; p < F; ++p) {
+      Magnitudes(sums[p]);
+      KeepLarger(largest, sums[p]);
+    }
+    const V scaledLargest = largest * gain;
+    if (n + kLanes <= count) {
+      StoreLanes(values + n, scaledLargest);
+      KeepLarger(largestValues, scaledLargest);
+    } else {
+#pragma GCC unroll 8
+      for (int l = 0; l < kLanes; ++l) {
+        if (n + l >= count) continue;
+        values[n + l] = scaledLargest[l];
+        largestValues[l] = scaledLargest[l] > largestValues[l] ? scaledLargest[l] : largestValues[l];
+      }
+    }
+  }
+  double result = largestValues[0];
+  for (int l = 1; l < kLanes; ++l) result = largestValues[l] > result ? largestValues[l] : result;
+  return result;
 }
 
 template <int F>
-__attribute__((target("avx512f"))) double EightLanePart(const double* x, double* scaled, double scale,
-                                                        const double* table, double gain, double* values, int count,
-                                                        double peak)
+__attribute__((target("avx512f"), flatten)) double EightLanePart(const double* x, double* scaled, double scale,
+                                                                 const double* table, double gain, double* values,
+                                                                 int count, double peak)
 {
-  constexpr int kHistory = TruePeakOversampler::kTapCount / F;
-  for (int n = 0; n < count; n += 8) {
-    const __m512d inputs = _mm512_maskz_loadu_pd(LanesBefore8(count - n), x + n);
-    _mm512_storeu_pd(scaled + kHistory - 1 + n, _mm512_mul_pd(inputs, _mm512_set1_pd(scale)));
-  }
-
-  __m512d largestValues = _mm512_set1_pd(peak);
-  for (int n = 0; n < count; n += 8) {
-    const __mmask8 lanes = LanesBefore8(count - n);
-    const double* newest = scaled + n + kHistory - 1;
-    const __m512d inputs = _mm512_loadu_pd(newest);
-    __m512d sums[F];
-#pragma GCC unroll 4
-    for (int p = 0; p < F; ++p) sums[p] = _mm512_mul_pd(_mm512_set1_pd(table[p]), inputs);
-#pragma GCC unroll 24
-    for (int k = 1; k < kHistory; ++k) {
-      const __m512d older = _mm512_loadu_pd(newest - k);
-#pragma GCC unroll 4
-      for (int p = 0; p < F; ++p) sums[p] = _mm512_fmadd_pd(_mm512_set1_pd(table[k * F + p]), older, sums[p]);
-    }
-    // Masked forms throughout: the unmasked maximum trips a false warning in the compiler's header.
-    __m512d largest = Magnitudes(_mm512_maskz_loadu_pd(lanes, x + n));
-#pragma GCC unroll 4
-    for (int p = 0; p < F; ++p) largest = _mm512_maskz_max_pd(0xff, Magnitudes(sums[p]), largest);
-    const __m512d scaledLargest = _mm512_mul_pd(largest, _mm512_set1_pd(gain));
-    _mm512_mask_storeu_pd(values + n, lanes, scaledLargest);
-    largestValues = _mm512_mask_max_pd(largestValues, lanes, scaledLargest, largestValues);
-  }
-  return LargestLane(largestValues);
+  return LanePart<Double8, F>(x, scaled, scale, table, gain, values, count, peak);
 }
 
 template <int F>
-__attribute__((target("avx2,fma"))) double FourLanePart(const double* x, double* scaled, double scale,
-                                                        const double* table, double gain, double* values, int count,
-                                                        double peak)
+__attribute__((target("avx2,fma"), flatten)) double FourLanePart(const double* x, double* scaled, double scale,
+                                                                 const double* table, double gain, double* values,
+                                                                 int count, double peak)
 {
-  constexpr int kHistory = TruePeakOversampler::kTapCount / F;
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  for (int n = 0; n < count; n += 4) {
-    const __m256d inputs = _mm256_maskload_pd(x + n, LanesBefore4(count - n));
-    _mm256_storeu_pd(scaled + kHistory - 1 + n, _mm256_mul_pd(inputs, _mm256_set1_pd(scale)));
-  }
-
-  __m256d largestValues = _mm256_set1_pd(peak);
-  for (int n = 0; n < count; n += 4) {
-    const __m256i lanes = LanesBefore4(count - n);
-    const double* newest = scaled + n + kHistory - 1;
-    const __m256d inputs = _mm256_loadu_pd(newest);
-    __m256d sums[F];
-#pragma GCC unroll 4
-    for (int p = 0; p < F; ++p) sums[p] = _mm256_mul_pd(_mm256_set1_pd(table[p]), inputs);
-#pragma GCC unroll 24
-    for (int k = 1; k < kHistory; ++k) {
-      const __m256d older = _mm256_loadu_pd(newest - k);
-#pragma GCC unroll 4
-      for (int p = 0; p < F; ++p) sums[p] = _mm256_fmadd_pd(_mm256_set1_pd(table[k * F + p]), older, sums[p]);
-    }
-    __m256d largest = _mm256_andnot_pd(sign, _mm256_maskload_pd(x + n, lanes));
-#pragma GCC unroll 4
-    for (int p = 0; p < F; ++p) largest = _mm256_max_pd(_mm256_andnot_pd(sign, sums[p]), largest);
-    const __m256d scaledLargest = _mm256_mul_pd(largest, _mm256_set1_pd(gain));
-    _mm256_maskstore_pd(values + n, lanes, scaledLargest);
-    largestValues =
-        _mm256_blendv_pd(largestValues, _mm256_max_pd(scaledLargest, largestValues), _mm256_castsi256_pd(lanes));
-  }
-  const __m128d pairs = _mm_max_pd(_mm256_castpd256_pd128(largestValues), _mm256_extractf128_pd(largestValues, 1));
-  return _mm_cvtsd_f64(_mm_max_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
+  return LanePart<Double4, F>(x, scaled, scale, table, gain, values, count, peak);
 }
 
 double FilterPart(int lanes, int factor, const double* x, double* scaled, double scale, const double* table,
@@ -193,10 +173,15 @@ double FilterPart(int lanes, int factor, const double* x, double* scaled, double
 
 }  // namespace
 
+__attribute__((target("avx2"))) void TruePeakOversampler::ProcessFourLanes(double x)
+{
+  ProcessLanes<Double4, 4>(x);
+}
+
 #else
 void TruePeakOversampler::ProcessFourLanes(double x)
 {
-  ProcessTwoLanes<4>(x);
+  ProcessLanes<Double2, 4>(x);
 }
 static double FilterPart(int, int, const double*, double*, double, const double*, double, double*, int, double peak)
 {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/common/VectorLanes.h"
+
 // Estimates a channel's peak between its samples: each input is interpolated into 4 (up to
 // 48 kHz) or 2 (up to 96 kHz) sub-samples by a 48-tap polyphase FIR, and the largest magnitude
 // is kept. Above 96 kHz the sample magnitude itself is taken.
@@ -48,24 +50,24 @@ struct TruePeakOversampler
       if (mFourLanes)
         ProcessFourLanes(x);
       else
-        ProcessTwoLanes<4>(x);
+        ProcessLanes<Double2, 4>(x);
       break;
-    case 2: ProcessTwoLanes<2>(x); break;
+    case 2: ProcessLanes<Double2, 2>(x); break;
     default: Store(std::fabs(x)); break;
     }
   }
 
   // Process for each sample of a block; values[i] is mValue after sample i (values may be x).
-  // The block filters sum each phase in the same order as Process, so the values are the same
-  // bit for bit.
+  // The block filters sum each phase in the same order as Process, each product added in one
+  // fused step, so the values differ from Process's in the last bits at most; every block
+  // filter width gives the same values bit for bit.
   void ProcessBlock(const double* x, double* values, int frames);
 
   // Samples per part of the block filters, whose scratch lives on the stack.
   static constexpr int kPart = 64;
 
 private:
-  // Two doubles in one vector register; may alias the double arrays it is read from.
-  typedef double Double2 __attribute__((vector_size(16), may_alias));
+  typedef double Double2 __attribute__((vector_size(16)));
 
   void Store(double value)
   {
@@ -73,34 +75,58 @@ private:
     if (value > mMax) mMax = value;
   }
 
-  template <int F>
-  void ProcessTwoLanes(double x)
+  // The filter of factor F with the phases in vectors V of two or four lanes, each phase summed in
+  // the same order. Two-lane vectors read each input as a stored pair, four-lane ones broadcast
+  // the single stored input.
+  template <class V, int F>
+  __attribute__((always_inline)) void ProcessLanes(double x)
   {
+    constexpr int kLanes = int(sizeof(V) / sizeof(double));
     constexpr int kHistory = kTapCount / F;
-    constexpr int kVectors = F / 2;
+    constexpr int kVectors = F / kLanes;
+    constexpr int kCopies = kLanes == 2 ? 2 : 1;  // of each input in the history
+    static_assert(kVectors * kLanes == F, "whole vectors of phases");
     const double scaled = mInputScale * x;
     const int pos = (mPos == 0 ? kHistory : mPos) - 1;
     mPos = pos;
-    Double2* pairs = reinterpret_cast<Double2*>(mHistory);
-    pairs[pos] = pairs[pos + kHistory] = Double2{scaled, scaled};
-    const Double2* inputs = pairs + pos;
+    for (int c = 0; c < kCopies; ++c) mHistory[kCopies * pos + c] = mHistory[kCopies * (pos + kHistory) + c] = scaled;
+    const double* inputs = mHistory + kCopies * pos;
     const double* table = F == 4 ? mCoefficients4x : mCoefficients2x;
-    const Double2* coefficients = reinterpret_cast<const Double2*>(table);
 
-    Double2 sums[kVectors];
-    for (int v = 0; v < kVectors; ++v) sums[v] = coefficients[v] * inputs[0];
+    V sums[kVectors], coefficients, input;
+    LoadInput<kCopies>(input, inputs, 0);
+    for (int v = 0; v < kVectors; ++v) {
+      LoadLanes(coefficients, table + v * kLanes);
+      sums[v] = coefficients * input;
+    }
 #pragma GCC unroll 24
     for (int k = 1; k < kHistory; ++k) {
-      for (int v = 0; v < kVectors; ++v) sums[v] += coefficients[k * kVectors + v] * inputs[k];
+      LoadInput<kCopies>(input, inputs, k);
+      for (int v = 0; v < kVectors; ++v) {
+        LoadLanes(coefficients, table + (k * kVectors + v) * kLanes);
+        sums[v] += coefficients * input;
+      }
     }
     double largest = std::fabs(x);
     for (int v = 0; v < kVectors; ++v) {
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < kLanes; ++i) {
         const double magnitude = std::fabs(sums[v][i]);
         if (magnitude > largest) largest = magnitude;
       }
     }
     Store(largest * mGain);
+  }
+
+  // History entry k in every lane of v (by reference: the callers are built for the baseline
+  // processor too, where wider vectors have no registers to be passed in).
+  template <int Copies, class V>
+  __attribute__((always_inline)) static void LoadInput(V& v, const double* inputs, int k)
+  {
+    if constexpr (Copies == 1) {
+      v = V{} + inputs[k];
+    } else {
+      LoadLanes(v, inputs + Copies * k);
+    }
   }
 
   // The 4x filter with all four phases in one vector; chosen by Init where the processor
