@@ -22,6 +22,7 @@
 #include "host/HostText.h"
 #include "host/MeasureProgramme.h"
 #include "host/VirtualDisplay.h"
+#include "plug/StateMarkup.h"
 
 #include "engine/levels/SampleRateRange.h"
 
@@ -53,14 +54,18 @@ const char* kUsage =
     "                         is closed\n"
     "\n"
     "Options:\n"
-    "  --module PATH          the module (.so) to load; default: the Brelvo module of this build\n"
+    "  --module PATH          the module (.so) file to load (a name without a folder is one in the\n"
+    "                         current folder); default: the Brelvo module of this build\n"
     "  --block N              frames per render call (1 to 1048576, default 1024)\n"
     "  --set \"Name=value\"     set a parameter by its name to a display text or a number in its\n"
-    "                         unit, before rendering; may be repeated\n"
+    "                         unit, before rendering; may be repeated. A list parameter (one with\n"
+    "                         words among its choices) takes one of its choices as shown (the case\n"
+    "                         counts) or the choice's number, a whole number counted from 0:\n"
+    "                         \"Type=EBU\" or \"Type=1\"\n"
     "  --bypass               switch \"Master Bypass\" on\n"
     "  --transport play|stop  the host transport while rendering (default play)\n"
     "  --tempo BPM            the host tempo (default 120)\n"
-    "  --state-in FILE        restore the plug-in state (chunk data, at most 2 GiB) before rendering\n"
+    "  --state-in FILE        restore the plug-in state (chunk data, as --state-out saves it) before rendering\n"
     "  --state-out FILE       save the plug-in state (chunk data) after rendering\n"
     "  --offline              tell the effect that it renders offline\n"
     "  --scale S              gui: set \"GUI Scale\" (0.5 to 3) before the editor opens\n"
@@ -327,7 +332,7 @@ bool LoadModule(HostModule* module, const std::string& path, std::ostream& err)
 {
   std::string error;
   if (module->Load(path, &error)) return true;
-  err << "brelvo-host: " << error << "\n";
+  err << "brelvo-host: " << PrintableText(error) << "\n";
   return false;
 }
 
@@ -336,15 +341,17 @@ void PrintParameters(const HostInstance& instance, std::ostream& out)
   const std::vector<HostParameterInfo> parameters = instance.ListParameters();
   out << "Parameters (" << parameters.size() << "):\n";
   for (const HostParameterInfo& p : parameters) {
-    out << "  " << std::left << std::setw(15) << p.mID << " \"" << p.mName
+    out << "  " << std::left << std::setw(15) << PrintableText(p.mID) << " \"" << PrintableText(p.mName)
         << "\": " << (p.mType == 0 ? "discrete" : "continuous") << ", " << p.mSteps << " steps, "
-        << (p.mAutomatable ? "automatable" : "not automatable") << ", range " << p.mMinText << " .. " << p.mMaxText
-        << ", default " << p.mDefaultText << ", value " << p.mText << "\n";
+        << (p.mAutomatable ? "automatable" : "not automatable") << ", range " << PrintableText(p.mMinText) << " .. "
+        << PrintableText(p.mMaxText) << ", default " << PrintableText(p.mDefaultText) << ", value "
+        << PrintableText(p.mText) << "\n";
     // Its texts read like a button's label and lamp, so say which is which.
     if (p.mID == kAAX_ParameterID_MasterBypass)
       out << std::setw(18) << ""
-          << "the host's bypass switch: off shows \"" << p.mMinText << "\" and the effect processes; on shows \""
-          << p.mMaxText << "\" and the audio passes through unchanged\n";
+          << "the host's bypass switch: off shows \"" << PrintableText(p.mMinText)
+          << "\" and the effect processes; on shows \"" << PrintableText(p.mMaxText)
+          << "\" and the audio passes through unchanged\n";
   }
 }
 
@@ -353,15 +360,15 @@ int Describe(const Options& options, std::ostream& out, std::ostream& err)
   HostModule module;
   if (!LoadModule(&module, options.module, err)) return kExitFailure;
   const HostCollection& collection = *module.Description();
-  out << "Module: " << module.Path() << " (interface version " << Hex(uint32_t(module.InterfaceVersion() >> 32))
-      << ")\n";
-  for (const std::string& name : collection.mManufacturerNames) out << "Manufacturer: " << name << "\n";
-  for (const std::string& name : collection.mPackageNames) out << "Package: " << name << "\n";
+  out << "Module: " << PrintableText(module.Path()) << " (interface version "
+      << Hex(uint32_t(module.InterfaceVersion() >> 32)) << ")\n";
+  for (const std::string& name : collection.mManufacturerNames) out << "Manufacturer: " << PrintableText(name) << "\n";
+  for (const std::string& name : collection.mPackageNames) out << "Package: " << PrintableText(name) << "\n";
   out << "Package version: " << VersionText(collection.mPackageVersion) << " (" << Hex(collection.mPackageVersion)
       << ")\n";
   for (const HostEffect* effect : collection.mEffects) {
-    out << "Effect: " << effect->mEffectID << "\n";
-    for (const std::string& name : effect->mNames) out << "  name: " << name << "\n";
+    out << "Effect: " << PrintableText(effect->mEffectID) << "\n";
+    for (const std::string& name : effect->mNames) out << "  name: " << PrintableText(name) << "\n";
     for (uint32_t category : effect->mCategories) out << "  category: " << Hex(category) << "\n";
     out << "  creation callbacks: effect parameters "
         << (effect->Proc(kAAXProcPtr_CreateEffectParameters) ? "yes" : "no") << ", GUI "
@@ -370,12 +377,12 @@ int Describe(const Options& options, std::ostream& out, std::ostream& err)
     for (const HostComponent* component : effect->mComponents) {
       out << "  component " << ++number << ": input " << StemText(component->InputStemFormat()) << ", output "
           << StemText(component->OutputStemFormat()) << "\n    fields:";
-      for (const HostField& field : component->mFields) out << "\n      " << FieldText(field);
+      for (const HostField& field : component->mFields) out << "\n      " << PrintableText(FieldText(field));
       out << "\n    properties:";
       if (component->mProperties)
         for (const auto& entry : component->mProperties->mProperties)
           out << "\n      " << entry.first << " " << PropertyName(entry.first) << " = "
-              << PropertyValueText(entry.first, entry.second);
+              << PrintableText(PropertyValueText(entry.first, entry.second));
       out << "\n";
     }
   }
@@ -388,15 +395,16 @@ int Describe(const Options& options, std::ostream& out, std::ostream& err)
   std::string error;
   std::unique_ptr<HostInstance> instance = HostInstance::Create(effect, *effect.mComponents.front(), 48000.0, &error);
   if (!instance) {
-    err << "brelvo-host: " << error << "\n";
+    err << "brelvo-host: " << PrintableText(error) << "\n";
     return kExitFailure;
   }
   PrintParameters(*instance, out);
   return kExitOK;
 }
 
-// The most a state chunk carries: its size field is a signed 32-bit count.
-constexpr size_t kMaxStateBytes = size_t(INT32_MAX);
+// The most a state can be: the plug-in framework reads a state document of at most its markup
+// bound after the document's 4-byte length, and refuses anything larger unread.
+constexpr size_t kMaxStateBytes = 4 + StateMarkupLimits::kMaxBytes;
 
 std::string ResultText(AAX_Result result)
 {
@@ -414,13 +422,13 @@ bool LoadStateFile(const std::string& path, HostInstance* instance, std::ostream
 {
   std::vector<uint8_t> state;
   std::string reason;
-  if (!ReadWholeFile(path, kMaxStateBytes, "the most a state chunk can carry", &state, &reason)) {
-    err << "brelvo-host: cannot read the state from " << path << ": " << reason << "\n";
+  if (!ReadWholeFile(path, kMaxStateBytes, "the most a plug-in state can be", &state, &reason)) {
+    err << "brelvo-host: cannot read the state from " << PrintableText(path) << ": " << PrintableText(reason) << "\n";
     return false;
   }
   const AAX_Result result = instance->LoadState(state);
   if (result == AAX_SUCCESS) return true;
-  err << "brelvo-host: the effect refused the state in " << path << ": "
+  err << "brelvo-host: the effect refused the state in " << PrintableText(path) << ": "
       << (state.empty() ? std::string("the file is empty") : ResultText(result)) << "\n";
   return false;
 }
@@ -436,7 +444,7 @@ int ApplySettings(const Options& options, HostInstance* instance, std::ostream& 
     std::string error;
     const HostInstance::Assignment result = instance->SetParameterFromAssignment(assignment, &error);
     if (result != HostInstance::Assignment::kApplied) {
-      err << "brelvo-host: " << error << "\n";
+      err << "brelvo-host: " << PrintableText(error) << "\n";
       return result == HostInstance::Assignment::kWrong ? kExitUsage : kExitFailure;
     }
   }
@@ -450,7 +458,7 @@ bool RefuseFolderInput(const std::string& path, std::ostream& err)
   FileIdentity identity;
   std::string reason;
   if (!IdentifyFile(path, &identity, &reason) || !identity.IsFolder()) return false;
-  err << "brelvo-host: " << path << " is a folder, not an audio file\n";
+  err << "brelvo-host: " << PrintableText(path) << " is a folder, not an audio file\n";
   return true;
 }
 
@@ -459,7 +467,7 @@ bool IdentifyOutput(const std::string& path, FileIdentity* identity, std::ostrea
 {
   std::string reason;
   if (IdentifyOutput(path, identity, &reason)) return true;
-  err << "brelvo-host: cannot write " << path << ": " << reason << "\n";
+  err << "brelvo-host: cannot write " << PrintableText(path) << ": " << PrintableText(reason) << "\n";
   return false;
 }
 
@@ -468,7 +476,7 @@ bool RefuseSameFiles(const std::vector<DistinctFiles>& rules, std::ostream& err)
 {
   std::string message;
   if (CheckDistinctFiles(rules, &message)) return true;
-  err << "brelvo-host: " << message << "\n";
+  err << "brelvo-host: " << PrintableText(message) << "\n";
   return false;
 }
 
@@ -551,7 +559,7 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
   SF_INFO inInfo{};
   SndFile input(sf_open(inPath.c_str(), SFM_READ, &inInfo));
   if (!input) {
-    err << "brelvo-host: cannot open " << inPath << ": " << sf_strerror(nullptr) << "\n";
+    err << "brelvo-host: cannot open " << PrintableText(inPath) << ": " << sf_strerror(nullptr) << "\n";
     return kExitFailure;
   }
   if (RefuseSampleRate(inPath, inInfo.samplerate, err)) return kExitFailure;
@@ -561,14 +569,14 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
   const HostEffect& effect = *module.Effect();
   const HostComponent* component = FindComponentForInputs(effect, inInfo.channels);
   if (!component) {
-    err << "brelvo-host: " << inPath << " has " << inInfo.channels << " channels; the effect describes components for "
-        << DescribedInputCounts(effect) << " input channels\n";
+    err << "brelvo-host: " << PrintableText(inPath) << " has " << inInfo.channels
+        << " channels; the effect describes components for " << DescribedInputCounts(effect) << " input channels\n";
     return kExitFailure;
   }
   std::string error;
   std::unique_ptr<HostInstance> instance = HostInstance::Create(effect, *component, inInfo.samplerate, &error);
   if (!instance) {
-    err << "brelvo-host: " << error << "\n";
+    err << "brelvo-host: " << PrintableText(error) << "\n";
     return kExitFailure;
   }
   const int settings = ApplySettings(options, instance.get(), err);
@@ -578,12 +586,13 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
   const int inChannels = inInfo.channels, outChannels = instance->NumOutputs();
   AudioOutputFile output;
   if (!output.Open(files.output.mPath, inInfo.samplerate, outChannels, &error)) {
-    err << "brelvo-host: cannot write " << outPath << ": " << error << "\n";
+    err << "brelvo-host: cannot write " << PrintableText(outPath) << ": " << PrintableText(error) << "\n";
     return kExitFailure;
   }
   ReplacingFile stateFile;
   if (!options.stateOut.empty() && !stateFile.Open(files.stateOut.mPath, &error)) {
-    err << "brelvo-host: cannot write the state to " << options.stateOut << ": " << error << "\n";
+    err << "brelvo-host: cannot write the state to " << PrintableText(options.stateOut) << ": " << PrintableText(error)
+        << "\n";
     return kExitFailure;
   }
 
@@ -601,7 +610,7 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
       for (int c = 0; c < outChannels; ++c)
         interleaved[size_t(i * outChannels + c)] = outBlock.mData[size_t(c)][size_t(i)];
     if (!output.Write(interleaved.data(), frames, &error)) {
-      err << "brelvo-host: cannot write " << outPath << ": " << error << "\n";
+      err << "brelvo-host: cannot write " << PrintableText(outPath) << ": " << PrintableText(error) << "\n";
       return kExitFailure;
     }
     rendered += frames;
@@ -616,25 +625,27 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
       return kExitFailure;
     }
     if (!stateFile.Write(state.data(), state.size(), &error)) {
-      err << "brelvo-host: cannot write the state to " << options.stateOut << ": " << error << "\n";
+      err << "brelvo-host: cannot write the state to " << PrintableText(options.stateOut) << ": "
+          << PrintableText(error) << "\n";
       return kExitFailure;
     }
   }
   if (!output.Finish(&error)) {
-    err << "brelvo-host: cannot write " << outPath << ": " << error << "\n";
+    err << "brelvo-host: cannot write " << PrintableText(outPath) << ": " << PrintableText(error) << "\n";
     return kExitFailure;
   }
   if (!options.stateOut.empty() && !stateFile.Commit(&error)) {
-    err << "brelvo-host: cannot write the state to " << options.stateOut << ": " << error << "\n";
+    err << "brelvo-host: cannot write the state to " << PrintableText(options.stateOut) << ": " << PrintableText(error)
+        << "\n";
     return kExitFailure;
   }
 
   const std::string shortData = ShortDataNote(input.get());
   if (!shortData.empty())
-    err << "brelvo-host: warning: " << inPath << " ends early: " << shortData << "; rendered the " << rendered
-        << " frames that are there\n";
+    err << "brelvo-host: warning: " << PrintableText(inPath) << " ends early: " << PrintableText(shortData)
+        << "; rendered the " << rendered << " frames that are there\n";
   out << "Rendered " << rendered << " frames at " << inInfo.samplerate << " Hz, " << inChannels << " in / "
-      << outChannels << " out, in blocks of " << options.block << ", to " << outPath << "\n";
+      << outChannels << " out, in blocks of " << options.block << ", to " << PrintableText(outPath) << "\n";
   return kExitOK;
 }
 
@@ -657,13 +668,17 @@ std::string JSONNumber(const std::string& text)
 std::string JSONString(const std::string& text)
 {
   std::string quoted = "\"";
-  for (unsigned char c : text) {
+  char escaped[8];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    // Control characters as escapes: C0, DEL, and the C1 controls (U+0080 to U+009F in UTF-8).
+    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80;
     if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += char(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+    } else if (c < 0x20 || c == 0x7F || c1) {
+      std::snprintf(escaped, sizeof(escaped), "\\u%04x", c1 ? unsigned(static_cast<unsigned char>(text[++i])) : c);
       quoted += escaped;
     } else {
       quoted += char(c);
@@ -686,8 +701,9 @@ struct PlaySource
   {
     if (!mFromFile) return std::string("the built-in programme: ") + MeasureProgramme::Description();
     std::ostringstream text;
-    text << mPath << " (" << std::fixed << std::setprecision(2) << double(mClip.mFrames) / mClip.mSampleRate << " s, "
-         << mClip.mChannels << " channels at " << mClip.mSampleRate << " Hz)";
+    text << PrintableText(mPath) << " (" << std::fixed << std::setprecision(2)
+         << double(mClip.mFrames) / mClip.mSampleRate << " s, " << mClip.mChannels << " channels at "
+         << mClip.mSampleRate << " Hz)";
     return text.str();
   }
 };
@@ -700,13 +716,14 @@ bool LoadPlaySource(const Options& options, PlaySource* source, std::ostream& er
   if (RefuseFolderInput(source->mPath, err)) return false;
   std::string error;
   if (!source->mClip.Load(source->mPath, &error)) {
-    err << "brelvo-host: " << error << "\n";
+    err << "brelvo-host: " << PrintableText(error) << "\n";
     return false;
   }
   if (RefuseSampleRate(source->mPath, source->mClip.mSampleRate, err)) return false;
   if (!source->mClip.mShortData.empty())
-    err << "brelvo-host: warning: " << source->mPath << " ends early: " << source->mClip.mShortData << "; playing the "
-        << source->mClip.mFrames << " frames that are there\n";
+    err << "brelvo-host: warning: " << PrintableText(source->mPath)
+        << " ends early: " << PrintableText(source->mClip.mShortData) << "; playing the " << source->mClip.mFrames
+        << " frames that are there\n";
   return true;
 }
 
@@ -719,15 +736,15 @@ std::unique_ptr<HostInstance> MakeInstance(const Options& options, const HostMod
   const HostEffect& effect = *module.Effect();
   const HostComponent* component = FindComponentForInputs(effect, source.Channels());
   if (!component) {
-    err << "brelvo-host: " << (source.mFromFile ? source.mPath : std::string("the built-in programme")) << " has "
-        << source.Channels() << " channels; the effect describes components for " << DescribedInputCounts(effect)
-        << " input channels\n";
+    err << "brelvo-host: " << (source.mFromFile ? PrintableText(source.mPath) : std::string("the built-in programme"))
+        << " has " << source.Channels() << " channels; the effect describes components for "
+        << DescribedInputCounts(effect) << " input channels\n";
     return nullptr;
   }
   std::string error;
   std::unique_ptr<HostInstance> instance = HostInstance::Create(effect, *component, source.SampleRate(), &error);
   if (!instance) {
-    err << "brelvo-host: " << error << "\n";
+    err << "brelvo-host: " << PrintableText(error) << "\n";
     return nullptr;
   }
   *status = ApplySettings(options, instance.get(), err);
@@ -735,7 +752,7 @@ std::unique_ptr<HostInstance> MakeInstance(const Options& options, const HostMod
   if (!options.scale.empty()) {
     const HostInstance::Assignment result = instance->SetParameterFromAssignment("GUI Scale=" + options.scale, &error);
     if (result != HostInstance::Assignment::kApplied) {
-      err << "brelvo-host: --scale: " << error << "\n";
+      err << "brelvo-host: --scale: " << PrintableText(error) << "\n";
       *status = kExitFailure;
       return nullptr;
     }
@@ -846,7 +863,7 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   HostModule module;
   std::string error;
   if (!module.Load(options.module, &error)) {
-    err << "brelvo-host: cannot measure: the plug-in module is not available (" << error
+    err << "brelvo-host: cannot measure: the plug-in module is not available (" << PrintableText(error)
         << "). Build it first (target Brelvo), or name another with --module.\n";
     return kExitFailure;
   }
@@ -867,14 +884,14 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   MeasuringEditor editor;
   if (hasEditor && !editor.Open(instance.get(), err, &editorError)) {
     editor.Close(instance.get());
-    err << "brelvo-host: cannot measure: the editor could not be opened: " << editorError
+    err << "brelvo-host: cannot measure: the editor could not be opened: " << PrintableText(editorError)
         << " (the meters reach the host only while the editor is open)\n";
     return kExitFailure;
   }
   HostEditorWindow* window = editor.window.get();
   const AAX_Point view = instance->ViewSize();
   if (!options.snapshot.empty() && !window) {
-    err << "brelvo-host: --snapshot needs the editor on a display: " << editorError << "\n";
+    err << "brelvo-host: --snapshot needs the editor on a display: " << PrintableText(editorError) << "\n";
     return kExitFailure;
   }
 
@@ -895,7 +912,8 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   const std::vector<ShownReadout> readouts = window ? ReadShownReadouts(*instance) : std::vector<ShownReadout>();
   if (window && !options.snapshot.empty() && !window->Snapshot(snapshot.mPath, &error)) {
     editor.Close(instance.get());
-    err << "brelvo-host: cannot write the snapshot " << options.snapshot << ": " << error << "\n";
+    err << "brelvo-host: cannot write the snapshot " << PrintableText(options.snapshot) << ": " << PrintableText(error)
+        << "\n";
     return kExitFailure;
   }
   const bool editorOpened = window != nullptr;
@@ -926,33 +944,35 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
     return kExitOK;
   }
 
-  out << "Rendered " << source.Description() << "\n  through " << module.Path()
+  out << "Rendered " << source.Description() << "\n  through " << PrintableText(module.Path())
       << " via its entry points and render callback.\n";
   if (!writeID.empty()) out << "\"WriteAutomationData\" was switched on before rendering.\n";
   if (editorOpened)
     out << "The editor was open in a window of " << view.horz << " x " << view.vert
         << " while rendering; its timer wrote the meters to the host.\n";
   else
-    out << "The editor could not be opened (" << editorError
+    out << "The editor could not be opened (" << PrintableText(editorError)
         << "), so the meter output parameters were not written: they keep the values below.\n";
   if (!options.snapshot.empty())
-    out << "The editor's window as it was on screen at the end: " << options.snapshot << "\n";
+    out << "The editor's window as it was on screen at the end: " << PrintableText(options.snapshot) << "\n";
 
   if (!readouts.empty()) {
-    out << "Readouts as the editor shows them" << (mode.empty() ? "" : " in \"" + mode + "\" mode") << ":\n";
+    out << "Readouts as the editor shows them" << (mode.empty() ? "" : " in \"" + PrintableText(mode) + "\" mode")
+        << ":\n";
     for (const ShownReadout& readout : readouts)
-      out << "  " << std::left << std::setw(28) << readout.mCaption << std::right << std::setw(8) << readout.mText
-          << " " << readout.mUnit << "\n";
+      out << "  " << std::left << std::setw(28) << PrintableText(readout.mCaption) << std::right << std::setw(8)
+          << PrintableText(readout.mText) << " " << PrintableText(readout.mUnit) << "\n";
     out << std::left;
   }
   int outputs = 0;
   for (const HostParameterInfo& p : parameters) outputs += IsOutputParameter(p) ? 1 : 0;
-  out << "Output parameters as the host sees them" << (mode.empty() ? "" : " of \"" + mode + "\" mode") << " ("
-      << outputs << "):\n";
+  out << "Output parameters as the host sees them" << (mode.empty() ? "" : " of \"" + PrintableText(mode) + "\" mode")
+      << " (" << outputs << "):\n";
   for (const HostParameterInfo& p : parameters) {
     if (!IsOutputParameter(p)) continue;
-    out << "  " << std::left << std::setw(4) << p.mID << " " << std::setw(28) << ("\"" + p.mName + "\"") << " "
-        << std::setw(16) << p.mText << " (normalised " << std::fixed << std::setprecision(6) << p.mNormalized << ")\n";
+    out << "  " << std::left << std::setw(4) << PrintableText(p.mID) << " " << std::setw(28)
+        << ("\"" + PrintableText(p.mName) + "\"") << " " << std::setw(16) << PrintableText(p.mText) << " (normalised "
+        << std::fixed << std::setprecision(6) << p.mNormalized << ")\n";
     out.unsetf(std::ios::fixed);
   }
   out << "Automation writes received from the plug-in: " << instance->Automation().Count() << "\n";
@@ -965,7 +985,7 @@ int Gui(const Options& options, std::ostream& out, std::ostream& err)
   if (!LoadPlaySource(options, &source, err)) return kExitFailure;
   std::string error;
   if (!HostEditorWindow::OpenDisplay(&error)) {
-    err << "brelvo-host: gui shows the editor in a window and needs a display: " << error << "\n";
+    err << "brelvo-host: gui shows the editor in a window and needs a display: " << PrintableText(error) << "\n";
     return kExitFailure;
   }
   HostModule module;
@@ -975,7 +995,7 @@ int Gui(const Options& options, std::ostream& out, std::ostream& err)
   if (!instance) return status;
   std::unique_ptr<HostEditorWindow> window = OpenEditor(instance.get(), &error);
   if (!window) {
-    err << "brelvo-host: cannot open the editor: " << error << "\n";
+    err << "brelvo-host: cannot open the editor: " << PrintableText(error) << "\n";
     return kExitFailure;
   }
 
@@ -1009,7 +1029,7 @@ int RunBrelvoHost(const std::vector<std::string>& args, const std::string& defau
   options.module = defaultModule;
   std::string error;
   if (!ParseArguments(args, &options, &error)) {
-    err << "brelvo-host: " << error << "\n(brelvo-host --help shows the usage)\n";
+    err << "brelvo-host: " << PrintableText(error) << "\n(brelvo-host --help shows the usage)\n";
     return kExitUsage;
   }
   if (options.help) {
@@ -1037,7 +1057,7 @@ int RunBrelvoHost(const std::vector<std::string>& args, const std::string& defau
     status = Describe(options, out, err);
   } else if (options.command == "render") {
     if (!CheckOptionsFor(options, renderOptions, &error)) {
-      err << "brelvo-host: " << error << "\n";
+      err << "brelvo-host: " << PrintableText(error) << "\n";
       return kExitUsage;
     }
     status = Render(options, out, err);

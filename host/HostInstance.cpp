@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "host/HostText.h"
+#include "platform/aax/AAX_IDisplayDelegate.h"
+#include "platform/aax/AAX_IParameter.h"
 
 HostInstance::HostInstance(const HostEffect& effect, const HostComponent& component)
     : mEffect(effect), mComponent(component)
@@ -159,6 +161,39 @@ AAX_Result HostInstance::SetParameter(AAX_CParamID id, double normalizedValue)
   return result;
 }
 
+std::vector<std::string> HostInstance::Choices(const HostParameterInfo& info) const
+{
+  constexpr int32_t kMostChoices = 256;  // more steps than this make a number, not a list
+  std::vector<std::string> choices;
+  if (info.mType != AAX_eParameterType_Discrete || info.mSteps < 2 || info.mSteps > kMostChoices) return choices;
+  bool words = false;
+  for (int32_t step = 0; step < info.mSteps; ++step) {
+    std::string text;
+    mParameters->GetParameterStringFromValue(info.mID.c_str(), double(step) / double(info.mSteps - 1), &text);
+    double number = 0.0;
+    size_t consumed = 0;
+    words = words || !aax_display::ParseNumber(text, &number, &consumed) || consumed != text.size();
+    choices.push_back(text);
+  }
+  // Choices that are all numbers (a whole-number parameter) take numbers in its unit.
+  if (!words) choices.clear();
+  return choices;
+}
+
+bool HostInstance::ChoiceFromText(const std::vector<std::string>& choices, const std::string& text, size_t* index)
+{
+  const std::string value = aax_display::Trim(text);
+  const auto shown = std::find(choices.begin(), choices.end(), value);
+  if (shown != choices.end()) {
+    *index = size_t(shown - choices.begin());
+    return true;
+  }
+  // A choice's number: digits only, so "1.6" or "-0" is no number of a choice.
+  if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+  *index = size_t(std::stoul(value));
+  return *index < choices.size();
+}
+
 HostInstance::Assignment HostInstance::SetParameterFromAssignment(const std::string& assignment, std::string* error)
 {
   const size_t equals = assignment.find('=');
@@ -178,7 +213,19 @@ HostInstance::Assignment HostInstance::SetParameterFromAssignment(const std::str
     return Assignment::kWrong;
   }
   double normalized = 0.0;
-  if (mParameters->GetParameterValueFromString(id.c_str(), &normalized, text) != AAX_SUCCESS) {
+  const std::vector<std::string> choices = Choices(info);
+  if (!choices.empty()) {
+    size_t index = 0;
+    if (!ChoiceFromText(choices, text, &index)) {
+      std::string list;
+      for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + Quoted(choice);
+      *error = Quoted(text) + " is not a value of " + Quoted(name) + ": its choices are " + list +
+               " (written as shown: the case counts), or a choice's number from 0 to " +
+               std::to_string(choices.size() - 1);
+      return Assignment::kWrong;
+    }
+    normalized = double(index) / double(choices.size() - 1);
+  } else if (mParameters->GetParameterValueFromString(id.c_str(), &normalized, text) != AAX_SUCCESS) {
     *error = Quoted(text) + " is not a value of " + Quoted(name) + " (a display text, or a number from " +
              info.mMinText + " to " + info.mMaxText + ")";
     return Assignment::kWrong;

@@ -51,11 +51,15 @@ public:
   std::string FindParameterByName(const std::string& name) const;
   // Sets a value the way a host does (and tells an open GUI object).
   AAX_Result SetParameter(AAX_CParamID id, double normalizedValue);
-  // "Name=value" with a display text or a number in the parameter's unit. kWrong with a message when
-  // the assignment names no parameter, an output parameter or no value of it; kRefused with a
-  // message when the effect refuses the value.
+  // "Name=value" with a display text or a number in the parameter's unit; a list parameter (a
+  // discrete one with words among its choices) takes one of its choices as shown or a choice's
+  // number, a whole number counted from 0. kWrong with a message when the assignment names no parameter, an output
+  // parameter or no value of it; kRefused with a message when the effect refuses the value.
   enum class Assignment { kApplied, kWrong, kRefused };
   Assignment SetParameterFromAssignment(const std::string& assignment, std::string* error);
+  // The display texts of a list parameter's choices in order (choice i at i / (steps - 1)); empty
+  // for a parameter that is no list: a continuous one, or one whose choices are all numbers.
+  std::vector<std::string> Choices(const HostParameterInfo& info) const;
 
   // ---- Rendering ----
   // One render call of nFrames (inputs: NumInputs buffers, outputs: NumOutputs buffers).
@@ -82,6 +86,8 @@ public:
 
 private:
   HostInstance(const HostEffect& effect, const HostComponent& component);
+  // The choice text names, as shown or by its number; false for anything else.
+  static bool ChoiceFromText(const std::vector<std::string>& choices, const std::string& text, size_t* index);
   bool BuildContext(std::string* error);
   bool ResetPrivateData(std::string* error);
   std::vector<uint64_t> MakeChunkRecord(AAX_CTypeID chunkID, size_t capacity) const;

@@ -16,9 +16,11 @@ bool Resolve(void* handle, const char* name, Proc* proc, std::string* error)
 
 }  // namespace
 
-bool HostModule::Load(const std::string& path, std::string* error)
+bool HostModule::Load(const std::string& name, std::string* error)
 {
   Unload();
+  // A name without a slash is a file here, never one the loader finds on the library path.
+  const std::string path = name.find('/') == std::string::npos ? "./" + name : name;
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
     *error = "no module at " + path;

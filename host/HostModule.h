@@ -15,8 +15,9 @@ public:
   HostModule(const HostModule&) = delete;
   HostModule& operator=(const HostModule&) = delete;
 
-  // Opens the module, starts it and registers its description. False with a message on failure.
-  bool Load(const std::string& path, std::string* error);
+  // Opens the module file (a name without a slash is one in the current folder), starts it and
+  // registers its description. False with a message on failure.
+  bool Load(const std::string& name, std::string* error);
   // Shuts the module down and closes it, unless it still has live objects.
   void Unload();
 

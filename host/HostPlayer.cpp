@@ -28,7 +28,10 @@ bool AudioClip::Load(const std::string& path, std::string* error)
   if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0 ||
       int64_t(info.frames) > kMaxClipSamples / info.channels) {
     sf_close(file);
-    *error = path + (info.frames <= 0 ? " holds no audio" : " is too long to play from memory");
+    *error =
+        path + (info.frames <= 0 ? " holds no audio"
+                                 : " is too long to play from memory (more than " + std::to_string(kMaxClipSamples) +
+                                       " samples, frames times channels); render reads it block by block");
     return false;
   }
   mSampleRate = info.samplerate;

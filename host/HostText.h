@@ -4,13 +4,16 @@
 #include <cstddef>
 #include <string>
 
-// The text in double quotes; text longer than 60 bytes is cut at a character boundary and its
-// length given, so a message stays readable whatever was typed.
+#include "plug/PrintableText.h"
+
+// The text in double quotes with control characters escaped (PrintableText); text longer than 60
+// bytes is cut at a character boundary and its length given, so a message stays readable whatever
+// was typed.
 inline std::string Quoted(const std::string& text)
 {
   constexpr size_t kShown = 60;
-  if (text.size() <= kShown) return "\"" + text + "\"";
+  if (text.size() <= kShown) return "\"" + PrintableText(text) + "\"";
   size_t cut = kShown;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-  return "\"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes)";
+  return "\"" + PrintableText(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) + " bytes)";
 }

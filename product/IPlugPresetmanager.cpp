@@ -1,13 +1,16 @@
 #include "product/IPlugPresetmanager.h"
 
 #include "plug/IPlugBase.h"
+#include "plug/PrintableText.h"
 #include "product/BrelvoIdentity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -43,14 +46,21 @@ void IPlugPresetmanager::ReportDefaultPreset(bool read) const
   const WDL_String path = DefaultPresetPath(mPresetFolder);
   struct stat info;
   if (mPresetFolder.GetLength() == 0 || lstat(path.Get(), &info) != 0) return;
-  if (read)
-    std::fprintf(stderr, "%s: start-up preset \"%s\" read from %s\n", kBrelvoName, mCurrentPresetName.Get(),
-                 path.Get());
-  else
-    std::fprintf(stderr, "%s: start-up preset %s not read: %s\n", kBrelvoName, path.Get(),
-                 stat(path.Get(), &info) == 0 && S_ISREG(info.st_mode)
-                     ? "it is not a preset of this plug-in, or it is damaged or too large"
-                     : "it is not a regular file");
+  // Names and paths with control characters in them are shown escaped.
+  const std::string shownPath = PrintableText(path.Get());
+  if (read) {
+    std::fprintf(stderr, "%s: start-up preset \"%s\" read from %s\n", kBrelvoName,
+                 PrintableText(mCurrentPresetName.Get()).c_str(), shownPath.c_str());
+    return;
+  }
+  const char* why = "it is not a regular file";
+  if (stat(path.Get(), &info) == 0 && S_ISREG(info.st_mode))
+    why = "it is not a preset of this plug-in, or it is damaged or too large";
+  else if (errno == ENOENT)
+    why = "it is a link to a file that does not exist";
+  else if (errno == ELOOP)
+    why = "it is a link in a loop of links";
+  std::fprintf(stderr, "%s: start-up preset %s not read: %s\n", kBrelvoName, shownPath.c_str(), why);
 }
 
 WDL_String IPlugPresetmanager::DefaultPresetPath(const WDL_String& folder)

@@ -13,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "plug/StateMarkup.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
 
@@ -181,12 +182,20 @@ TEST_F(HostFilesTest, ReplacedFilesKeepTheirModeAndLinks)
 
 TEST_F(HostFilesTest, StateFilesAreReadWithinTheChunkBound)
 {
+  // The most a state can be: the framework's markup bound after the document's 4-byte length.
+  const long long mostBytes = 4 + (long long)StateMarkupLimits::kMaxBytes;
+  const std::string tooLong =
+      "it holds more than " + std::to_string(mostBytes) + " bytes, the most a plug-in state can be";
   const std::string big = folder.File("big.state"), huge = folder.File("huge.state");
+  const std::string gibibyte = folder.File("gibibyte.state"), over = folder.File("over.state");
+  const std::string most = folder.File("most.state");
   // Sparse files: their size is set, nothing is written.
-  WriteBytes(big, "");
-  WriteBytes(huge, "");
-  ASSERT_EQ(truncate(big.c_str(), 1LL << 31), 0);
-  ASSERT_EQ(truncate(huge.c_str(), (1LL << 32) + 7), 0);
+  const std::pair<std::string, long long> sizes[] = {
+      {big, 1LL << 31}, {huge, (1LL << 32) + 7}, {gibibyte, 1LL << 30}, {over, mostBytes + 1}, {most, mostBytes}};
+  for (const auto& file : sizes) {
+    WriteBytes(file.first, "");
+    ASSERT_EQ(truncate(file.first.c_str(), file.second), 0);
+  }
   const struct
   {
     std::vector<std::string> options;
@@ -194,8 +203,11 @@ TEST_F(HostFilesTest, StateFilesAreReadWithinTheChunkBound)
     std::string message;
   } cases[] = {
       {{"--state-in", folder.mPath}, 1, "cannot read the state from " + folder.mPath + ": it is a folder"},
-      {{"--state-in", big}, 1, "it holds more than 2147483647 bytes, the most a state chunk can carry"},
-      {{"--state-in", huge}, 1, "it holds more than 2147483647 bytes"},
+      {{"--state-in", big}, 1, tooLong},
+      {{"--state-in", huge}, 1, tooLong},
+      {{"--state-in", gibibyte}, 1, tooLong},  // refused unread
+      {{"--state-in", over}, 1, tooLong},
+      {{"--state-in", most}, 1, "the effect refused the state in " + most},
       {{"--state-in", "/dev/zero"}, 1, "it is not a regular file"},
       {{"--state-in", ""}, 2, "--state-in needs a value"},
       {{"--state-out", ""}, 2, "--state-out needs a value"},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -73,6 +74,21 @@ TEST_F(HostMessagesTest, CommandLineMistakesHaveTheirOwnMessages)
        1,
        "its folder " + folder.File("missing") + " does not exist"},
       {{"render", input, output, "--module", ""}, 2, "--module needs a value"},
+      // Control characters in names and paths are shown escaped: no colours, no broken lines.
+      {{"render", folder.File("a\x1b[31mb\nc.wav"), output}, 1, "cannot open " + folder.File("a\\x1b[31mb\\nc.wav: ")},
+      {{"render", input, output, "--set", "Gain=\x1b]0;title\x07\xc2\x9b"},
+       2,
+       "\"\\x1b]0;title\\x07\\u009b\" is not a value of \"Gain\""},
+      // A list parameter names its choices; a number of one is a whole number counted from 0.
+      {{"render", input, output, "--set", "Mode=beta"},
+       2,
+       "\"beta\" is not a value of \"Mode\": its choices are \"Alpha\", \"Beta\", \"Gamma\", \"Delta\", \"Epsilon\" "
+       "(written as shown: the case counts), or a choice's number from 0 to 4"},
+      {{"render", input, output, "--set", "Mode=1.6"}, 2, "\"1.6\" is not a value of \"Mode\": its choices are"},
+      {{"render", input, output, "--set", "Mode=4.5"}, 2, "\"4.5\" is not a value of \"Mode\": its choices are"},
+      {{"render", input, output, "--set", "Mode=5"}, 2, "\"5\" is not a value of \"Mode\": its choices are"},
+      // A folder where no file can be made, even by root, though the target itself may be written.
+      {{"render", input, "/proc/self/comm"}, 1, "(the output is written beside its target first"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -81,9 +97,42 @@ TEST_F(HostMessagesTest, CommandLineMistakesHaveTheirOwnMessages)
     const ProgramRun run = RunHost(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
     EXPECT_LT(run.err.size(), 300u) << run.err;  // long values are cut
     EXPECT_EQ(access(output.c_str(), F_OK), -1);
   }
+}
+
+TEST_F(HostMessagesTest, AListParameterTakesAChoiceAsShownOrItsNumber)
+{
+  const std::string state = folder.File("plug.state");
+  const struct
+  {
+    const char* value;
+    const char* stored;
+  } cases[] = {{"Gamma", "2.000000"}, {"2", "2.000000"}, {" Beta ", "1.000000"}, {"0", "0.000000"}, {"4", "4.000000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const ProgramRun run =
+        RunHost({"render", input, output, "--set", std::string("Mode=") + c.value, "--state-out", state});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadTextFile(state).find(std::string("name=\"Mode\" val=\"") + c.stored + "\""), std::string::npos);
+  }
+  // A parameter whose choices are all numbers takes numbers in its unit, as before.
+  EXPECT_EQ(RunHost({"render", input, output, "--set", "Count=3.0"}).status, 0);
+}
+
+// A module named without a folder is the file in the current folder, never a library the loader
+// finds elsewhere under that name.
+TEST_F(HostMessagesTest, AModuleNamedWithoutAFolderIsTheFileHere)
+{
+  std::filesystem::copy_file(TEST_MODULE_PATH, folder.File("libm.so.6"));
+  ProgramSetup setup;
+  setup.folder = folder.mPath;
+  const ProgramRun run = RunProgram(BRELVO_HOST_PROGRAM, {"--module", "libm.so.6", "describe"}, setup);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Module: ./libm.so.6"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"Mode\""), std::string::npos) << run.out;
 }
 
 TEST_F(HostMessagesTest, ARefusedStateNamesItsFileAndWhy)
@@ -161,6 +210,29 @@ TEST_F(HostMessagesTest, AClipShorterThanItsHeaderSaysWhatIsMissing)
   EXPECT_EQ(full.mShortData, "");
 }
 
+// A clip past what is held in memory names the limit and the command that plays it block by block.
+TEST_F(HostMessagesTest, AClipTooLongForMemorySaysWhatCanPlayIt)
+{
+  const std::string big = folder.File("big.wav");
+  ASSERT_TRUE(WriteWav(big, TestSignal(1, 4), 48000));
+  // The header's sizes say 2.25 GiB of float samples; the file is sparse.
+  std::string header = ReadTextFile(big);
+  const size_t data = header.find("data");
+  ASSERT_NE(data, std::string::npos);
+  const uint32_t dataBytes = 0x90000000u, riffBytes = dataBytes + uint32_t(data);
+  std::memcpy(&header[4], &riffBytes, 4);
+  std::memcpy(&header[data + 4], &dataBytes, 4);
+  WriteBytes(big, header.substr(0, data + 8));
+  ASSERT_EQ(truncate(big.c_str(), (long long)(data + 8) + dataBytes), 0);
+  AudioClip clip;
+  std::string error;
+  EXPECT_FALSE(clip.Load(big, &error));
+  EXPECT_NE(error.find("is too long to play from memory (more than 536870912 samples, frames times channels); render "
+                       "reads it block by block"),
+            std::string::npos)
+      << error;
+}
+
 TEST_F(HostMessagesTest, DescribeExplainsTheBypassSwitch)
 {
   const ProgramRun run = RunHost({"describe"});
@@ -178,10 +250,12 @@ TEST_F(HostMessagesTest, TheStartUpPresetIsNamedAndOnlyARegularFileIsRead)
   const std::string presetFolder = folder.File("data/Brelvo/AAX");
   ASSERT_EQ(std::system(("mkdir -p '" + presetFolder + "'").c_str()), 0);
   const std::string preset = presetFolder + "/default.qvp";
-  auto presetText = [](const char* vendor) {
+  auto presetText = [](const char* vendor, const char* name = "Louder") {
     return std::string("<?xml version=\"1.0\" ?>\n<PresetXMLTree version=\"1\">\n<PluginVendor>") + vendor +
            "</PluginVendor>\n<PluginName>Brelvo</PluginName>\n<PluginVersion>4.3.13</PluginVersion>\n"
-           "<Preset name=\"Louder\">\n<Parameter>\n<Param name=\"Type\" val=\"1.000000\" />\n"
+           "<Preset name=\"" +
+           name +
+           "\">\n<Parameter>\n<Param name=\"Type\" val=\"1.000000\" />\n"
            "<Param name=\"EBU Gain\" val=\"6.020600\" />\n</Parameter>\n</Preset>\n</PresetXMLTree>\n";
   };
   const struct
@@ -202,6 +276,12 @@ TEST_F(HostMessagesTest, TheStartUpPresetIsNamedAndOnlyARegularFileIsRead)
        "not read: it is not a regular file", 1.0f},
       {"a file of 2 MB", [&] { WriteBytes(preset, presetText("Ostrane") + std::string(2 << 20, ' ')); },
        "not read: it is not a preset of this plug-in, or it is damaged or too large", 1.0f},
+      {"a broken link", [&] { ASSERT_EQ(symlink("nothing.qvp", preset.c_str()), 0); },
+       "Brelvo: start-up preset " + preset + " not read: it is a link to a file that does not exist", 1.0f},
+      {"a link to itself", [&] { ASSERT_EQ(symlink("default.qvp", preset.c_str()), 0); },
+       "Brelvo: start-up preset " + preset + " not read: it is a link in a loop of links", 1.0f},
+      {"a name with control characters", [&] { WriteBytes(preset, presetText("Ostrane", "A\x1b[31mB\rC")); },
+       "Brelvo: start-up preset \"A\\x1b[31mB\\rC\" read from " + preset, 2.0f},
   };
   ProgramSetup setup;
   setup.environment = {{"XDG_DATA_HOME", folder.File("data")}};
