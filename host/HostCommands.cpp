@@ -323,8 +323,8 @@ std::string DescribedInputCounts(const HostEffect& effect)
 bool RefuseSampleRate(const std::string& path, int sampleRate, std::ostream& err)
 {
   if (IsSupportedSampleRate(sampleRate)) return false;
-  err << "brelvo-host: " << path << " has a sample rate of " << sampleRate << " Hz; the plug-in supports "
-      << kLowestSampleRate << " Hz to " << kHighestSampleRate << " Hz\n";
+  err << "brelvo-host: " << PrintableText(path) << " has a sample rate of " << sampleRate
+      << " Hz; the plug-in supports " << kLowestSampleRate << " Hz to " << kHighestSampleRate << " Hz\n";
   return true;
 }
 
@@ -769,8 +769,9 @@ bool EditorHasView(const HostInstance& instance, std::string* reason)
   return false;
 }
 
-// Opens the editor in a new window as a host does; null with the reason when it cannot.
-std::unique_ptr<HostEditorWindow> OpenEditor(HostInstance* instance, std::string* reason)
+// Opens the editor in a new window as a host does, to close after closeAfter seconds when above 0;
+// null with the reason when it cannot.
+std::unique_ptr<HostEditorWindow> OpenEditor(HostInstance* instance, std::string* reason, double closeAfter = 0.0)
 {
   if (!instance->CreateGUI(reason) || !EditorHasView(*instance, reason)) return nullptr;
   const AAX_Point view = instance->ViewSize();
@@ -781,6 +782,8 @@ std::unique_ptr<HostEditorWindow> OpenEditor(HostInstance* instance, std::string
     return nullptr;
   }
   window->SetViewSize(view);
+  // Counted from before the window shows: the user may open a menu as soon as it is there.
+  if (closeAfter > 0.0) window->CloseAfter(closeAfter, [instance] { instance->SetViewContainer(nullptr); });
   window->Show();
   return window;
 }
@@ -993,7 +996,7 @@ int Gui(const Options& options, std::ostream& out, std::ostream& err)
   int status = kExitOK;
   std::unique_ptr<HostInstance> instance = MakeInstance(options, module, source, &status, err);
   if (!instance) return status;
-  std::unique_ptr<HostEditorWindow> window = OpenEditor(instance.get(), &error);
+  std::unique_ptr<HostEditorWindow> window = OpenEditor(instance.get(), &error, options.seconds);
   if (!window) {
     err << "brelvo-host: cannot open the editor: " << PrintableText(error) << "\n";
     return kExitFailure;
@@ -1008,7 +1011,7 @@ int Gui(const Options& options, std::ostream& out, std::ostream& err)
       << source.Description() << "\n  through the effect in real time, looping; close the window to stop"
       << closing.str() << ".\n"
       << std::flush;
-  window->Run(options.seconds, [&instance] { instance->SetViewContainer(nullptr); });
+  window->Run();
 
   // As a host ends: the editor first, then the audio, then the instance and the module.
   instance->SetViewContainer(nullptr);

@@ -62,6 +62,7 @@ HostEditorWindow::HostEditorWindow(const std::string& title)
 
 HostEditorWindow::~HostEditorWindow()
 {
+  if (mDeadlineSource) g_source_remove(mDeadlineSource);
   g_signal_handlers_disconnect_by_data(mWindow, this);
   gtk_widget_destroy(mWindow);
   g_object_unref(mWindow);
@@ -99,31 +100,30 @@ void HostEditorWindow::Pump(double seconds)
   } while (Clock::now() < end);
 }
 
-void HostEditorWindow::Run(double seconds, const std::function<void()>& endEditor)
+void HostEditorWindow::CloseAfter(double seconds, const std::function<void()>& endEditor)
 {
-  const auto end = Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
-  // A timer of the default main context fires in the editor's own loops as well as in this one.
-  // Once the editor is closed it opens no more of them.
-  struct Deadline
-  {
-    const std::function<void()>& endEditor;
-    guint source = 0;
-  } deadline{endEditor};
-  if (seconds > 0.0 && endEditor)
-    deadline.source = g_timeout_add(
-        guint(std::ceil(seconds * 1000.0)),
-        +[](gpointer data) -> gboolean {
-          Deadline* state = static_cast<Deadline*>(data);
-          state->source = 0;
-          state->endEditor();
-          return G_SOURCE_REMOVE;
-        },
-        &deadline);
-  while (!mCloseRequested && (seconds <= 0.0 || Clock::now() < end)) {
+  mHasDeadline = true;
+  mDeadline = Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
+  mEndEditor = endEditor;
+  // A timer of the default main context fires in the editor's own loops as well as in Run's. Once
+  // the editor is closed it opens no more of them.
+  mDeadlineSource = g_timeout_add(
+      guint(std::ceil(seconds * 1000.0)),
+      +[](gpointer data) -> gboolean {
+        HostEditorWindow* window = static_cast<HostEditorWindow*>(data);
+        window->mDeadlineSource = 0;
+        if (window->mEndEditor) window->mEndEditor();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void HostEditorWindow::Run()
+{
+  while (!mCloseRequested && (!mHasDeadline || Clock::now() < mDeadline)) {
     while (g_main_context_iteration(nullptr, FALSE)) {}
     g_usleep(1000);
   }
-  if (deadline.source) g_source_remove(deadline.source);
 }
 
 namespace {

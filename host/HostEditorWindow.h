@@ -3,6 +3,7 @@
 // pixels back from the screen. Everything here runs on the main thread, where GTK lives.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -36,10 +37,12 @@ public:
   // True once the user asked to close the window (it stays until the harness destroys it).
   bool CloseRequested() const { return mCloseRequested; }
 
-  // Runs the main loop until the window is closed or the time is up (seconds <= 0: no limit). The
-  // editor's popup menus and modal dialogs run loops of their own; when the time is up while one
-  // runs, endEditor (when given) is called from inside it to close the editor, which ends them.
-  void Run(double seconds, const std::function<void()>& endEditor = nullptr);
+  // Sets the time the window closes: seconds from now (the window may still be on its way to the
+  // screen). The editor's popup menus and modal dialogs run loops of their own; when the time is up
+  // while one runs, endEditor is called from inside it to close the editor, which ends them.
+  void CloseAfter(double seconds, const std::function<void()>& endEditor);
+  // Runs the main loop until the window is closed or the time set by CloseAfter is up.
+  void Run();
   // Runs the main loop for the given time.
   static void Pump(double seconds);
 
@@ -51,4 +54,8 @@ public:
 private:
   GtkWidget* mWindow;
   bool mCloseRequested = false;
+  bool mHasDeadline = false;
+  std::chrono::steady_clock::time_point mDeadline;
+  std::function<void()> mEndEditor;
+  unsigned mDeadlineSource = 0;  // the GLib timer that ends the editor, while pending
 };
