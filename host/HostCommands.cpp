@@ -782,9 +782,12 @@ std::unique_ptr<HostEditorWindow> OpenEditor(HostInstance* instance, std::string
     return nullptr;
   }
   window->SetViewSize(view);
-  // Counted from before the window shows: the user may open a menu as soon as it is there.
-  if (closeAfter > 0.0) window->CloseAfter(closeAfter, [instance] { instance->SetViewContainer(nullptr); });
+  // Counted from when the window is on the screen; set before it shows too, so that a menu the user
+  // opens while it comes up ends as well.
+  const auto endEditor = [instance] { instance->SetViewContainer(nullptr); };
+  if (closeAfter > 0.0) window->CloseAfter(closeAfter, endEditor);
   window->Show();
+  if (closeAfter > 0.0) window->CloseAfter(closeAfter, endEditor);
   return window;
 }
 

@@ -102,6 +102,8 @@ void HostEditorWindow::Pump(double seconds)
 
 void HostEditorWindow::CloseAfter(double seconds, const std::function<void()>& endEditor)
 {
+  if (mHasDeadline && !mDeadlineSource) return;  // the time set before is up: the editor is closed
+  if (mDeadlineSource) g_source_remove(mDeadlineSource);
   mHasDeadline = true;
   mDeadline = Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
   mEndEditor = endEditor;

@@ -38,8 +38,9 @@ public:
   bool CloseRequested() const { return mCloseRequested; }
 
   // Sets the time the window closes: seconds from now (the window may still be on its way to the
-  // screen). The editor's popup menus and modal dialogs run loops of their own; when the time is up
-  // while one runs, endEditor is called from inside it to close the editor, which ends them.
+  // screen), in place of a time set before unless that one is up already. The editor's popup menus
+  // and modal dialogs run loops of their own; when the time is up while one runs, endEditor is
+  // called from inside it to close the editor, which ends them.
   void CloseAfter(double seconds, const std::function<void()>& endEditor);
   // Runs the main loop until the window is closed or the time set by CloseAfter is up.
   void Run();

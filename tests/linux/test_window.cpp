@@ -214,7 +214,8 @@ TEST(HarnessWindow, FollowsTheEditorsSizeAndEndsItsLoopWhenTheUserClosesIt)
     g_signal_emit_by_name(window.Window(), "delete-event", event, &handled);
     gdk_event_free(event);
   });
-  window.Run(10.0);
+  window.CloseAfter(10.0, nullptr);
+  window.Run();
   EXPECT_TRUE(window.CloseRequested());
   EXPECT_TRUE(graphics->WindowIsOpen());
   delete graphics;
