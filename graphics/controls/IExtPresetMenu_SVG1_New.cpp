@@ -135,14 +135,16 @@ void IExtPresetMenu_SVG1_New::ApplyFactoryPreset(int position)
 {
   if (!mPlug || position < 1 || position >= mPlug->NPresets()) return;
   CopyPreset(mPlug, position, 0, true);
-  ApplyWorkingPreset();
+  ApplyPreset(0);
 }
 
-void IExtPresetMenu_SVG1_New::ApplyWorkingPreset()
+void IExtPresetMenu_SVG1_New::ApplyPreset(int position)
 {
   const WDL_String workingName(mPlug->GetPresetName(0));
-  mPlug->RestorePreset(0, true);
+  mPlug->RestorePreset(position, true);
   mPlug->SetPresetName(0, workingName.Get());
+  // The host keeps its own copy of every value: it hears of the program and of each parameter, or a
+  // later write of a value it still holds would undo part of the preset.
   mPlug->InformHostOfProgramChange();
   mPlug->DirtyParameters();
 }
@@ -232,10 +234,7 @@ void IExtPresetMenu_SVG1_New::LoadPresetFile()
                                       parts.extension.Get(), &presetName, true, false, nullptr);
     if (loaded) {
       mPlug->ModifyCurrentPreset(presetName.Get());
-      const WDL_String workingName(mPlug->GetPresetName(0));
-      mPlug->RestorePreset(mPlug->GetCurrentPresetIdx(), true);
-      mPlug->SetPresetName(0, workingName.Get());
-      mPlug->InformHostOfProgramChange();
+      ApplyPreset(mPlug->GetCurrentPresetIdx());
     } else {
       RestoreValues(before);
       mPlug->SetPresetName(0, nameBefore.Get());
@@ -264,7 +263,7 @@ void IExtPresetMenu_SVG1_New::ResetToDefault()
     working->mChunk.PutChunk(&mFactoryDefault->mChunk);
     if (mFactoryDefault->mName[0]) mPlug->SetPresetName(0, mFactoryDefault->mName);
   }
-  ApplyWorkingPreset();
+  ApplyPreset(0);
 }
 
 void IExtPresetMenu_SVG1_New::SavePresetFile()

@@ -86,8 +86,9 @@ public:
   int mPresetIdx = -1;       // factory preset last reached by the arrows or the menu; -1 after any other
 
 private:
-  // Makes the working preset apply to the parameters, keeping its name, and tells the host.
-  void ApplyWorkingPreset();
+  // Applies the preset at position to the parameters, keeping the working preset's name, and tells
+  // the host of the program and of every parameter value.
+  void ApplyPreset(int position);
   void RunMainMenuChoice(int item);
   void ShowError(const char* what, const char* path);
   // Sets every parameter back to values and lets the plug-in react to each.

@@ -222,7 +222,7 @@ TEST(PresetBrowserDraw, PressedArrowShowsItsSecondFrame)
 
 // Save a preset through the file chooser, change the values, load it back from the "User" menu
 // and through "Load Preset...": the values come back, the working preset takes the file's name
-// and the host hears of the program change.
+// and the host hears of the program change and of every value, as after the arrows.
 TEST(PresetBrowserFiles, SaveAndLoadRoundTrip)
 {
   PresetFixture gui(3);
@@ -243,16 +243,19 @@ TEST(PresetBrowserFiles, SaveAndLoadRoundTrip)
   EXPECT_EQ((Values{12.5, -3.25, 7, 0}), gui.plug->Values());
   EXPECT_EQ(gui.plug->Values(), gui.plug->Mirrors());
   EXPECT_STREQ("Loud", gui.plug->GetPresetName(0));
-  EXPECT_EQ((Lines{"program"}), gui.plug->events);  // no parameter reports on this road
+  const Lines reported = {"program", "set 0", "set 1", "set 2", "set 3"};
+  EXPECT_EQ(reported, gui.plug->events);
   EXPECT_EQ(-1, browser->mPresetIdx);
 
   // The same file under an upper-case extension, chosen in the open dialog.
   std::filesystem::rename(gui.folder.path + "Loud.qvp", gui.folder.path + "Soft.QVP");
   gui.plug->SetValues({1, 2, 3, 4});
+  gui.plug->events.clear();
   gui.graphics->fileAnswer = gui.folder.path + "Soft.QVP";
   gui.graphics->menuPath = {0};  // "Load Preset..."
   browser->ShowPresetMenu();
   EXPECT_EQ((Values{12.5, -3.25, 7, 0}), gui.plug->Values());
+  EXPECT_EQ(reported, gui.plug->events);
   EXPECT_EQ("0 " + gui.folder.path + " qvp", gui.graphics->prompts.back());
   EXPECT_TRUE(gui.graphics->messages.empty());
 

@@ -2,6 +2,7 @@
 // default preset file.
 
 #include "engine/levels/RMSMeter.h"
+#include "graphics/controls/IExtPresetMenu_SVG1_New.h"
 #include "product/NamedPresetValue.h"
 #include "tests/product/BrelvoTestSupport.h"
 
@@ -378,4 +379,37 @@ TEST(FactoryPresets, DefaultPresetFileChangesTheStartUpState)
   EXPECT_EQ(plug.GetParam(kDialSWindow)->Value(), 10000.0);
   ASSERT_TRUE(plug.RestorePreset(18));
   EXPECT_EQ(plug.GetParam(kDialSWindow)->Value(), 3000.0);
+}
+
+// A preset file loaded from the preset browser reaches the host too: after an "EBU" preset loaded
+// in "RMS" mode, the host's copies of "Type", "EBU RefLevel" and "EBU Offset" are the preset's.
+TEST(PresetFiles, LoadedFromTheBrowserTheHostHearsEveryValue)
+{
+  ScopedDataHome home;
+  TestBrelvo plug;
+  IExtPresetMenu_SVG1_New* browser = nullptr;
+  auto* graphics = static_cast<IGraphics*>(plug.GetGUI());
+  for (int i = 0; i < graphics->GetNControls() && !browser; ++i)
+    browser = dynamic_cast<IExtPresetMenu_SVG1_New*>(graphics->GetControl(i));
+  ASSERT_TRUE(browser);
+
+  plug.SetFromHost(kType, kTypeEBU);
+  plug.SetFromHost(kEBURefLevel, -16.0);
+  plug.SetFromHost(kEBUOffset, 1);
+  browser->mFilePath.Set((home.PresetFolder() + "Loud").c_str());
+  browser->SavePresetFile();
+  plug.SetFromHost(kType, kTypeRMS);
+  plug.SetFromHost(kEBURefLevel, -23.0);
+  plug.SetFromHost(kEBUOffset, 0);
+  plug.TakeInformed();
+
+  browser->mFilePath.Set((home.PresetFolder() + "Loud.qvp").c_str());
+  browser->LoadPresetFile();
+  EXPECT_EQ(plug.mType, kTypeEBU);
+  std::map<int, double> host;
+  for (const auto& [index, normalized] : plug.TakeInformed()) host[index] = normalized;
+  EXPECT_EQ(host.size(), std::size_t(kNumParams));
+  for (int index : {kType, kEBURefLevel, kEBUOffset})
+    EXPECT_EQ(host[index], plug.GetParam(index)->GetNormalized()) << kParamSpecs[index].name;
+  EXPECT_EQ(host[kType], plug.GetParam(kType)->ToNormalized(kTypeEBU));
 }
