@@ -445,13 +445,24 @@ void ISVGShape::TraceText(cairo_t* cr, PathPen& pen, bool shadowPass, const Geom
   cairo_select_font_face(cr, LICE_ResolveFontFamily(mFontFamily), slant,
                          mFontBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   // Text taller than any GUI could not be seen; cairo would still make its glyphs.
-  const double size = mFontSize * mScaleY;
+  double size = mFontSize * mScaleY;
   if (!(std::fabs(size) <= kMaxFontSize)) return;
   cairo_set_font_size(cr, size);
   const char* text = mText.Get();
   cairo_text_extents_t ea, et;
-  cairo_text_extents(cr, "A", &ea);
   cairo_text_extents(cr, text, &et);
+  // A text wider than its box is drawn smaller to fit: a face wider than the one it stands in for
+  // must not cut a reading's sign or run into the next text. A turned text runs along another side
+  // of its box and keeps its size.
+  const double start = mHAlign == 1 ? g.cx - et.x_advance / 2 : mHAlign == 2 ? g.w - et.x_advance : 0;
+  const bool cut = start + et.x_bearing < 0 || start + et.x_bearing + et.width > g.w;
+  const double needed = std::max(et.x_advance, et.x_bearing + et.width) - std::min(0.0, et.x_bearing);
+  if (!mRotateOn && cut && needed > g.w && g.w > 0) {
+    size *= g.w / needed;
+    cairo_set_font_size(cr, size);
+    cairo_text_extents(cr, text, &et);
+  }
+  cairo_text_extents(cr, "A", &ea);
   const double y = mVAlign == 0 ? et.height : mVAlign == 1 ? g.cy + ea.height / 2 : mVAlign == 2 ? g.h : 0;
   const double width = shadowPass ? et.width : et.x_advance;
   const double x = mHAlign == 1 ? g.cx - width / 2 : mHAlign == 2 ? g.w - width : 0;

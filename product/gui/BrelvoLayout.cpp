@@ -295,7 +295,9 @@ void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
   add.Text(kSkinTitle, "Velmar V", Scaled(542, 38, 68, 16), kNoGroup);
   for (int line = 0; line < 3; ++line)
     add.Text(kSkinLogoLine, kLogoWords[line], Scaled(542, 48 + 8 * line, 68, 16), kNoGroup);
-  add.Text(kSkinMakerWord1, "QV", Scaled(6, 5, 104, 22), kNoGroup);
+  // The initials' box ends where the name begins, so a wider face shrinks them rather than running
+  // them under the name.
+  add.Text(kSkinMakerWord1, "QV", Scaled(6, 5, 26, 22), kNoGroup);
   add.Text(kSkinMakerWord2, "Halvik", Scaled(32, 5, 104, 22), kNoGroup);
   add.Attach(new IInvisibleClickControl_SVG1(this, kCmdResetScaleCtrlClick, Scaled(0, 0, 128, 32)), kNoGroup,
              "Ctrl mouse click to reset GUI scale");

@@ -1,10 +1,12 @@
 // Pixels of the whole editor drawn into the back buffer: the colours each mode must show where
-// only its backgrounds lie, at scale 1.0 and 2.0, and redraws of dirty areas from kept shape
-// renderings that equal a fresh full redraw.
+// only its backgrounds lie, at scale 1.0 and 2.0, readings and words that show whole, and redraws of dirty areas from
+// kept shape renderings that equal a fresh full redraw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/ISVGImage.h"
@@ -37,6 +39,68 @@ TEST_F(EditorPixels, BackgroundsOfEveryMode)
       EXPECT_EQ(at(402, 200), "#eae7d4");  // meter background left of channel 1's bar
       EXPECT_EQ(at(530, 150), "#eae7d4");  // and of channel 5
     }
+  }
+}
+
+namespace {
+
+// The first and last column of area where drawing text on the control changed pixels; {-1, -1}
+// when it changed none. Each control is drawn with and without its text.
+std::pair<int, int> InkColumns(EditorModelFixture& editor, int ctrl, const char* text, IRECT area)
+{
+  auto* control = dynamic_cast<ISVGTextControl*>(editor.Control(ctrl));
+  const std::string kept = control->GetText();
+  auto draw = [&](const char* shown) {
+    control->SetText(shown);
+    editor.Gui()->Draw(&area);
+    std::vector<std::string> pixels;
+    for (int y = area.T; y < area.B; ++y)
+      for (int x = area.L; x < area.R; ++x) pixels.push_back(editor.PixelAt(x, y));
+    return pixels;
+  };
+  const std::vector<std::string> blank = draw(""), inked = draw(text);
+  control->SetText(kept.c_str());
+  std::pair<int, int> columns(-1, -1);
+  for (size_t i = 0; i < blank.size(); ++i) {
+    if (blank[i] == inked[i]) continue;
+    const int x = area.L + int(i % size_t(area.W()));
+    if (columns.first < 0 || x < columns.first) columns.first = x;
+    columns.second = std::max(columns.second, x);
+  }
+  return columns;
+}
+
+}  // namespace
+
+// Every reading shows whole at every scale, whatever the face stands in for the skin's: the widest
+// values a readout holds leave the edge columns of its box untouched (a text cut at the box would
+// reach them), and the maker's two words keep apart.
+TEST_F(EditorPixels, ReadingsAndMakerWordsShowWhole)
+{
+  for (double scale : {0.5, 1.0, 2.0, 3.0}) {
+    plug.mGUIScaleX = plug.mGUIScaleY = scale;
+    plug.ScaleSkinImages();
+    plug.LayoutGUI(nullptr, kLayoutRescale);
+    Gui()->Resize(int(616 * scale), int(352 * scale), 1);
+    for (int type : {kTypeRMS, kTypeEBU, kTypeDIAL}) {
+      Set(kType, type);
+      RedrawAll();
+      for (int readout = 0; readout < kNumReadouts; ++readout) {
+        if (ReadoutMode(readout) != type) continue;
+        const int ctrl = plug.mReadoutCtrls[2 * readout];
+        const IRECT box = Control(ctrl)->mRECT;
+        for (const char* value : {"-144.0", "-115.2", "100.0"}) {
+          SCOPED_TRACE("scale " + std::to_string(scale) + ", readout " + std::to_string(readout) + ", " + value);
+          const auto [left, right] = InkColumns(*this, ctrl, value, box);
+          EXPECT_GT(left, box.L);
+          EXPECT_LT(right, box.R - 1);
+        }
+      }
+    }
+    // The maker's words: "QV" (control 14) ends before "Halvik" (15) begins.
+    const IRECT words = Control(14)->mRECT.Union(Control(15)->mRECT);
+    const auto initials = InkColumns(*this, 14, "QV", words), name = InkColumns(*this, 15, "Halvik", words);
+    EXPECT_LT(initials.second, name.first) << "scale " << scale;
   }
 }
 
