@@ -314,6 +314,7 @@ void IPlugBase::AttachGraphics(IPlugGUI* graphics)
 void IPlugBase::RedrawParamControls()
 {
   if (!mGraphics) return;
+  WDL_MutexLock lock(&mMutex);  // host threads set the values
   for (int i = 0; i < NParams(); ++i) mGraphics->SetParameterFromPlug(i, GetParam(i)->Value(), false);
 }
 

@@ -82,7 +82,11 @@ Brelvo::Brelvo()
   CreateSkinImages();
   ScaleSkinImages();
 
-  if (mGraphics) BuildGUIModel();
+  if (mGraphics) {
+    BuildGUIModel();
+    // The help menu's tick and the tooltips agree from the start.
+    ApplyTooltips();
+  }
 }
 
 void Brelvo::OpenIdleHook()

@@ -44,9 +44,10 @@ public:
   bool DisplayedReadouts(WDL_String* text);
   bool CustomDataText(AAX_CTypeID type, WDL_String* text) override;
 
-  // The six bars, peak numbers and over lamps of the current mode; GUI thread.
+  // The six bars, peak numbers and over lamps of the current mode; GUI thread, with the plug-in's
+  // mutex held.
   void UpdateChannelMeters();
-  // The numeric readouts of the current mode; GUI thread.
+  // The numeric readouts of the current mode; GUI thread, with the plug-in's mutex held.
   void UpdateReadouts();
   // One channel: bar from -60 dB (0) to +12 dB (1), peak number, lamp on above 0.5.
   void SetChannelMeter(int barCtrl, int textCtrl, int lampCtrl, double barDb, double textDb, double lamp);
@@ -62,8 +63,8 @@ public:
   void InitParams();
   void ResetDSP();
   void BuildVersionString();
-  // Writes the output parameters of the current mode from the meters; reader names the calling
-  // thread's slot in the meter exchange (GUI timer or idle thread).
+  // Writes the output parameters of the current mode from the meters, with the plug-in's mutex held;
+  // reader names the calling thread's slot in the meter exchange (GUI timer or idle thread).
   void WriteOutputParams(MeterExchange::EReader reader = MeterExchange::kReaderGUI);
 
   // Lets the idle thread call the plug-in's hook. Called by whoever built the object once its most
@@ -124,6 +125,9 @@ protected:
   void ApplyModeDisplay();
   // "Toggle Tooltips" on the GUI object; GUI thread.
   void ApplyTooltips();
+  // Makes the calling thread the GUI thread (the timer's, the editor's open) and applies the mode
+  // display and tooltips switch another thread asked for meanwhile.
+  void ApplyDueDisplay();
   // The GUI thread is the one that runs the GUI timer (before the first tick, the constructing one).
   bool OnGUIThread() const;
 

@@ -9,14 +9,24 @@
 
 void Brelvo::OnGUITimer()
 {
-  // The timer's thread is the GUI thread; what another thread asked of the GUI is applied here,
-  // before the tick's redraw.
-  mGUIThread.store(std::this_thread::get_id());
-  if (mModeDisplayDue.exchange(false)) ApplyModeDisplay();
-  if (mTooltipsDue.exchange(false)) ApplyTooltips();
+  // What another thread asked of the GUI is applied before the tick's redraw.
+  ApplyDueDisplay();
   if (!mGUIOpened) return;
-  if (mResizePending.exchange(false) && mGraphics)
-    Graphics()->Resize(int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), true);
+  if (mResizePending.exchange(false) && mGraphics) {
+    int width, height;
+    {
+      WDL_MutexLock lock(&mMutex);
+      width = int(mGUIBaseWidth * mGUIScaleX);
+      height = int(mGUIBaseHeight * mGUIScaleY);
+    }
+    Graphics()->Resize(width, height, true);
+  }
+  // The meters, the mode with its settings and the output parameters change under the plug-in's
+  // mutex (audio blocks, parameter changes), so they are read under it too. The timer never waits
+  // for the audio thread: while another thread holds the mutex the refreshes stay due for the next
+  // tick.
+  WDL_MutexTryLock lock(&mMutex);
+  if (!lock.Held()) return;
   if (mMetersDue.exchange(false, std::memory_order_relaxed)) UpdateChannelMeters();
   if (mReadoutsDue.exchange(false, std::memory_order_relaxed)) UpdateReadouts();
   if (GetHost() != kHostReaper && mWriteAutomation && mOutputWriteDue.load(std::memory_order_relaxed)) {
@@ -29,10 +39,13 @@ void Brelvo::OnIdleThreadTick()
 {
   // The hook is open only while the object is whole (see the constructor and destructor).
   mIdleHookRunning.fetch_add(1);
-  if (mIdleHookOpen.load() && GetHost() == kHostReaper && mWriteAutomation &&
-      mOutputWriteDue.load(std::memory_order_relaxed)) {
-    mOutputWriteDue.store(false, std::memory_order_relaxed);
-    WriteOutputParams(MeterExchange::kReaderIdle);
+  if (mIdleHookOpen.load() && GetHost() == kHostReaper && mOutputWriteDue.load(std::memory_order_relaxed)) {
+    // As the GUI timer: under the mutex, without waiting for it.
+    WDL_MutexTryLock lock(&mMutex);
+    if (lock.Held() && mWriteAutomation) {
+      mOutputWriteDue.store(false, std::memory_order_relaxed);
+      WriteOutputParams(MeterExchange::kReaderIdle);
+    }
   }
   mIdleHookRunning.fetch_sub(1);
 }

@@ -558,6 +558,8 @@ void IGraphicsGtkView::SetWindowTransparency(int alpha)
 void IGraphicsGtkView::UpdateTooltips()
 {
   if (!mDrawingArea) return;
+  // The view always asks; the answer follows the switch, and a query now shows or hides the tooltip
+  // at the pointer at once.
   gtk_widget_set_has_tooltip(mDrawingArea, TRUE);
   gtk_widget_trigger_tooltip_query(mDrawingArea);
 }
@@ -565,18 +567,13 @@ void IGraphicsGtkView::UpdateTooltips()
 bool IGraphicsGtkView::OnQueryTooltip(int x, int y, void* tooltip)
 {
   if (!mGraphics || !mGraphics->mShowTooltips) return false;
-  // The tooltip areas are the target rectangles of the shown controls; the text is that of the
-  // control under the mouse.
-  const IRECT* area = nullptr;
-  for (int i = mGraphics->GetNControls() - 1; i >= 0 && !area; --i) {
-    const IControl* control = mGraphics->GetControl(i);
-    if (!control->mHidden && !control->mTargetRECT.Empty() && control->mTargetRECT.Contains(x, y))
-      area = &control->mTargetRECT;
-  }
-  const IControl* over = mGraphics->GetControl(mGraphics->mMouseOver);
-  if (!area || !over || !over->mTooltip.GetLength()) return false;
+  // The control under the pointer now, found as a mouse-over finds it: the last control a motion
+  // reached may be another one (the pointer moved while a menu or a dialog held it).
+  const IControl* over = mGraphics->GetControl(mGraphics->HitTest(x, y, true));
+  if (!over || !over->mTooltip.GetLength()) return false;
   gtk_tooltip_set_text(static_cast<GtkTooltip*>(tooltip), over->mTooltip.Get());
-  const GdkRectangle tipArea{area->L, area->T, area->R - area->L, area->B - area->T};
+  const IRECT& area = over->mTargetRECT;
+  const GdkRectangle tipArea{area.L, area.T, area.R - area.L, area.B - area.T};
   gtk_tooltip_set_tip_area(static_cast<GtkTooltip*>(tooltip), &tipArea);
   return true;
 }

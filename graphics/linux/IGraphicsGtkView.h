@@ -70,6 +70,7 @@ public:
   // ---- Cursor, transparency, tooltips, drops ----
   void SetCursor(GdkCursor* cursor);
   void SetWindowTransparency(int alpha);
+  // Lets the tooltips follow IGraphics::mShowTooltips at once, at the pointer too.
   void UpdateTooltips();
   // File drops reach IGraphics::OnDrop.
   void AcceptDrops();

@@ -256,7 +256,7 @@ void IGraphicsLinux::SetWindowTransparency(int alpha)
 
 void IGraphicsLinux::UpdateTooltips()
 {
-  if (mView && mShowTooltips) mView->UpdateTooltips();
+  if (mView) mView->UpdateTooltips();
 }
 
 GdkPixbuf* IGraphicsLinux::ResizeCursorImage()

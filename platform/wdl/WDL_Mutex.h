@@ -12,6 +12,8 @@ public:
 
   void Enter() { mMutex.lock(); }
   void Leave() { mMutex.unlock(); }
+  // Enters only when no other thread holds the mutex; true when it entered.
+  bool TryEnter() { return mMutex.try_lock(); }
 
 private:
   std::recursive_mutex mMutex;
@@ -31,6 +33,25 @@ public:
   }
   WDL_MutexLock(const WDL_MutexLock&) = delete;
   WDL_MutexLock& operator=(const WDL_MutexLock&) = delete;
+
+private:
+  WDL_Mutex* mMutex;
+};
+
+// Holds a mutex for the lifetime of the guard when it could be entered without waiting; Held() tells
+// whether it was.
+class WDL_MutexTryLock
+{
+public:
+  explicit WDL_MutexTryLock(WDL_Mutex* mutex) : mMutex(mutex && mutex->TryEnter() ? mutex : nullptr) {}
+  ~WDL_MutexTryLock()
+  {
+    if (mMutex) mMutex->Leave();
+  }
+  WDL_MutexTryLock(const WDL_MutexTryLock&) = delete;
+  WDL_MutexTryLock& operator=(const WDL_MutexTryLock&) = delete;
+
+  bool Held() const { return mMutex != nullptr; }
 
 private:
   WDL_Mutex* mMutex;

@@ -9,6 +9,9 @@
 
 void Brelvo::OnGUIOpen()
 {
+  // The open runs on the GUI thread: a mode or tooltips switch a host thread set while the editor
+  // was closed shows from the first frame, not from the first tick.
+  ApplyDueDisplay();
   // The first open gives the window the current GUI scale; later opens find it as it was left,
   // and a scale changed meanwhile arrives with the next GUI tick.
   if (!mGUIOpened && mGraphics)
@@ -55,6 +58,7 @@ bool Brelvo::DisplayedReadouts(WDL_String* text)
 {
   // The controls belong to the GUI thread.
   if (!mGraphics || !OnGUIThread()) return false;
+  WDL_MutexLock lock(&mMutex);  // the mode
   text->Set("");
   for (int readout = 0; readout < kNumReadouts; ++readout) {
     if (ReadoutMode(readout) != mType) continue;

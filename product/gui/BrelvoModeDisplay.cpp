@@ -71,10 +71,21 @@ void Brelvo::ApplyTooltips()
 {
   IGraphics* graphics = Graphics();
   if (!graphics) return;
-  WDL_MutexLock lock(&mMutex);
-  // Mouse-over handling stays on when the tooltips go off.
-  graphics->mShowTooltips = mTooltips != 0;
-  if (mTooltips != 0) graphics->mHandleMouseOver = true;
+  {
+    WDL_MutexLock lock(&mMutex);
+    // Mouse-over handling stays on when the tooltips go off.
+    graphics->mShowTooltips = mTooltips != 0;
+    if (mTooltips != 0) graphics->mHandleMouseOver = true;
+  }
+  // An open window follows the switch at once.
+  graphics->UpdateTooltips();
+}
+
+void Brelvo::ApplyDueDisplay()
+{
+  mGUIThread.store(std::this_thread::get_id());
+  if (mModeDisplayDue.exchange(false)) ApplyModeDisplay();
+  if (mTooltipsDue.exchange(false)) ApplyTooltips();
 }
 
 void Brelvo::ApplyModeDisplay()

@@ -139,6 +139,36 @@ inline bool SendKey(GtkWidget* widget, unsigned keyval, unsigned state = 0)
   return handled;
 }
 
+// Moves the real pointer to (x, y) of widget, as a user's hand would.
+inline void WarpPointer(GtkWidget* widget, int x, int y)
+{
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &originX, &originY);
+  gdk_device_warp(Pointer(), gdk_screen_get_default(), originX + x, originY + y);
+}
+
+// The text of a tooltip window that is showing, "" when none is.
+inline std::string ShownTooltip()
+{
+  std::string text;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    if (!gtk_widget_get_visible(window) || gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP) continue;
+    std::function<void(GtkWidget*)> find = [&](GtkWidget* widget) {
+      if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) text = gtk_label_get_text(GTK_LABEL(widget));
+      if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child; child = child->next) find(GTK_WIDGET(child->data));
+        g_list_free(children);
+      }
+    };
+    find(window);
+  }
+  g_list_free(windows);
+  return text;
+}
+
 inline std::string ModText(const IMouseMod& mod)
 {
   std::string text;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "graphics/IPopupMenu.h"
 #include "tests/linux/GtkTestSupport.h"
 
 namespace {
@@ -22,10 +23,13 @@ protected:
     Add(IRECT(0, 0, kWidth, kHeight), IColor(255, 10, 20, 30));
     mTipped = Add(IRECT(20, 20, 80, 60), IColor(255, 200, 10, 10));
     mTipped->mTooltip.Set("Measurement mode");
+    mOtherTipped = Add(IRECT(100, 20, 160, 60), IColor(255, 10, 200, 10));
+    mOtherTipped->mTooltip.Set("Reset measurement");
     Open();
   }
 
   RecordingControl* mTipped = nullptr;
+  RecordingControl* mOtherTipped = nullptr;
 };
 
 TEST(ResizeCursor, PixelsFollowTheNibbleTable)
@@ -65,47 +69,66 @@ TEST_F(PlatformTest, SetCursorPutsTheResizeCursorOnTheViewAndTheArrowBack)
   EXPECT_EQ(gdk_window_get_cursor(window), nullptr);
 }
 
-// The text of a tooltip window that is showing, "" when none is.
-std::string ShownTooltip()
-{
-  std::string text;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item; item = item->next) {
-    GtkWidget* window = GTK_WIDGET(item->data);
-    if (!gtk_widget_get_visible(window) || gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP) continue;
-    std::function<void(GtkWidget*)> find = [&](GtkWidget* widget) {
-      if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) text = gtk_label_get_text(GTK_LABEL(widget));
-      if (GTK_IS_CONTAINER(widget)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        for (GList* child = children; child; child = child->next) find(GTK_WIDGET(child->data));
-        g_list_free(children);
-      }
-    };
-    find(window);
-  }
-  g_list_free(windows);
-  return text;
-}
-
 TEST_F(PlatformTest, ATooltipAppearsOverAControlThatHasOne)
 {
   mGraphics->mHandleMouseOver = true;
   mGraphics->mShowTooltips = true;
   mGraphics->UpdateTooltips();
   // The real pointer moves over the control, as a user's would.
-  int originX = 0, originY = 0;
-  gdk_window_get_origin(gtk_widget_get_window(View()), &originX, &originY);
-  GdkScreen* screen = gdk_screen_get_default();
-  gdk_device_warp(Pointer(), screen, originX + 40, originY + 30);
+  WarpPointer(View(), 40, 30);
   EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == "Measurement mode"; }, 3000)) << ShownTooltip();
   // Over a control without one, nothing shows.
-  gdk_device_warp(Pointer(), screen, originX + 150, originY + 100);
+  WarpPointer(View(), 150, 100);
   EXPECT_TRUE(PumpUntil([] { return ShownTooltip().empty(); }, 3000));
   // Switched off, none shows over the control either.
   mGraphics->mShowTooltips = false;
-  gdk_device_warp(Pointer(), screen, originX + 41, originY + 31);
+  WarpPointer(View(), 41, 31);
   Pump(1200);
   EXPECT_EQ(ShownTooltip(), "");
+}
+
+// A menu holds the pointer while it moves on to another control: once the menu has closed, the
+// tooltip is that of the control under the pointer, not of the one the last motion reached.
+TEST_F(PlatformTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
+{
+  mGraphics->mHandleMouseOver = true;
+  mGraphics->mShowTooltips = true;
+  mGraphics->UpdateTooltips();
+  WarpPointer(View(), 40, 30);
+  ASSERT_TRUE(PumpUntil([] { return ShownTooltip() == "Measurement mode"; }, 3000)) << ShownTooltip();
+
+  // Once the menu shows, the pointer moves; at the next poll the menu closes.
+  struct Steps
+  {
+    IGraphicsLinux* graphics;
+    GtkWidget* editor;
+    bool moved;
+  } steps{mGraphics, View(), false};
+  g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<Steps*>(data);
+        IGraphicsGtkView* view = s->graphics->GetView();
+        GtkWidget* open = view ? view->OpenMenu() : nullptr;
+        if (!open || !gtk_widget_get_visible(open)) return G_SOURCE_CONTINUE;
+        if (!s->moved) {
+          WarpPointer(s->editor, 130, 40);
+          s->moved = true;
+          return G_SOURCE_CONTINUE;
+        }
+        gtk_menu_shell_deactivate(GTK_MENU_SHELL(open));
+        return G_SOURCE_REMOVE;
+      },
+      &steps);
+  IPopupMenu menu;
+  menu.AddItem("Item");
+  IRECT at(20, 20, 80, 60);
+  EXPECT_EQ(mGraphics->CreateIPopupMenu(&menu, &at), nullptr);
+  EXPECT_TRUE(steps.moved);
+  // The window asks for the tooltip at the pointer before any motion reaches the editor.
+  mGraphics->UpdateTooltips();
+  EXPECT_TRUE(PumpUntil([] { return !ShownTooltip().empty(); }, 3000));
+  EXPECT_EQ(ShownTooltip(), "Reset measurement");
 }
 
 // Presses the dialog's button for response once it is open.

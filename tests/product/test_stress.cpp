@@ -10,11 +10,6 @@
 #include <atomic>
 #include <thread>
 
-// The output writer reads meter results and mirrors while the audio callback and the parameter
-// handler write them, without a lock and by design (a torn value shows for one refresh). Under
-// ThreadSanitizer those plain-field races would hide what this test is about, so there the readers
-// only probe fields fixed at a set's creation: any read racing with the freeing of a set is reported.
-
 namespace {
 
 // Reads what a set holds from its creation on; false when it looks like no set of this plug-in.
@@ -74,20 +69,22 @@ TEST(Stress, MeterReplacementWhileReadersRun)
     }
     stop.store(true);
   });
+  // The GUI timer: the bars, readouts and output parameters of whatever mode is set, from whatever
+  // set is published; and the idle thread's output writes.
   std::atomic<int> badReads{0};
+  plug.mGUIOpened = true;
   std::thread timer([&] {
-    while (!stop.load())
+    while (!stop.load()) {
       if (!ProbeSet(plug.mMeters, MeterExchange::kReaderGUI)) badReads.fetch_add(1);
+      plug.mMetersDue = plug.mReadoutsDue = true;
+      plug.OnGUITimer();
+    }
   });
   std::thread idle([&] {
     while (!stop.load()) {
-      if (kThreadSanitizer) {
-        if (!ProbeSet(plug.mMeters, MeterExchange::kReaderIdle)) badReads.fetch_add(1);
-      } else {
-        plug.mOutputWriteDue = true;
-        plug.OnIdleThreadTick();
-        plug.TakeInformed();
-      }
+      plug.mOutputWriteDue = true;
+      plug.OnIdleThreadTick();
+      plug.TakeInformed();
     }
   });
 

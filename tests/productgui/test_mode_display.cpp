@@ -159,6 +159,25 @@ TEST_F(ModeDisplay, AnotherThreadLeavesItToTheGUITick)
   EXPECT_TRUE(Gui()->mHandleMouseOver);
 }
 
+// A mode set on a host thread while the editor is closed shows as soon as it opens again, before
+// any tick; so does a tooltips switch.
+TEST_F(ModeDisplay, ModeSetWhileClosedShowsWhenTheEditorOpens)
+{
+  plug.OnGUIOpen();
+  plug.OnGUIClose();
+  std::thread host([this] {
+    Set(kType, kTypeDIAL);
+    Set(kToggleTooltips, 0);
+  });
+  host.join();
+  EXPECT_TRUE(Control(2)->mHidden);
+  plug.OnGUIOpen();
+  EXPECT_FALSE(Control(2)->mHidden);
+  EXPECT_TRUE(Control(0)->mHidden);
+  EXPECT_EQ((int)Visible().size(), 122);
+  EXPECT_FALSE(Gui()->mShowTooltips);
+}
+
 TEST(EditorStart, StoredModeAndScaleShowFromTheStart)
 {
   ScopedDataHome home;
@@ -180,4 +199,8 @@ TEST(EditorStart, StoredModeAndScaleShowFromTheStart)
   // Every control shows its parameter's value.
   EXPECT_DOUBLE_EQ(gui->GetControl(21)->mValue, plug.GetParam(kType)->GetNormalized());
   EXPECT_DOUBLE_EQ(gui->GetControl(50)->mValue, 0.0);
+  // The tooltips are on as "Toggle Tooltips" says, with mouse-over handling.
+  EXPECT_EQ(plug.GetParam(kToggleTooltips)->Int(), 1);
+  EXPECT_TRUE(gui->mShowTooltips);
+  EXPECT_TRUE(gui->mHandleMouseOver);
 }
