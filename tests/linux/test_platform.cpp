@@ -104,7 +104,7 @@ TEST_F(PlatformTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
     GtkWidget* editor;
     bool moved;
   } steps{mGraphics, View(), false};
-  g_timeout_add(
+  const guint poll = g_timeout_add(
       50,
       [](gpointer data) -> gboolean {
         auto* s = static_cast<Steps*>(data);
@@ -124,6 +124,7 @@ TEST_F(PlatformTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
   menu.AddItem("Item");
   IRECT at(20, 20, 80, 60);
   EXPECT_EQ(mGraphics->CreateIPopupMenu(&menu, &at), nullptr);
+  if (GSource* left = g_main_context_find_source_by_id(nullptr, poll)) g_source_destroy(left);
   EXPECT_TRUE(steps.moved);
   // The window asks for the tooltip at the pointer before any motion reaches the editor.
   mGraphics->UpdateTooltips();
