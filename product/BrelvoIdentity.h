@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
+#include "product/BrelvoVersion.h"
+
 // The product's fixed identity, shared by the plug-in class, its preset files and the module's
 // effect description.
 
 inline constexpr const char* kBrelvoVendor = "Ostrane";
 inline constexpr const char* kBrelvoName = "Brelvo";
-inline constexpr const char* kBrelvoVersion = "4.3.13";
-inline constexpr int kBrelvoVersionCode = 0x4030D;  // major, minor and patch in bytes 2, 1 and 0
 inline constexpr const char* kBrelvoChannelIO = "1-1 2-2 4-4 5-5 6-6";
 inline constexpr const char* kBrelvoBundleID = "com.Ostrane.aax.Brelvo";
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds twice (plain, and under AddressSanitizer with
-# UndefinedBehaviorSanitizer) and runs every test in both builds.
+# Installs what is missing, checks the formatting, builds and runs every test: plain, under
+# AddressSanitizer with UndefinedBehaviorSanitizer, and in Release with GCC and with clang as users
+# build it; builds the module and harness in Debug; fuzzes; runs the threading tests under
+# ThreadSanitizer. Warnings are errors in every build here. Each step says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,6 +18,12 @@ run_ctest() {
   fi
 }
 
+step_start=$SECONDS
+step_done() {
+  echo "test.sh: $1 took $((SECONDS - step_start)) s"
+  step_start=$SECONDS
+}
+
 bash scripts/build.sh plain
 run_ctest build
 # The measuring code chooses vector paths by the processor it runs on: run its tests once more on
@@ -25,10 +33,25 @@ for lanes in 4 2; do
   BRELVO_MAX_LANES=$lanes ctest --test-dir build --output-on-failure --parallel "$(nproc)" -L '^(engine|product|aax)$'
 done
 
+step_done "plain build and tests"
+
 bash scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+step_done "sanitizer build and tests"
+
+# As users and packagers build it: Release (-O3) with GCC and with clang, every test in each; and
+# the module and harness alone in Debug, without the tests' dependencies.
+for preset in release release-clang; do
+  bash scripts/build.sh "$preset"
+  run_ctest "build-$preset"
+  step_done "$preset build and tests"
+done
+bash scripts/build.sh debug
+build-debug/host/brelvo-host describe >/dev/null
+step_done "debug build"
 
 bash scripts/fuzz.sh
+step_done "fuzzing"
 
 # The threading tests once more under ThreadSanitizer: the meters rebuilt while unlocked readers
 # and the idle thread read them, the host, audio and GUI-timer threads on one instance, and the mode
@@ -44,4 +67,4 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 else
   ctest --test-dir build-tsan --output-on-failure -R "$tsan_filter"
 fi
-
+step_done "threading tests"

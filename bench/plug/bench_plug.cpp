@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plug/StateMarkup.h"
+#include "product/BrelvoIdentity.h"
 #include "tests/plug/HookRecordingPlug.h"
 
 namespace {
@@ -18,7 +19,7 @@ public:
   explicit BenchPlug(bool xml) : HookRecordingPlug(44, "1-1 2-2 4-4 5-5 6-6")
   {
     mXMLState = xml;
-    SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");
+    SetPresetVendorInfo("Ostrane", "Brelvo", kBrelvoVersion);
     for (int i = 0; i < NParams(); ++i) {
       char name[32];
       std::snprintf(name, sizeof(name), "Parameter %d", i);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/controls/IMyHelpMenuExt_SVG1.h"
+#include "product/BrelvoIdentity.h"
 #include "tests/controls/PresetFixture.h"
 
 namespace {
@@ -163,8 +164,8 @@ TEST(HelpMenu, AboutText)
     plug.SetInputChannelConnections(0, c.connected, true);
     plug.SetOutputChannelConnections(0, c.connected, true);
     const std::string expected = std::string("Manufacturer: Ostrane\n") + "Plugin name: Brelvo\n" +
-                                 "Version: 4.3.13\n" + "Build date: Feb 10 2021\n" + "Format: AAX x64\n" +
-                                 "Host: " + c.hostLine + "\n" + "Channels: " + c.channels + "\n" +
+                                 "Version: " + kBrelvoVersion + "\n" + "Build date: Feb 10 2021\n" +
+                                 "Format: AAX x64\n" + "Host: " + c.hostLine + "\n" + "Channels: " + c.channels + "\n" +
                                  "Plugin delay: " + c.delay + "\n";
     EXPECT_EQ(expected, AboutText(&plug, "Feb 10 2021").Get()) << c.channelIO;
   }

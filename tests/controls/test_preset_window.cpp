@@ -12,6 +12,7 @@
 #include "graphics/linux/IGraphicsGtkView.h"
 #include "graphics/linux/IGraphicsLinux.h"
 #include "tests/controls/PresetFixture.h"
+#include "tests/support/NestedLoopAnswers.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ void ChooseFromMenu(GtkWidget* menu, std::vector<int> path)
 class PresetWindowTest : public ::testing::Test
 {
 protected:
-  // Something to do from the main loop (also inside a menu's or dialog's nested loop) once a
-  // condition holds, polled every 10 ms.
-  struct Waiter
-  {
-    std::function<bool()> condition;
-    std::function<void()> action;
-    int triesLeft = 1000;
-    guint source = 0;  // 0 once finished
-  };
-
   void SetUp() override
   {
     g_setenv("GSETTINGS_BACKEND", "memory", FALSE);  // the file chooser keeps its settings in memory
@@ -80,8 +71,7 @@ protected:
 
   void TearDown() override
   {
-    for (auto& waiter : waiters)
-      if (waiter->source) g_source_remove(waiter->source);
+    answers.reset();
     if (graphics) graphics->CloseWindow();
     if (window) gtk_widget_destroy(window);
     Pump(10);
@@ -97,30 +87,12 @@ protected:
     }
   }
 
-  // Runs action once condition holds; after about ten seconds the test fails and the editor closes,
-  // which ends an open menu or dialog, so a test that waits in vain fails rather than hangs.
-  void WhenReady(std::function<bool()> condition, std::function<void()> action)
+  // Runs action once condition holds; when it does not hold in time the test fails and the editor
+  // closes, which ends an open menu or dialog, so a test that waits in vain fails rather than hangs.
+  void WhenReady(const char* what, std::function<bool()> condition, std::function<void()> action)
   {
-    waiters.emplace_back(new Waiter{std::move(condition), std::move(action)});
-    waiters.back()->source = g_timeout_add(10, &PresetWindowTest::Poll, this);
-  }
-
-  static gboolean Poll(gpointer data)
-  {
-    auto* test = static_cast<PresetWindowTest*>(data);
-    for (auto& waiter : test->waiters) {
-      if (!waiter->source || waiter->source != g_source_get_id(g_main_current_source())) continue;
-      if (waiter->condition()) {
-        waiter->source = 0;
-        waiter->action();
-        return G_SOURCE_REMOVE;
-      }
-      if (--waiter->triesLeft > 0) return G_SOURCE_CONTINUE;
-      waiter->source = 0;
-      ADD_FAILURE() << "the menu or dialog never became ready";
-      test->graphics->CloseWindow();
-    }
-    return G_SOURCE_REMOVE;
+    if (!answers) answers.reset(new NestedLoopAnswers([this] { graphics->CloseWindow(); }));
+    answers->WhenReady(what, std::move(condition), std::move(action));
   }
 
   GtkWidget* OpenMenu() const { return graphics->GetView() ? graphics->GetView()->OpenMenu() : nullptr; }
@@ -137,19 +109,11 @@ protected:
   }
 
   // The chooser checks a typed name against the folder's listing, which it loads in the background:
-  // the Save button is pressed until it accepts.
+  // Save is answered until it accepts.
   void PressSaveUntilClosed()
   {
-    GtkWidget* chooser = graphics->GetModalDialog();
-    if (!chooser) return;
-    gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT)));
-    auto start = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    WhenReady(
-        [this, start] {
-          return !graphics->GetModalDialog() ||
-                 std::chrono::steady_clock::now() - *start > std::chrono::milliseconds(200);
-        },
-        [this] { PressSaveUntilClosed(); });
+    answers->AnswerDialog(
+        "the file chooser to take Save", [this] { return graphics->GetModalDialog(); }, GTK_RESPONSE_ACCEPT);
   }
 
   // A click on the name box, handed to the GUI object as its window passes clicks on.
@@ -166,7 +130,7 @@ protected:
   IGraphicsLinux* graphics = nullptr;  // owned by the plug-in
   IExtPresetMenu_SVG1_New* browser = nullptr;
   GtkWidget* window = nullptr;
-  std::vector<std::unique_ptr<Waiter>> waiters;
+  std::unique_ptr<NestedLoopAnswers> answers;
 };
 
 }  // namespace
@@ -174,11 +138,12 @@ protected:
 TEST_F(PresetWindowTest, FactoryPresetChosenFromTheSubmenuIsApplied)
 {
   int shownItems = 0;
-  WhenReady([&] { return MenuShown(); },
-            [&] {
-              shownItems = CountMenuItems(OpenMenu());
-              ChooseFromMenu(OpenMenu(), {6, 2});  // "Factory", its third preset
-            });
+  WhenReady(
+      "the preset menu", [&] { return MenuShown(); },
+      [&] {
+        shownItems = CountMenuItems(OpenMenu());
+        ChooseFromMenu(OpenMenu(), {6, 2});  // "Factory", its third preset
+      });
   ClickName();
   EXPECT_EQ(7, shownItems);  // no user presets: no "User" submenu
   EXPECT_EQ(3, browser->mPresetIdx);
@@ -190,13 +155,15 @@ TEST_F(PresetWindowTest, SavePresetAnswersTheFileChooserAndWritesTheFile)
 {
   plug->SetValues({12.5, -3.25, 7, 0});
   bool chooserSeen = false;
-  WhenReady([&] { return MenuShown(); }, [&] { ChooseFromMenu(OpenMenu(), {3}); });  // "Save Preset..."
-  WhenReady([&] { return ChooserFolder() == folder.path; },
-            [&] {
-              chooserSeen = true;
-              gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(graphics->GetModalDialog()), "Loud");
-              PressSaveUntilClosed();
-            });
+  WhenReady(
+      "the preset menu", [&] { return MenuShown(); }, [&] { ChooseFromMenu(OpenMenu(), {3}); });  // "Save Preset..."
+  WhenReady(
+      "the file chooser in the preset folder", [&] { return ChooserFolder() == folder.path; },
+      [&] {
+        chooserSeen = true;
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(graphics->GetModalDialog()), "Loud");
+        PressSaveUntilClosed();
+      });
   ClickName();
   EXPECT_TRUE(chooserSeen);
   ASSERT_TRUE(folder.Exists("Loud.qvp"));

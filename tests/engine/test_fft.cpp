@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/dialog/FFT.h"
+#include "tests/engine/VectorWidths.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ TEST(FFT, SameToTheBitAsOneButterflyAtATime)
       }
     }
   }
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 // A real signal, with exact zeros among its samples, through the transform that leaves the bins
@@ -134,6 +136,7 @@ TEST(FFT, RealTransformInBitReversedOrderGivesTheSameBins)
   float re[4] = {}, im[4] = {};
   EXPECT_EQ(RealFFTBitReversed(re, im, 4), -1);
   EXPECT_EQ(BitReversedOrder(3), nullptr);
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 TEST(FFT, TwoPointsIsOneButterfly)

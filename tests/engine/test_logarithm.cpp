@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/dialog/Logarithm.h"
+#include "tests/engine/VectorWidths.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ TEST(Logarithm, CorrectlyRoundedAndTheSameAtEveryWidth)
     for (size_t i = 0; i < x.size(); ++i)
       ASSERT_EQ(std::memcmp(&wider[i], &plain[i], sizeof(float)), 0) << lanes << " lanes, log10 of " << x[i];
   }
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 TEST(Logarithm, InfinityStaysAndOutputMayBeTheInput)
@@ -65,6 +67,7 @@ TEST(Logarithm, InfinityStaysAndOutputMayBeTheInput)
     Log10Floats(values.data(), values.data(), int(values.size()), lanes);
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], i == 5 ? x[5] : 2.0f) << lanes << " lanes";
   }
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 }  // namespace

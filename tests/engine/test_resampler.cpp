@@ -12,6 +12,7 @@
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/Resampler16k.h"
 #include "engine/dialog/RingBuffer.h"
+#include "tests/engine/VectorWidths.h"
 
 namespace {
 
@@ -283,6 +284,7 @@ TEST(Resampler16k, WidePassesMatchNarrowPassesBitForBit)
         }
       }
     }
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 TEST(RingBuffer, WrapsAndCounts)

@@ -8,6 +8,7 @@
 
 #include "engine/levels/SectionCascade.h"
 #include "engine/levels/WeightingFilter.h"
+#include "tests/engine/VectorWidths.h"
 #include "tests/engine/signals.h"
 
 namespace {
@@ -83,6 +84,7 @@ TEST(SectionCascade, EveryWidthMatchesTheSectionStepsWithinRounding)
       }
     }
   }
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 }  // namespace

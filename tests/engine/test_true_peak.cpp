@@ -12,6 +12,7 @@
 #include "engine/levels/RMSMeter.h"
 #include "engine/levels/TruePeakOversampler.h"
 #include "engine/loudness/LoudnessMeter.h"
+#include "tests/engine/VectorWidths.h"
 #include "tests/engine/signals.h"
 
 namespace {
@@ -216,6 +217,7 @@ TEST(TruePeakOversampler, FourAndTwoLaneFiltersAgreeExactly)
     ASSERT_EQ(fourLanes.mValue, twoLanes.mValue) << n;
   }
   EXPECT_EQ(fourLanes.mMax, twoLanes.mMax);
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 // The lane counts of the block filter this processor has, the sample-by-sample one (1) last.
@@ -280,6 +282,7 @@ TEST(TruePeakOversampler, BlocksMatchSampleBySample)
       }
     }
   }
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 // The block filters of every width this processor has give the same values bit for bit, at both
@@ -364,6 +367,7 @@ TEST(TruePeakOversampler, MeterPeakBlocksMatchSampleBySample)
       }
     }
   }
+  SKIP_WIDER_PATHS_NOT_RUN();
 }
 
 // The release of a bar level stops at the same level whether the flush is tested on the released

@@ -1,6 +1,7 @@
 #pragma once
 // A small plug-in with one parameter of each kind and the product's state identity.
 
+#include "product/BrelvoIdentity.h"
 #include "tests/plug/HookRecordingPlug.h"
 
 class FuzzPlug : public HookRecordingPlug
@@ -9,7 +10,7 @@ public:
   explicit FuzzPlug(bool xmlState) : HookRecordingPlug(5, "1-1 2-2", 2)
   {
     mXMLState = xmlState;
-    SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");
+    SetPresetVendorInfo("Ostrane", "Brelvo", kBrelvoVersion);
     GetParam(0)->InitEnum("Type", 1, 3);
     GetParam(0)->SetDisplayText(0, "RMS");
     GetParam(1)->InitDouble("RMS Window", 600.0, 10.0, 10000.0, 1.0, "ms", "", 2.5);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/HostInterfaces.h"
+#include "product/BrelvoIdentity.h"
 #include "tests/aax/AAXGainPlug.h"
 
 namespace {
@@ -19,7 +20,7 @@ public:
   explicit ChunkPlug(bool xmlState)
   {
     mXMLState = xmlState;
-    SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");
+    SetPresetVendorInfo("Ostrane", "Brelvo", kBrelvoVersion);
   }
 };
 

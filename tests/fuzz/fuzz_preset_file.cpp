@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "product/BrelvoIdentity.h"
 #include "tests/fuzz/FuzzPlug.h"
 
 namespace {
@@ -37,11 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::fclose(file);
 
   FuzzPlug plug(true);
-  plug.CheckPresetXMLFile("Ostrane", "Brelvo", "4.3.13", folder, "input", ".qvp");
+  plug.CheckPresetXMLFile("Ostrane", "Brelvo", kBrelvoVersion, folder, "input", ".qvp");
   WDL_String name, text;
-  plug.LoadPresetXMLFile("Ostrane", "Brelvo", "4.3.13", folder, "input", ".qvp", &name, size % 2 == 1, true, &text);
+  plug.LoadPresetXMLFile("Ostrane", "Brelvo", kBrelvoVersion, folder, "input", ".qvp", &name, size % 2 == 1, true,
+                         &text);
   plug.CheckValues();
-  plug.ImportPresetXMLFile("Ostrane", "Brelvo", "4.3.13", plug.mPresets.Get(1), folder, "input", ".qvp", false);
+  plug.ImportPresetXMLFile("Ostrane", "Brelvo", kBrelvoVersion, plug.mPresets.Get(1), folder, "input", ".qvp", false);
   plug.RestorePreset(1);
   plug.CheckValues();
   return 0;

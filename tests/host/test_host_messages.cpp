@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "host/HostPlayer.h"
+#include "product/BrelvoIdentity.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
 
@@ -252,7 +253,8 @@ TEST_F(HostMessagesTest, TheStartUpPresetIsNamedAndOnlyARegularFileIsRead)
   const std::string preset = presetFolder + "/default.qvp";
   auto presetText = [](const char* vendor, const char* name = "Louder") {
     return std::string("<?xml version=\"1.0\" ?>\n<PresetXMLTree version=\"1\">\n<PluginVendor>") + vendor +
-           "</PluginVendor>\n<PluginName>Brelvo</PluginName>\n<PluginVersion>4.3.13</PluginVersion>\n"
+           "</PluginVendor>\n<PluginName>Brelvo</PluginName>\n<PluginVersion>" + kBrelvoVersion +
+           "</PluginVersion>\n"
            "<Preset name=\"" +
            name +
            "\">\n<Parameter>\n<Param name=\"Type\" val=\"1.000000\" />\n"

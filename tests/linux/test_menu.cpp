@@ -4,6 +4,7 @@
 #include "graphics/IPopupMenu.h"
 #include "graphics/linux/IGraphicsGtkMenu.h"
 #include "tests/linux/GtkTestSupport.h"
+#include "tests/support/NestedLoopAnswers.h"
 
 namespace {
 
@@ -60,14 +61,18 @@ protected:
   // Opens the menu over the control; while it is open, act(menu) runs from the main loop.
   IPopupMenu* Popup(std::function<void(GtkWidget*)> act)
   {
-    RunLater(50, [this, act] {
-      GtkWidget* open = mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr;
-      mSeenOpen = open && gtk_widget_get_visible(open);
-      if (open) act(open);
-    });
+    NestedLoopAnswers answers(mGraphics);
+    answers.WhenReady(
+        "the popup menu", [this] { return OpenMenu() && gtk_widget_get_visible(OpenMenu()); },
+        [this, act] {
+          mSeenOpen = true;
+          act(OpenMenu());
+        });
     IRECT rect(10, 20, 110, 40);
     return mGraphics->CreateIPopupMenu(&mMenu, &rect);
   }
+
+  GtkWidget* OpenMenu() const { return mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr; }
 
   RecordingControl* mControl = nullptr;
   IPopupMenu mMenu, mSub;
@@ -154,10 +159,13 @@ TEST(MenuTeardown, DestroyingTheGraphicsObjectWhileTheMenuIsOpenLeavesNoDangling
   IPopupMenu menu;
   menu.AddItem("One");
   bool seenOpen = false;
-  RunLater(50, [&] {
-    seenOpen = graphics->GetView() && graphics->GetView()->OpenMenu();
-    delete graphics;
-  });
+  NestedLoopAnswers answers([&] { graphics->CloseWindow(); });
+  answers.WhenReady(
+      "the popup menu", [&] { return graphics->GetView() && graphics->GetView()->OpenMenu(); },
+      [&] {
+        seenOpen = true;
+        delete graphics;
+      });
   IRECT rect(1, 2, 30, 20);
   EXPECT_EQ(graphics->CreateIPopupMenu(&menu, &rect), nullptr);
   EXPECT_TRUE(seenOpen);

@@ -8,6 +8,7 @@
 
 #include "graphics/IPopupMenu.h"
 #include "tests/linux/GtkTestSupport.h"
+#include "tests/support/NestedLoopAnswers.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ class PlatformTest : public EditorFixture
 protected:
   void SetUp() override
   {
+    g_setenv("GSETTINGS_BACKEND", "memory", FALSE);  // the file chooser keeps its settings in memory
     EditorFixture::SetUp();
     if (HasFatalFailure()) return;
     Add(IRECT(0, 0, kWidth, kHeight), IColor(255, 10, 20, 30));
@@ -97,55 +99,45 @@ TEST_F(PlatformTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
   WarpPointer(View(), 40, 30);
   ASSERT_TRUE(PumpUntil([] { return ShownTooltip() == "Measurement mode"; }, 3000)) << ShownTooltip();
 
-  // Once the menu shows, the pointer moves; at the next poll the menu closes.
-  struct Steps
-  {
-    IGraphicsLinux* graphics;
-    GtkWidget* editor;
-    bool moved;
-  } steps{mGraphics, View(), false};
-  const guint poll = g_timeout_add(
-      50,
-      [](gpointer data) -> gboolean {
-        auto* s = static_cast<Steps*>(data);
-        IGraphicsGtkView* view = s->graphics->GetView();
-        GtkWidget* open = view ? view->OpenMenu() : nullptr;
-        if (!open || !gtk_widget_get_visible(open)) return G_SOURCE_CONTINUE;
-        if (!s->moved) {
-          WarpPointer(s->editor, 130, 40);
-          s->moved = true;
-          return G_SOURCE_CONTINUE;
-        }
-        gtk_menu_shell_deactivate(GTK_MENU_SHELL(open));
-        return G_SOURCE_REMOVE;
-      },
-      &steps);
+  // Once the menu shows, the pointer moves; a moment later the menu closes.
+  NestedLoopAnswers answers(mGraphics);
+  auto openMenu = [this] { return mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr; };
+  bool moved = false;
+  answers.WhenReady(
+      "the popup menu", [&] { return openMenu() && gtk_widget_get_visible(openMenu()); },
+      [&] {
+        WarpPointer(View(), 130, 40);
+        moved = true;
+        const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        answers.WhenReady(
+            "the pointer to move", [later] { return std::chrono::steady_clock::now() >= later; },
+            [&] {
+              if (GtkWidget* open = openMenu()) gtk_menu_shell_deactivate(GTK_MENU_SHELL(open));
+            });
+      });
   IPopupMenu menu;
   menu.AddItem("Item");
   IRECT at(20, 20, 80, 60);
   EXPECT_EQ(mGraphics->CreateIPopupMenu(&menu, &at), nullptr);
-  if (GSource* left = g_main_context_find_source_by_id(nullptr, poll)) g_source_destroy(left);
-  EXPECT_TRUE(steps.moved);
+  EXPECT_TRUE(moved);
   // The window asks for the tooltip at the pointer before any motion reaches the editor.
   mGraphics->UpdateTooltips();
   EXPECT_TRUE(PumpUntil([] { return !ShownTooltip().empty(); }, 3000));
   EXPECT_EQ(ShownTooltip(), "Reset measurement");
 }
 
-// Presses the dialog's button for response once it is open.
-void AnswerDialog(IGraphicsLinux* graphics, int response, std::string* seen = nullptr)
+// Presses the dialog's button for response once it is open; seen takes a message box's caption.
+void AnswerDialog(NestedLoopAnswers& answers, IGraphicsLinux* graphics, int response, std::string* seen = nullptr)
 {
-  RunLater(100, [=] {
-    GtkWidget* dialog = graphics->GetModalDialog();
-    if (!dialog) return;
-    if (seen && GTK_IS_MESSAGE_DIALOG(dialog)) {
-      gchar* text = nullptr;
-      g_object_get(dialog, "text", &text, nullptr);
-      *seen = text ? text : "";
-      g_free(text);
-    }
-    gtk_dialog_response(GTK_DIALOG(dialog), response);
-  });
+  answers.AnswerDialog(
+      "the dialog", [graphics] { return graphics->GetModalDialog(); }, response,
+      [seen](GtkWidget* dialog) {
+        if (!seen || !GTK_IS_MESSAGE_DIALOG(dialog)) return;
+        gchar* text = nullptr;
+        g_object_get(dialog, "text", &text, nullptr);
+        *seen = text ? text : "";
+        g_free(text);
+      });
 }
 
 TEST_F(PlatformTest, MessageBoxesAnswerWithThePressedButton)
@@ -163,7 +155,8 @@ TEST_F(PlatformTest, MessageBoxesAnswerWithThePressedButton)
                         {0, GTK_RESPONSE_DELETE_EVENT, 0}};
   for (const Case& c : cases) {
     std::string caption;
-    AnswerDialog(mGraphics, c.press, &caption);
+    NestedLoopAnswers answers(mGraphics);
+    AnswerDialog(answers, mGraphics, c.press, &caption);
     EXPECT_EQ(mGraphics->ShowMessageBox("The text", "The caption", c.type), c.result) << c.type << " " << c.press;
     EXPECT_EQ(caption, "The caption");
     EXPECT_EQ(mGraphics->GetModalDialog(), nullptr);
@@ -172,7 +165,10 @@ TEST_F(PlatformTest, MessageBoxesAnswerWithThePressedButton)
 
 TEST_F(PlatformTest, ClosingTheEditorEndsAnOpenMessageBox)
 {
-  RunLater(100, [this] { mInstance->SetViewContainer(nullptr); });
+  NestedLoopAnswers answers(mGraphics);
+  answers.WhenReady(
+      "the message box", [this] { return mGraphics->GetModalDialog() != nullptr; },
+      [this] { mInstance->SetViewContainer(nullptr); });
   EXPECT_EQ(mGraphics->ShowMessageBox("text", "caption", 0), 0);
   EXPECT_EQ(mGraphics->GetModalDialog(), nullptr);
   EXPECT_EQ(mGraphics->ShowMessageBox("text", "caption", 0), 0);  // no editor: no box
@@ -224,7 +220,8 @@ TEST_F(PlatformTest, ACancelledFileChooserLeavesTheFileEmptyAndTheFolderAtTheDes
 {
   ScopedHome home(true);
   WDL_String file("preset"), dir;
-  AnswerDialog(mGraphics, GTK_RESPONSE_CANCEL);
+  NestedLoopAnswers answers(mGraphics);
+  AnswerDialog(answers, mGraphics, GTK_RESPONSE_CANCEL);
   mGraphics->PromptForFile(&file, 1, &dir, "qvp");
   EXPECT_STREQ(file.Get(), "");
   EXPECT_EQ(dir.Get(), (home.mRoot / "Arbeitsflaeche").string());
@@ -242,10 +239,9 @@ TEST_F(PlatformTest, SavingAddsTheExtensionOnlyWhenItIsMissing)
   };
   for (const Case& c : {Case{"loud", "loud.qvp"}, Case{"quiet.qvp", "quiet.qvp"}, Case{"Mixed.QVP", "Mixed.QVP"}}) {
     WDL_String file(c.typed), dir((folder.string() + "/").c_str());
-    // The chooser starts in dir with the file's name; OK takes it.
-    RunLater(150, [this] {
-      if (GtkWidget* dialog = mGraphics->GetModalDialog()) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-    });
+    // The chooser starts in dir with the file's name; OK takes it once the chooser is ready.
+    NestedLoopAnswers answers(mGraphics);
+    AnswerDialog(answers, mGraphics, GTK_RESPONSE_ACCEPT);
     mGraphics->PromptForFile(&file, 1, &dir, "qvp");
     EXPECT_EQ(file.Get(), (folder / c.saved).string());
     EXPECT_EQ(dir.Get(), folder.string() + "/");

@@ -4,6 +4,7 @@
 #include "graphics/controls/ISVGParamControls.h"
 #include "graphics/controls/ISVGValueControls.h"
 #include "tests/linux/GtkTestSupport.h"
+#include "tests/support/NestedLoopAnswers.h"
 
 namespace {
 
@@ -114,14 +115,17 @@ TEST_F(SkinnedControlsTest, ClickDragWheelAndPopupChoiceReachTheParameterInsideA
 
   // A popup choice: the fourth text.
   GtkWidget* shownMenu = nullptr;
-  RunLater(50, [&] {
-    GtkWidget* menu = mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr;
-    shownMenu = menu;
-    if (!menu) return;
-    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(g_list_nth_data(items, 3)), TRUE);
-    g_list_free(items);
-  });
+  NestedLoopAnswers answers(mGraphics);
+  auto openMenu = [this] { return mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr; };
+  answers.WhenReady(
+      "the popup menu", [&] { return openMenu() && gtk_widget_get_visible(openMenu()); },
+      [&] {
+        GtkWidget* menu = openMenu();
+        shownMenu = menu;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+        gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(g_list_nth_data(items, 3)), TRUE);
+        g_list_free(items);
+      });
   Click(view, 1, 150, 20, 0, 30000);
   Pump(20);
   EXPECT_TRUE(shownMenu);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "product/BrelvoIdentity.h"
 #include "tests/plug/HookRecordingPlug.h"
 
 namespace {
@@ -25,7 +26,7 @@ public:
   XMLPlug() : HookRecordingPlug(4, "1-1", 2)
   {
     mXMLState = true;
-    SetPresetVendorInfo("Ostrane", "Brelvo", "4.3.13");
+    SetPresetVendorInfo("Ostrane", "Brelvo", kBrelvoVersion);
     GetParam(0)->InitEnum("Type", 1, 3);
     GetParam(1)->InitDouble("RMS Window", 600.0, 10.0, 10000.0, 1.0, "ms", "", 2.5);
     GetParam(2)->InitDouble("Gain", -18.0, -40.0, 0.0, 0.1, "dB");
@@ -109,21 +110,23 @@ TEST(XMLState, GoldenDocumentAndFrame)
   plug.GetParam(3)->InitDouble("A&B <\"x\">", 0.1234567, -100.0, 100.0, 0.01);
   ByteChunk chunk;
   ASSERT_TRUE(plug.SerializeState(&chunk));
-  const char* golden = "<?xml version=\"1.0\" ?>\n"
-                       "<PresetXMLTree version=\"1\">\n"
-                       "    <PluginVendor>Ostrane</PluginVendor>\n"
-                       "    <PluginName>Brelvo</PluginName>\n"
-                       "    <PluginVersion>4.3.13</PluginVersion>\n"
-                       "    <Preset name=\"Start\">\n"
-                       "        <Parameter>\n"
-                       "            <Param name=\"Type\" val=\"1.000000\" />\n"
-                       "            <Param name=\"RMS Window\" val=\"600.000000\" />\n"
-                       "            <Param name=\"Gain\" val=\"-18.000000\" />\n"
-                       "            <Param name='A&amp;B &lt;&quot;x&quot;&gt;' val=\"0.123457\" />\n"
-                       "        </Parameter>\n"
-                       "    </Preset>\n"
-                       "</PresetXMLTree>\n";
-  const int length = (int)std::strlen(golden);
+  const std::string golden = std::string("<?xml version=\"1.0\" ?>\n"
+                                         "<PresetXMLTree version=\"1\">\n"
+                                         "    <PluginVendor>Ostrane</PluginVendor>\n"
+                                         "    <PluginName>Brelvo</PluginName>\n"
+                                         "    <PluginVersion>") +
+                             kBrelvoVersion +
+                             "</PluginVersion>\n"
+                             "    <Preset name=\"Start\">\n"
+                             "        <Parameter>\n"
+                             "            <Param name=\"Type\" val=\"1.000000\" />\n"
+                             "            <Param name=\"RMS Window\" val=\"600.000000\" />\n"
+                             "            <Param name=\"Gain\" val=\"-18.000000\" />\n"
+                             "            <Param name='A&amp;B &lt;&quot;x&quot;&gt;' val=\"0.123457\" />\n"
+                             "        </Parameter>\n"
+                             "    </Preset>\n"
+                             "</PresetXMLTree>\n";
+  const int length = (int)golden.size();
   ASSERT_EQ(chunk.Size(), 4 + length);
   const uint8_t* bytes = chunk.GetData();
   EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24, length);
@@ -440,8 +443,8 @@ TEST(PresetFiles, SaveLoadCheckAndImport)
 
   WDL_String folder(dir.c_str());
   WDL_String presetName;
-  ASSERT_TRUE(plug.SavePresetXMLFile("Ostrane", "Brelvo", "4.3.13", &folder, "mine", ".qvp", &presetName, false, true,
-                                     "opaque & data"));
+  ASSERT_TRUE(plug.SavePresetXMLFile("Ostrane", "Brelvo", kBrelvoVersion, &folder, "mine", ".qvp", &presetName, false,
+                                     true, "opaque & data"));
   EXPECT_EQ(std::string(folder.Get()), dir + "mine.qvp");
   EXPECT_STREQ(presetName.Get(), "Start");  // taken from the current preset
   const std::string text = ReadFile(dir + "mine.qvp");
@@ -449,8 +452,8 @@ TEST(PresetFiles, SaveLoadCheckAndImport)
 
   WDL_String partialFolder(dir.c_str());
   WDL_String partialName("Part");
-  ASSERT_TRUE(plug.SavePresetXMLFile("Ostrane", "Brelvo", "4.3.13", &partialFolder, "part", ".qvp", &partialName, true,
-                                     false, nullptr));
+  ASSERT_TRUE(plug.SavePresetXMLFile("Ostrane", "Brelvo", kBrelvoVersion, &partialFolder, "part", ".qvp", &partialName,
+                                     true, false, nullptr));
   const std::string partialText = ReadFile(dir + "part.qvp");
   EXPECT_EQ(partialText.find("RMS Window"), std::string::npos);
   EXPECT_LT(partialText.find("\"Gain\""), partialText.find("\"Level\""));

@@ -3,6 +3,7 @@
 
 #include "engine/levels/RMSMeter.h"
 #include "graphics/controls/IExtPresetMenu_SVG1_New.h"
+#include "product/BrelvoIdentity.h"
 #include "product/NamedPresetValue.h"
 #include "tests/product/BrelvoTestSupport.h"
 
@@ -73,9 +74,9 @@ TEST(Construction, FreshInstanceState)
   };
   for (const auto& [index, mirror] : mirrors) EXPECT_EQ(plug.GetParam(index)->Value(), mirror) << index;
 
-  // "V4.3.13 Build: <Mmm dd yyyy> AAX x64" on one line.
+  // "V<version> Build: <Mmm dd yyyy> AAX x64" on one line.
   const std::string version = plug.GetVersionText();
-  const std::string head = "V4.3.13 Build: ", tail = " AAX x64";
+  const std::string head = std::string("V") + kBrelvoVersion + " Build: ", tail = " AAX x64";
   ASSERT_EQ(version.size(), head.size() + 11 + tail.size()) << version;
   EXPECT_EQ(version.substr(0, head.size()), head);
   EXPECT_EQ(version.substr(version.size() - tail.size()), tail);

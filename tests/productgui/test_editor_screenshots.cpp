@@ -9,6 +9,7 @@
 
 #include "tests/productgui/OpenEditor.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/NestedLoopAnswers.h"
 
 namespace {
 // Per-channel difference allowed for rasteriser rounding.
@@ -91,17 +92,17 @@ TEST_F(EditorScreenshots, FailedSaveAsDefaultSaysSo)
   std::ofstream(folder.substr(0, folder.size() - 1)) << "x";
 
   std::string caption, text;
-  RunLater(100, [&] {
-    GtkWidget* dialog = editor.Graphics()->GetModalDialog();
-    if (!dialog) return;
-    gchar *primary = nullptr, *secondary = nullptr;
-    g_object_get(dialog, "text", &primary, "secondary-text", &secondary, nullptr);
-    caption = primary ? primary : "";
-    text = secondary ? secondary : "";
-    g_free(primary);
-    g_free(secondary);
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  });
+  NestedLoopAnswers answers(editor.Graphics());
+  answers.AnswerDialog(
+      "the message box", [&] { return editor.Graphics()->GetModalDialog(); }, GTK_RESPONSE_OK,
+      [&](GtkWidget* dialog) {
+        gchar *primary = nullptr, *secondary = nullptr;
+        g_object_get(dialog, "text", &primary, "secondary-text", &secondary, nullptr);
+        caption = primary ? primary : "";
+        text = secondary ? secondary : "";
+        g_free(primary);
+        g_free(secondary);
+      });
   editor.mPlug->OnParamChange(kCmdSaveDefaultPreset);
   EXPECT_EQ(caption, "Preset");
   EXPECT_EQ(text, "The default preset could not be saved:\n" + folder + "default.qvp");

@@ -1,0 +1,123 @@
+// Answers what a nested main loop shows (a popup menu, a message box, a file chooser) from inside
+// that loop, with a time limit: a test that waits in vain fails with a message naming what it waited
+// for, instead of hanging.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/linux/IGraphicsGtkView.h"
+#include "graphics/linux/IGraphicsLinux.h"
+
+// Time a menu or dialog has to become ready: long enough for a loaded machine and the sanitizers.
+constexpr int kNestedLoopTimeoutMs = 20000;
+
+class NestedLoopAnswers
+{
+public:
+  // giveUp ends whatever nested loop is open when something is not ready in time.
+  explicit NestedLoopAnswers(std::function<void()> giveUp) : mGiveUp(std::move(giveUp)) {}
+
+  // The editor's menu or dialog is ended by closing it.
+  explicit NestedLoopAnswers(IGraphicsLinux* graphics) : mGiveUp([graphics] { EndWhatIsOpen(graphics); }) {}
+
+  ~NestedLoopAnswers()
+  {
+    for (auto& waiter : mWaiters)
+      if (waiter->source) g_source_remove(waiter->source);
+  }
+
+  NestedLoopAnswers(const NestedLoopAnswers&) = delete;
+  NestedLoopAnswers& operator=(const NestedLoopAnswers&) = delete;
+
+  // Runs act from the main loop once ready holds, polled every 10 ms; what names it in the failure.
+  void WhenReady(std::string what, std::function<bool()> ready, std::function<void()> act,
+                 int timeoutMs = kNestedLoopTimeoutMs)
+  {
+    mWaiters.emplace_back(new Waiter{this, std::move(what), std::move(ready), std::move(act),
+                                     std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)});
+    mWaiters.back()->source = g_timeout_add(10, &NestedLoopAnswers::Poll, mWaiters.back().get());
+  }
+
+  // Answers the dialog dialog() returns with response once it is open, and again every 200 ms while
+  // it stays open: a file chooser still loading its folder ignores an answer.
+  void AnswerDialog(std::string what, std::function<GtkWidget*()> dialog, int response,
+                    std::function<void(GtkWidget*)> look = nullptr)
+  {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNestedLoopTimeoutMs);
+    AnswerDialogUntil(std::move(what), std::move(dialog), response, std::move(look), deadline);
+  }
+
+  // Ends an open popup menu or modal dialog of graphics; closes its window when there is neither.
+  static void EndWhatIsOpen(IGraphicsLinux* graphics)
+  {
+    if (GtkWidget* dialog = graphics->GetModalDialog())
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    else if (GtkWidget* menu = graphics->GetView() ? graphics->GetView()->OpenMenu() : nullptr)
+      gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    else
+      graphics->CloseWindow();
+  }
+
+private:
+  struct Waiter
+  {
+    NestedLoopAnswers* owner;
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+    std::chrono::steady_clock::time_point deadline;
+    guint source = 0;  // 0 once finished
+  };
+
+  static gboolean Poll(gpointer data)
+  {
+    auto* waiter = static_cast<Waiter*>(data);
+    if (waiter->ready()) {
+      waiter->source = 0;
+      waiter->act();
+      return G_SOURCE_REMOVE;
+    }
+    if (std::chrono::steady_clock::now() < waiter->deadline) return G_SOURCE_CONTINUE;
+    waiter->source = 0;
+    ADD_FAILURE() << "waited in vain for " << waiter->what;
+    waiter->owner->mGiveUp();
+    return G_SOURCE_REMOVE;
+  }
+
+  void AnswerDialogUntil(std::string what, std::function<GtkWidget*()> dialog, int response,
+                         std::function<void(GtkWidget*)> look, std::chrono::steady_clock::time_point deadline)
+  {
+    auto ready = [dialog] { return dialog() != nullptr; };
+    auto act = [=] {
+      if (look) look(dialog());
+      gtk_dialog_response(GTK_DIALOG(dialog()), response);
+      if (!dialog()) return;
+      // Still open: answer again in a while, within the same time limit.
+      auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      WhenReady(
+          what + " (to close)", [=] { return !dialog() || std::chrono::steady_clock::now() >= next; },
+          [=] {
+            if (!dialog()) return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+              ADD_FAILURE() << "waited in vain for " << what << " to take its answer";
+              mGiveUp();
+              return;
+            }
+            AnswerDialogUntil(what, dialog, response, nullptr, deadline);
+          });
+    };
+    WhenReady(std::move(what), ready, act,
+              int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                      .count()));
+  }
+
+  std::function<void()> mGiveUp;
+  std::vector<std::unique_ptr<Waiter>> mWaiters;
+};
