@@ -93,6 +93,7 @@ inline ProgramRun FinishProgram(const RunningProgram& running)
   if (running.outPath.empty()) return run;
   run.out = ReadTextFile(running.outPath);
   run.err = ReadTextFile(running.errPath);
+  if (run.status == 128 + SIGALRM) run.err += "\n(the test ended the program at its time limit)";
   unlink(running.outPath.c_str());
   unlink(running.errPath.c_str());
   return run;

@@ -52,7 +52,11 @@ std::string FirstBytes(const std::string& path, size_t count)
 
 ProgramRun RenderThroughHost(const std::string& input, const std::string& output)
 {
-  return RunProgram(BRELVO_HOST_PROGRAM, {"--module", TEST_MODULE_PATH, "render", input, output, "--block", "1048576"});
+  // Gigabytes through the harness: minutes on a loaded machine under the sanitizers.
+  ProgramSetup setup;
+  setup.timeoutSeconds = 600;
+  return RunProgram(BRELVO_HOST_PROGRAM, {"--module", TEST_MODULE_PATH, "render", input, output, "--block", "1048576"},
+                    setup);
 }
 
 TEST(LargeOutput, PastFourGiBIsWrittenAsRF64AndReadsBackWhole)
