@@ -1,7 +1,6 @@
 #include "product/Brelvo.h"
 
 #include "engine/dialog/DialogLoudnessMeter.h"
-#include "engine/levels/LevelConversions.h"
 #include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
 #include "graphics/IGraphics.h"
@@ -50,58 +49,42 @@ void Brelvo::OnIdleThreadTick()
   mIdleHookRunning.fetch_sub(1);
 }
 
+namespace {
+
+// The values of the readings that have an output parameter, in the order of the parameters; the
+// reference level is taken off the relative ones. Returns the number of values.
+template <class Meter, int Count>
+int OutputValues(const Reading<Meter> (&readings)[Count], const Meter& meter, double relative, double* values)
+{
+  int count = 0;
+  for (const Reading<Meter>& reading : readings)
+    if (reading.output >= 0) values[count++] = ValueOf(reading, meter).value - (reading.relative ? relative : 0.0);
+  return count;
+}
+
+}  // namespace
+
 void Brelvo::WriteOutputParams(MeterExchange::EReader reader)
 {
   MeterReadScope scope(mMeters, reader);
   const MeterSet* set = scope.Get();
   if (!set) return;
 
-  double values[7];
+  double values[kMaxReadingsOfMode];
   int first = 0, count = 0;
   switch (mType) {
-  case kTypeRMS: {
-    const RMSMeter& meter = *set->mRMS;
-    const double relative = mRMSOffset == 1 ? mRMSRefLevel : 0.0;
-    auto level = [](double db, double offset) { return db + ModeOffset(db, offset); };
-    values[0] = level(RoundedRMSLevelDb(meter.mIntegratedMeanSquare), meter.mLevelOffsetDb) - relative;
-    values[1] = level(RoundedRMSLevelDb(meter.mMeanSquare), meter.mLevelOffsetDb) - relative;
-    values[2] = level(RoundedRMSLevelDb(meter.mMeanSquareMax), meter.mLevelOffsetDb) - relative;
-    values[3] = level(RoundedPeakLevelDb(meter.mSamplePeakMax), meter.mPeakOffsetDb);
-    values[4] = level(RoundedPeakLevelDb(meter.GetTruePeakMax()), meter.mPeakOffsetDb);
-    values[5] = meter.GetCrest();
-    first = kOutRMSIL;
-    count = 6;
+  case kTypeRMS:
+    first = kRMSReadings[0].output;
+    count = OutputValues(kRMSReadings, *set->mRMS, mRMSOffset == 1 ? mRMSRefLevel : 0.0, values);
     break;
-  }
-  case kTypeEBU: {
-    const LoudnessMeter& meter = *set->mLoudness;
-    const double relative = mEBUOffset == 1 ? mEBURefLevel : 0.0;
-    values[0] = RoundToTenth(meter.mIntegrated.mLoudness) - relative;
-    values[1] = RoundedLoudnessLevel(meter.mMomentary.mMeanSquare) - relative;
-    values[2] = RoundedLoudnessLevel(meter.mMomentary.mMax) - relative;
-    values[3] = RoundedLoudnessLevel(meter.mShortTerm.mMeanSquare) - relative;
-    values[4] = RoundedLoudnessLevel(meter.mShortTerm.mMax) - relative;
-    values[5] = LoudnessTruePeakMaxDb(meter);
-    values[6] = meter.mRange.mRange;
-    first = kOutEBUIL;
-    count = 7;
+  case kTypeEBU:
+    first = kEBUReadings[0].output;
+    count = OutputValues(kEBUReadings, *set->mLoudness, mEBUOffset == 1 ? mEBURefLevel : 0.0, values);
     break;
-  }
-  case kTypeDIAL: {
-    const DialogLoudnessMeter& meter = *set->mDialog;
-    const double relative = mDialOffset == 1 ? mDialRefLevel : 0.0;
-    const int blocks = meter.mGate.mBlockCount;
-    values[0] = RoundedLoudnessLevel(meter.mGate.mSpeechMeanSquare) - relative;
-    values[1] = meter.mDialogRange.mRange;
-    values[2] = blocks > 0 ? 100.0 * meter.mGate.mSpeechBlockCount / blocks : 0.0;
-    values[3] = RoundedLoudnessLevel(meter.mShortTerm.mMeanSquare) - relative;
-    values[4] = RoundedLoudnessLevel(meter.mShortTerm.mMax) - relative;
-    values[5] = DialogTruePeakMaxDb(meter);
-    values[6] = meter.mRange.mRange;
-    first = kOutDialIL;
-    count = 7;
+  case kTypeDIAL:
+    first = kDialReadings[0].output;
+    count = OutputValues(kDialReadings, *set->mDialog, mDialOffset == 1 ? mDialRefLevel : 0.0, values);
     break;
-  }
   default: return;
   }
 

@@ -203,17 +203,17 @@ void Brelvo::MatchGainToReference(int command)
   double* gain;
   double reference;
   if (command <= kCmdMatchRMSTruePeak) {
-    level = RMSMatchLevel(*mRMSMeter, command - kCmdMatchRMSIntegrated);
+    level = MatchLevelOf(*mRMSMeter, command);
     gainIndex = kRMSGain;
     gain = &mRMSGain;
     reference = mRMSRefLevel;
   } else if (command <= kCmdMatchEBUTruePeak) {
-    level = LoudnessMatchLevel(*mLoudnessMeter, command - kCmdMatchEBUIntegrated);
+    level = MatchLevelOf(*mLoudnessMeter, command);
     gainIndex = kEBUGain;
     gain = &mEBUGain;
     reference = mEBURefLevel;
   } else {
-    level = DialogMatchLevel(*mDialogMeter, command - kCmdMatchDialIntegrated);
+    level = MatchLevelOf(*mDialogMeter, command);
     gainIndex = kDialGain;
     gain = &mDialGain;
     reference = mDialRefLevel;

@@ -37,7 +37,7 @@ void Brelvo::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
 
   const int type = mType;
   const double gainDb = type == kTypeRMS ? mRMSGain : type == kTypeEBU ? mEBUGain : mDialGain;
-  const double gain = gainDb > -144.0 ? std::exp(gainDb * 0.11512925464970228) : 0.0;
+  const double gain = gainDb > kLevelFloorDb ? std::exp(gainDb * 0.11512925464970228) : 0.0;
   if (nFrames <= 0) return;
 
   const int config = type == kTypeRMS ? mRMSChannelConfig : type == kTypeEBU ? mEBUChannelConfig : mDialChannelConfig;

@@ -18,19 +18,178 @@ double LargestTruePeak(const Oversamplers& truePeaks)
   return largest;
 }
 
-MatchLevel Above(double db, double floor, bool hasValue = true)
+// A ring of gated blocks (or of the dialogue gate) holds a value once a block has been stored.
+template <class Ring>
+bool HoldsBlock(const Ring& ring)
+{
+  return ring.mWrapped != 0 || ring.mWritePos > 0;
+}
+
+SourceLevel Level(double db, bool held = true)
+{
+  return {db, 0.0, held};
+}
+
+SourceLevel RMSIntegrated(const RMSMeter& m)
+{
+  return {RoundedRMSLevelDb(m.mIntegratedMeanSquare), m.mLevelOffsetDb, true};
+}
+SourceLevel RMSMomentary(const RMSMeter& m)
+{
+  return {RoundedRMSLevelDb(m.mMeanSquare), m.mLevelOffsetDb, true};
+}
+SourceLevel RMSMomentaryMax(const RMSMeter& m)
+{
+  return {RoundedRMSLevelDb(m.mMeanSquareMax), m.mLevelOffsetDb, true};
+}
+SourceLevel RMSPeakMax(const RMSMeter& m)
+{
+  return {RoundedPeakLevelDb(m.mSamplePeakMax), m.mPeakOffsetDb, true};
+}
+SourceLevel RMSTruePeakMax(const RMSMeter& m)
+{
+  return {RoundedPeakLevelDb(m.GetTruePeakMax()), m.mPeakOffsetDb, true};
+}
+SourceLevel RMSCrest(const RMSMeter& m)
+{
+  return Level(m.GetCrest());
+}
+
+// The readings both loudness meters have. A window's level is held once it has emitted a value.
+enum EWindowValue { kShortTermNow, kShortTermMax, kMomentaryNow, kMomentaryMax };
+
+template <EWindowValue Which, class Meter>
+SourceLevel WindowLevel(const Meter& m)
+{
+  const MeanSquareWindow& window = Which == kShortTermNow || Which == kShortTermMax ? m.mShortTerm : m.mMomentary;
+  const double power = Which == kShortTermNow || Which == kMomentaryNow ? window.mMeanSquare : window.mMax;
+  return Level(RoundedLoudnessLevel(power), window.mHasValue != 0);
+}
+template <class Meter>
+SourceLevel TruePeakMax(const Meter& m)
+{
+  return Level(AmplitudeToDb(LargestTruePeak(m.mTruePeak)));
+}
+template <class Meter>
+SourceLevel Range(const Meter& m)
+{
+  return Level(m.mRange.mRange, HoldsBlock(m.mRange));
+}
+
+SourceLevel EBUIntegrated(const LoudnessMeter& m)
+{
+  return Level(RoundToTenth(m.mIntegrated.mLoudness), HoldsBlock(m.mIntegrated));
+}
+SourceLevel DialIntegrated(const DialogLoudnessMeter& m)
+{
+  return Level(RoundedLoudnessLevel(m.mGate.mSpeechMeanSquare), HoldsBlock(m.mGate));
+}
+SourceLevel DialRange(const DialogLoudnessMeter& m)
+{
+  return Level(m.mDialogRange.mRange, HoldsBlock(m.mDialogRange));
+}
+// The share of speech blocks among the blocks counted, in percent; 0 before the first.
+SourceLevel SpeechPercentage(const DialogLoudnessMeter& m)
+{
+  const int blocks = m.mGate.mBlockCount;
+  return Level(blocks > 0 ? 100.0 * m.mGate.mSpeechBlockCount / blocks : 0.0, HoldsBlock(m.mGate));
+}
+
+constexpr EReadoutValidity kAlways = EReadoutValidity::kAlways;
+constexpr EReadoutValidity kOnceHeld = EReadoutValidity::kOnceHeld;
+
+template <class Meter, int Count>
+MatchLevel MatchLevelIn(const Reading<Meter> (&readings)[Count], const Meter& meter, int command)
 {
   MatchLevel level;
-  level.valid = hasValue && db > floor;
-  level.db = db;
+  for (const Reading<Meter>& reading : readings) {
+    if (reading.command != command) continue;
+    const SourceLevel source = reading.source(meter);
+    level.valid = source.held && source.db > reading.matchAbove;
+    level.db = ValueOf(reading, meter).value;
+  }
   return level;
 }
 
+template <class Meter, int Count>
+bool FindReadout(const Reading<Meter> (&readings)[Count], int readout, ReadoutReading* found)
+{
+  for (const Reading<Meter>& reading : readings)
+    if (reading.readout == readout) {
+      *found = {reading.unit, reading.command};
+      return true;
+    }
+  return false;
+}
+
+// Each table lists its mode's output parameters in index order, the order they are written in.
+template <class Meter, int Count>
+constexpr bool OutputsInOrder(const Reading<Meter> (&readings)[Count], int first, int count)
+{
+  for (int i = 0; i < Count; ++i)
+    if (i < count ? readings[i].output != first + i : readings[i].output != -1) return false;
+  return true;
+}
+
+constexpr bool SameText(const char* a, const char* b)
+{
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// A reading's unit is that of its output parameter.
+template <class Meter, int Count>
+constexpr bool UnitsOfOutputs(const Reading<Meter> (&readings)[Count])
+{
+  for (const Reading<Meter>& reading : readings)
+    if (reading.output >= 0 && !SameText(reading.unit, kParamSpecs[reading.output].label)) return false;
+  return true;
+}
+
+constexpr double kFloor = kLevelFloorDb;
+constexpr double kGate = kLoudnessFloorLufs;
+
 }  // namespace
+
+// source, validity, floor, match above, decimals, relative, unit, output, command, readout
+constexpr Reading<RMSMeter> kRMSReadings[6] = {
+    {RMSIntegrated, kAlways, kReadoutFloorDb, kFloor, 1, true, "dBFS", kOutRMSIL, kCmdMatchRMSIntegrated, 0},
+    {RMSMomentary, kAlways, kReadoutFloorDb, kFloor, 1, true, "dBFS", kOutRMSML, -1, 1},
+    {RMSMomentaryMax, kAlways, kFloor, kFloor, 1, true, "dBFS", kOutRMSMLMax, kCmdMatchRMSMomentaryMax, 2},
+    {RMSPeakMax, kAlways, kReadoutFloorDb, kFloor, 1, false, "dBFS", kOutRMSPeakMax, kCmdMatchRMSPeak, 3},
+    {RMSTruePeakMax, kAlways, kReadoutFloorDb, kFloor, 1, false, "dBTP", kOutRMSTPMax, kCmdMatchRMSTruePeak, 4},
+    {RMSCrest, kAlways, kZeroFloor, kFloor, 1, false, "dB", kOutRMSCrest, -1, 5},
+};
+
+constexpr Reading<LoudnessMeter> kEBUReadings[7] = {
+    {EBUIntegrated, kOnceHeld, kGate, kGate, 1, true, "LUFS", kOutEBUIL, kCmdMatchEBUIntegrated, 6},
+    {WindowLevel<kMomentaryNow>, kAlways, kGate, kFloor, 1, true, "LUFS", kOutEBUML, -1, 9},
+    {WindowLevel<kMomentaryMax>, kAlways, kGate, kFloor, 1, true, "LUFS", kOutEBUMLMax, kCmdMatchEBUMomentaryMax, 10},
+    {WindowLevel<kShortTermNow>, kAlways, kGate, kFloor, 1, true, "LUFS", kOutEBUSL, -1, 7},
+    {WindowLevel<kShortTermMax>, kAlways, kGate, kFloor, 1, true, "LUFS", kOutEBUSLMax, kCmdMatchEBUShortTermMax, 8},
+    {TruePeakMax, kAlways, kReadoutFloorDb, kFloor, 1, false, "dBTP", kOutEBUTPMax, kCmdMatchEBUTruePeak, 11},
+    {Range, kOnceHeld, kZeroFloor, kFloor, 1, false, "LU", kOutEBULRA, -1, 12},
+};
+
+constexpr Reading<DialogLoudnessMeter> kDialReadings[8] = {
+    {DialIntegrated, kOnceHeld, kGate, kGate, 1, true, "LKFS", kOutDialIL, kCmdMatchDialIntegrated, 13},
+    {DialRange, kOnceHeld, kZeroFloor, kFloor, 1, false, "LK", kOutDialLRA, -1, 16},
+    {SpeechPercentage, kOnceHeld, kZeroFloor, kFloor, 0, false, "%", kOutDialPercentage, -1, 17},
+    {WindowLevel<kShortTermNow>, kAlways, kGate, kFloor, 1, true, "LKFS", kOutDialSL, -1, 14},
+    {WindowLevel<kShortTermMax>, kAlways, kGate, kFloor, 1, true, "LKFS", kOutDialSLMax, kCmdMatchDialShortTermMax, 15},
+    {TruePeakMax, kAlways, kReadoutFloorDb, kFloor, 1, false, "dBTP", kOutDialTPMax, kCmdMatchDialTruePeak, 18},
+    {Range, kOnceHeld, kZeroFloor, kFloor, 1, false, "LK", kOutDialNLRA, -1, 19},
+    {WindowLevel<kMomentaryMax>, kAlways, kGate, kFloor, 1, true, "LKFS", -1, kCmdMatchDialMomentaryMax, -1},
+};
+
+static_assert(OutputsInOrder(kRMSReadings, kOutRMSIL, 6));
+static_assert(OutputsInOrder(kEBUReadings, kOutEBUIL, 7));
+static_assert(OutputsInOrder(kDialReadings, kOutDialIL, 7));
+static_assert(UnitsOfOutputs(kRMSReadings) && UnitsOfOutputs(kEBUReadings) && UnitsOfOutputs(kDialReadings));
 
 double ModeOffset(double db, double offset)
 {
-  return db > -144.0 ? offset : 0.0;
+  return db > kLevelFloorDb ? offset : 0.0;
 }
 
 double RoundedRMSLevelDb(double meanSquare)
@@ -48,52 +207,25 @@ double RoundedLoudnessLevel(double power)
   return RoundToTenth(PowerToLoudness(power));
 }
 
-double LoudnessTruePeakMaxDb(const LoudnessMeter& meter)
+ReadoutReading ReadingOfReadout(int readout)
 {
-  return AmplitudeToDb(LargestTruePeak(meter.mTruePeak));
+  ReadoutReading found = {"", -1};
+  if (!FindReadout(kRMSReadings, readout, &found) && !FindReadout(kEBUReadings, readout, &found))
+    FindReadout(kDialReadings, readout, &found);
+  return found;
 }
 
-double DialogTruePeakMaxDb(const DialogLoudnessMeter& meter)
+MatchLevel MatchLevelOf(const RMSMeter& meter, int command)
 {
-  return AmplitudeToDb(LargestTruePeak(meter.mTruePeak));
+  return MatchLevelIn(kRMSReadings, meter, command);
 }
 
-MatchLevel RMSMatchLevel(const RMSMeter& meter, int which)
+MatchLevel MatchLevelOf(const LoudnessMeter& meter, int command)
 {
-  double db = -144.0, offset = 0.0;
-  switch (which) {
-  case 0: db = RoundedRMSLevelDb(meter.mIntegratedMeanSquare), offset = meter.mLevelOffsetDb; break;
-  case 1: db = RoundedRMSLevelDb(meter.mMeanSquareMax), offset = meter.mLevelOffsetDb; break;
-  case 2: db = RoundedPeakLevelDb(meter.mSamplePeakMax), offset = meter.mPeakOffsetDb; break;
-  case 3: db = RoundedPeakLevelDb(meter.GetTruePeakMax()), offset = meter.mPeakOffsetDb; break;
-  default: return MatchLevel();
-  }
-  MatchLevel level = Above(db, -144.0);
-  level.db = db + ModeOffset(db, offset);
-  return level;
+  return MatchLevelIn(kEBUReadings, meter, command);
 }
 
-template <class Meter>
-static MatchLevel WindowMatchLevel(const Meter& meter, int which)
+MatchLevel MatchLevelOf(const DialogLoudnessMeter& meter, int command)
 {
-  switch (which) {
-  case 1: return Above(RoundedLoudnessLevel(meter.mShortTerm.mMax), -144.0, meter.mShortTerm.mHasValue != 0);
-  case 2: return Above(RoundedLoudnessLevel(meter.mMomentary.mMax), -144.0, meter.mMomentary.mHasValue != 0);
-  case 3: return Above(AmplitudeToDb(LargestTruePeak(meter.mTruePeak)), -144.0);
-  default: return MatchLevel();
-  }
-}
-
-MatchLevel LoudnessMatchLevel(const LoudnessMeter& meter, int which)
-{
-  if (which != 0) return WindowMatchLevel(meter, which);
-  const bool holdsBlock = meter.mIntegrated.mWrapped != 0 || meter.mIntegrated.mWritePos > 0;
-  return Above(RoundToTenth(meter.mIntegrated.mLoudness), -70.0, holdsBlock);
-}
-
-MatchLevel DialogMatchLevel(const DialogLoudnessMeter& meter, int which)
-{
-  if (which != 0) return WindowMatchLevel(meter, which);
-  const bool holdsBlock = meter.mGate.mWrapped != 0 || meter.mGate.mWritePos > 0;
-  return Above(RoundedLoudnessLevel(meter.mGate.mSpeechMeanSquare), -70.0, holdsBlock);
+  return MatchLevelIn(kDialReadings, meter, command);
 }

@@ -161,7 +161,7 @@ void PushBlocks(benchmark::State& state, BlockRing& ring, const double& result)
 void IntegratorPush(benchmark::State& state)
 {
   GatedIntegrator integrator;
-  integrator.Init(36000, -70.0, -10.0);
+  integrator.Init(36000, kAbsoluteGateLufs, -10.0);
   PushBlocks(state, integrator, integrator.mLoudness);
 }
 BENCHMARK(IntegratorPush)->Arg(100)->Arg(36000);
@@ -169,7 +169,7 @@ BENCHMARK(IntegratorPush)->Arg(100)->Arg(36000);
 void RangePush(benchmark::State& state)
 {
   LoudnessRange range;
-  range.Init(36000, -70.0, -20.0, 10.0, 95.0);
+  range.Init(36000, kAbsoluteGateLufs, -20.0, 10.0, 95.0);
   PushBlocks(state, range, range.mRange);
 }
 BENCHMARK(RangePush)->Arg(100)->Arg(36000);

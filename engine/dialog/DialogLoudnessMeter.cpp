@@ -30,7 +30,7 @@ bool DialogLoudnessMeter::Init(double sampleRate, double sWindowMs)
   bool allocated = InitFrontEnd(sampleRate, sWindowMs * 0.001 * sampleRate, hopSamples);
   allocated &= mBlock.Init(100.0, sampleRate);
   mGate.Init(36000, mBlock.mLength, sampleRate);
-  allocated &= mDialogRange.Init(36000, -70.0, -144.0, 10.0, 95.0);
+  allocated &= mDialogRange.Init(36000, kAbsoluteGateLufs, -144.0, 10.0, 95.0);
   Reset();
   return allocated;
 }

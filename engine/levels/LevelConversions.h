@@ -12,18 +12,21 @@ inline double MeasuredSample(double x)
   return std::isfinite(x) ? x : 0.0;
 }
 
-// dBFS of an amplitude; -144.0 at and below 6.309e-8 (the sign is ignored).
+// The floor of every level: what the conversions give for silence, in dBFS and in LUFS.
+inline constexpr double kLevelFloorDb = -144.0;
+
+// dBFS of an amplitude; the floor at and below 6.309e-8 (the sign is ignored).
 inline double AmplitudeToDb(double amplitude)
 {
   const double magnitude = std::fabs(amplitude);
-  if (!(magnitude > 6.309e-8)) return -144.0;
+  if (!(magnitude > 6.309e-8)) return kLevelFloorDb;
   return std::log(magnitude) * 8.685889638065037;
 }
 
-// LUFS of a mean square of K-weighted samples; -144.0 at and below 4.667e-15.
+// LUFS of a mean square of K-weighted samples; the floor at and below 4.667e-15.
 inline double PowerToLoudness(double power)
 {
-  if (!(std::fabs(power) > 4.667e-15)) return -144.0;
+  if (!(std::fabs(power) > 4.667e-15)) return kLevelFloorDb;
   return std::log(power) * 4.342944819 - 0.691;
 }
 

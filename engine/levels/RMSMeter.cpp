@@ -91,7 +91,7 @@ double RMSMeter::GetCrest() const
   const double rms = std::sqrt(mIntegratedMeanSquare);
   // The floor is judged before the calculation mode's offset: a level with no power is at the
   // floor in "AES17" too.
-  if (!(RoundToTenth(AmplitudeToDb(rms)) > -144.0)) return 0.0;
+  if (!(RoundToTenth(AmplitudeToDb(rms)) > kLevelFloorDb)) return 0.0;
   const double peakDb = AmplitudeToDb(mSamplePeakMax) + mPeakOffsetDb;
   const double rmsDb = AmplitudeToDb(rms) + mLevelOffsetDb;
   const double crest = RoundToTenth(peakDb - rmsDb);

@@ -1,15 +1,18 @@
 #pragma once
 
+// The absolute gate of loudness: blocks below it never count.
+inline constexpr double kAbsoluteGateLufs = -70.0;
+
 // What the gated integrator and the loudness range share: the gates, and the place in a ring of
 // the last mCapacity blocks that passed the absolute gate. A result has a value once a block has
 // been stored (mWrapped set or mWritePos above 0).
 struct GatedBlockRing
 {
-  int mCapacity = 0;             // ring size; 0 until Init succeeds
-  int mWritePos = 0;             // ring index of the next store
-  int mWrapped = 0;              // set once the ring has been filled
-  double mAbsoluteGate = -70.0;  // LUFS
-  double mRelativeGate = -10.0;  // LU
+  int mCapacity = 0;                         // ring size; 0 until Init succeeds
+  int mWritePos = 0;                         // ring index of the next store
+  int mWrapped = 0;                          // set once the ring has been filled
+  double mAbsoluteGate = kAbsoluteGateLufs;  // LUFS
+  double mRelativeGate = -10.0;              // LU
 
 protected:
   // Stores the gates and the capacity the owner allocated (0 when it could not, so that every

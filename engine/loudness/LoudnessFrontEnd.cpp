@@ -23,7 +23,7 @@ bool LoudnessFrontEnd::InitFrontEnd(double sampleRate, double shortTermSamples, 
   }
   bool allocated = mMomentary.Init(static_cast<int>(0.4 * sampleRate), static_cast<int>(0.1 * sampleRate));
   allocated &= mShortTerm.Init(static_cast<int>(shortTermSamples), static_cast<int>(shortTermHopSamples));
-  allocated &= mRange.Init(36000, -70.0, -20.0, 10.0, 95.0);
+  allocated &= mRange.Init(36000, kAbsoluteGateLufs, -20.0, 10.0, 95.0);
   return allocated;
 }
 

@@ -12,7 +12,7 @@ constexpr double kShortTermHopSeconds = (1.0 - 0.9666666666666667) * 3.0;
 bool LoudnessMeter::Init(double sampleRate)
 {
   bool allocated = InitFrontEnd(sampleRate, 3.0 * sampleRate, kShortTermHopSeconds * sampleRate);
-  allocated &= mIntegrated.Init(36000, -70.0, -10.0);
+  allocated &= mIntegrated.Init(36000, kAbsoluteGateLufs, -10.0);
   Reset();
   return allocated;
 }

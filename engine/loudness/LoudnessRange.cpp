@@ -25,7 +25,7 @@ bool LoudnessRange::Init(int capacity, double absoluteGate, double relativeGate,
     for (int i = 0; i < kBinCount; ++i) {
       const double loudness = i / 10.0 + mAbsoluteGate;
       mBinLoudness[i] = loudness;
-      mBinPower[i] = loudness > -144.0 ? LoudnessToPower(loudness) : 0.0;
+      mBinPower[i] = loudness > kLevelFloorDb ? LoudnessToPower(loudness) : 0.0;
     }
   }
   Reset();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/levels/LevelConversions.h"
 #include "engine/loudness/GatedBlockRing.h"
 
 // Loudness range over a ring of the last mCapacity block loudness values that passed the
@@ -17,7 +18,7 @@
 // relative threshold to its other side; nothing else changes.
 struct LoudnessRange : GatedBlockRing
 {
-  static constexpr double kNoValue = -144.0;
+  static constexpr double kNoValue = kLevelFloorDb;
   static constexpr int kBinCount = 1001;  // 0.1 LU bins from the absolute gate upwards
 
   std::unique_ptr<int[]> mBinRing;         // histogram bin of each stored block

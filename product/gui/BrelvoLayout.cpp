@@ -10,6 +10,7 @@
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "graphics/controls/ISVGParamControls.h"
 #include "graphics/controls/ISVGValueControls.h"
+#include "product/MeterReadings.h"
 #include "product/gui/BrelvoLayout.h"
 #include "product/gui/BrelvoSkin.h"
 
@@ -94,43 +95,38 @@ struct ReadoutRow
   const char* caption1;
   const char* caption2;
   const char* valueTip;
-  const char* unit;
-  int command;  // -1 for none
-  const char* matchTip;
+  const char* matchTip;  // for the readouts of a reading with a match command
 };
 
 const ReadoutRow kReadouts[] = {
-    {kTypeRMS, 10, 98, 130, "RMS", "Integrated", "RMS Integrated", "dBFS", kCmdMatchRMSIntegrated,
-     "Match RMS Integrated with reference level"},
-    {kTypeRMS, 130, 98, 130, "RMS", "Momentary", "RMS Momentary", "dBFS", -1, nullptr},
-    {kTypeRMS, 250, 98, 130, "RMS", "Momentary Max", "RMS Momentary Max.", "dBFS", kCmdMatchRMSMomentaryMax,
+    {kTypeRMS, 10, 98, 130, "RMS", "Integrated", "RMS Integrated", "Match RMS Integrated with reference level"},
+    {kTypeRMS, 130, 98, 130, "RMS", "Momentary", "RMS Momentary", nullptr},
+    {kTypeRMS, 250, 98, 130, "RMS", "Momentary Max", "RMS Momentary Max.",
      "Match RMS Momentary Max with reference level"},
-    {kTypeRMS, 10, 208, 130, "Peak", "Max", "Max. Peak level", "dBFS", kCmdMatchRMSPeak,
-     "Match Peak level with reference level"},
-    {kTypeRMS, 130, 208, 130, "True Peak", "Max", "Max. True Peak level", "dBTP", kCmdMatchRMSTruePeak,
-     "Match True Peak level with reference level"},
-    {kTypeRMS, 250, 208, 130, " ", "Crest", "Crest (Peak - RMS Integrated)", "dB", -1, nullptr},
-    {kTypeEBU, 10, 98, 130, "Integrated", "Loudness", "Integrated Loudness", "LUFS", kCmdMatchEBUIntegrated,
+    {kTypeRMS, 10, 208, 130, "Peak", "Max", "Max. Peak level", "Match Peak level with reference level"},
+    {kTypeRMS, 130, 208, 130, "True Peak", "Max", "Max. True Peak level", "Match True Peak level with reference level"},
+    {kTypeRMS, 250, 208, 130, " ", "Crest", "Crest (Peak - RMS Integrated)", nullptr},
+    {kTypeEBU, 10, 98, 130, "Integrated", "Loudness", "Integrated Loudness",
      "Match Integrated Loudness with reference level"},
-    {kTypeEBU, 130, 98, 130, "Short-Term", "Loudness", "Short-Term Loudness", "LUFS", -1, nullptr},
-    {kTypeEBU, 250, 98, 130, "Short-Term", "Loudness Max", "Short-Term Loudness Max.", "LUFS", kCmdMatchEBUShortTermMax,
+    {kTypeEBU, 130, 98, 130, "Short-Term", "Loudness", "Short-Term Loudness", nullptr},
+    {kTypeEBU, 250, 98, 130, "Short-Term", "Loudness Max", "Short-Term Loudness Max.",
      "Match Short-Term Loudness Max. with reference level"},
-    {kTypeEBU, 10, 208, 98, "Momentary", "Loudness", "Momentary Loudness", "LUFS", -1, nullptr},
-    {kTypeEBU, 100, 208, 98, "Momentary", "Loudness Max", "Momentary Loudness Max.", "LUFS", kCmdMatchEBUMomentaryMax,
+    {kTypeEBU, 10, 208, 98, "Momentary", "Loudness", "Momentary Loudness", nullptr},
+    {kTypeEBU, 100, 208, 98, "Momentary", "Loudness Max", "Momentary Loudness Max.",
      "Match Momentary Loudness Max. with reference level"},
-    {kTypeEBU, 190, 208, 98, "True Peak", "Max", "Max. True Peak level", "dBTP", kCmdMatchEBUTruePeak,
+    {kTypeEBU, 190, 208, 98, "True Peak", "Max", "Max. True Peak level",
      "Match Max. True Peak level with reference level"},
-    {kTypeEBU, 280, 208, 98, "Loudness", "Range", "Loudness Range", "LU", -1, nullptr},
-    {kTypeDIAL, 10, 98, 130, "Integrated", "Loudness (Dial)", "Integrated Loudness", "LKFS", kCmdMatchDialIntegrated,
+    {kTypeEBU, 280, 208, 98, "Loudness", "Range", "Loudness Range", nullptr},
+    {kTypeDIAL, 10, 98, 130, "Integrated", "Loudness (Dial)", "Integrated Loudness",
      "Match Integrated Loudness with reference level"},
-    {kTypeDIAL, 130, 98, 130, "Short-Term", "Loudness", "Short-Term Loudness", "LKFS", -1, nullptr},
-    {kTypeDIAL, 250, 98, 130, "Short-Term", "Loudness Max", "Short-Term Loudness Max.", "LKFS",
-     kCmdMatchDialShortTermMax, "Match Short-Term Loudness Max. with reference level"},
-    {kTypeDIAL, 10, 208, 98, "Loudness", "Range (Dial)", "Loudness Range Dial", "LK", -1, nullptr},
-    {kTypeDIAL, 100, 208, 98, "Dialog", "Percentage", "Dialog Percentage in %", "%", -1, nullptr},
-    {kTypeDIAL, 190, 208, 98, "True Peak", "Max", "Max. True Peak level", "dBTP", kCmdMatchDialTruePeak,
+    {kTypeDIAL, 130, 98, 130, "Short-Term", "Loudness", "Short-Term Loudness", nullptr},
+    {kTypeDIAL, 250, 98, 130, "Short-Term", "Loudness Max", "Short-Term Loudness Max.",
+     "Match Short-Term Loudness Max. with reference level"},
+    {kTypeDIAL, 10, 208, 98, "Loudness", "Range (Dial)", "Loudness Range Dial", nullptr},
+    {kTypeDIAL, 100, 208, 98, "Dialog", "Percentage", "Dialog Percentage in %", nullptr},
+    {kTypeDIAL, 190, 208, 98, "True Peak", "Max", "Max. True Peak level",
      "Match Max. True Peak level with reference level"},
-    {kTypeDIAL, 280, 208, 98, "Loudness", "Range", "Loudness Range", "LK", -1, nullptr},
+    {kTypeDIAL, 280, 208, 98, "Loudness", "Range", "Loudness Range", nullptr},
 };
 static_assert(sizeof kReadouts / sizeof kReadouts[0] == kNumReadouts, "one row per readout");
 
@@ -218,6 +214,7 @@ public:
   void Readout(int readout)
   {
     const ReadoutRow& row = kReadouts[readout];
+    const ReadoutReading reading = ReadingOfReadout(readout);
     const ReadoutImages images = ImagesOfReadout(row, readout);
     const int groups = GroupMaskOfMode(row.mode);
     const int captionX = row.bx + (row.mode == kTypeDIAL ? 9 : 5);
@@ -226,15 +223,15 @@ public:
     Text(images.caption, row.caption2, Scaled(captionX, row.by + 12, row.w - 5, 35), groups);
 
     const IRECTResize valueLayout = Scaled(row.bx + 3, row.by + 37, row.w - 6, 50);
-    IControl* value = row.command >= 0
+    IControl* value = reading.command >= 0
                           ? static_cast<IControl*>(new ITextControl_SVG2(
-                                mPlug, Image(images.value), InitialValueText(readout), row.command, valueLayout))
+                                mPlug, Image(images.value), InitialValueText(readout), reading.command, valueLayout))
                           : new ITextControl_SVG1(mPlug, Image(images.value), InitialValueText(readout), valueLayout);
     mPlug->mReadoutCtrls[2 * readout] = Attach(value, groups, row.valueTip);
     mPlug->mReadoutCtrls[2 * readout + 1] =
-        Text(images.unit, row.unit, Scaled(row.bx - 4, row.by + 85, row.w - 5, 17), groups);
-    if (row.command >= 0)
-      Attach(new ISVGClickControl(mPlug, row.command, Image(images.match), Scaled(row.bx + 8, row.by + 87, 12, 12)),
+        Text(images.unit, reading.unit, Scaled(row.bx - 4, row.by + 85, row.w - 5, 17), groups);
+    if (reading.command >= 0)
+      Attach(new ISVGClickControl(mPlug, reading.command, Image(images.match), Scaled(row.bx + 8, row.by + 87, 12, 12)),
              groups, row.matchTip);
   }
 

@@ -21,9 +21,17 @@ void ReplaceText(IGraphics* graphics, int ctrl, const char* text)
   if (auto* control = dynamic_cast<ISVGTextControl*>(graphics->GetControl(ctrl))) control->SetText(text);
 }
 
-bool HoldsBlock(const GatedBlockRing& ring)
+// The readouts of one mode's readings; offsetOn and refLevel are the mode's Offset and RefLevel.
+template <class Meter, int Count>
+void Readouts(Brelvo* plug, const Reading<Meter> (&readings)[Count], const Meter& meter, bool offsetOn, double refLevel)
 {
-  return ring.mWrapped != 0 || ring.mWritePos > 0;
+  for (const Reading<Meter>& reading : readings) {
+    if (reading.readout < 0) continue;
+    const ReadingValue value = ValueOf(reading, meter);
+    const bool valid = reading.validity == EReadoutValidity::kAlways || value.held;
+    plug->SetReadoutText(plug->mReadoutCtrls[2 * reading.readout], offsetOn && reading.relative, valid,
+                         reading.decimals, value.value, refLevel, value.floor);
+  }
 }
 
 template <class Meter>
@@ -78,59 +86,10 @@ void Brelvo::UpdateReadouts()
   MeterReadScope scope(mMeters, MeterExchange::kReaderGUI);
   const MeterSet* set = scope.Get();
   if (!set) return;
-  auto readout = [this](int index, bool offsetOn, bool valid, int decimals, double value, double refLevel,
-                        double floorValue) {
-    SetReadoutText(mReadoutCtrls[2 * index], offsetOn, valid, decimals, value, refLevel, floorValue);
-  };
-
   switch (mType) {
-  case kTypeRMS: {
-    const RMSMeter& meter = *set->mRMS;
-    const bool offsetOn = mRMSOffset == 1;
-    const double ref = mRMSRefLevel;
-    // The calculation mode's offsets move a measured level and its floor together, so silence
-    // reads the same in every mode.
-    auto level = [&](int index, bool offsetOn, double db, double offset, double floorValue) {
-      const double shift = ModeOffset(db, offset);
-      readout(index, offsetOn, true, 1, db + shift, ref, floorValue + shift);
-    };
-    level(0, offsetOn, RoundedRMSLevelDb(meter.mIntegratedMeanSquare), meter.mLevelOffsetDb, -143.0);
-    level(1, offsetOn, RoundedRMSLevelDb(meter.mMeanSquare), meter.mLevelOffsetDb, -143.0);
-    level(2, offsetOn, RoundedRMSLevelDb(meter.mMeanSquareMax), meter.mLevelOffsetDb, -144.0);
-    level(3, false, RoundedPeakLevelDb(meter.mSamplePeakMax), meter.mPeakOffsetDb, -143.0);
-    level(4, false, RoundedPeakLevelDb(meter.GetTruePeakMax()), meter.mPeakOffsetDb, -143.0);
-    readout(5, false, true, 1, std::max(0.0, meter.GetCrest()), ref, 0.0);
-    break;
-  }
-  case kTypeEBU: {
-    const LoudnessMeter& meter = *set->mLoudness;
-    const bool offsetOn = mEBUOffset == 1;
-    const double ref = mEBURefLevel;
-    readout(6, offsetOn, HoldsBlock(meter.mIntegrated), 1, RoundToTenth(meter.mIntegrated.mLoudness), ref, -70.0);
-    readout(7, offsetOn, true, 1, RoundedLoudnessLevel(meter.mShortTerm.mMeanSquare), ref, -70.0);
-    readout(8, offsetOn, true, 1, RoundedLoudnessLevel(meter.mShortTerm.mMax), ref, -70.0);
-    readout(9, offsetOn, true, 1, RoundedLoudnessLevel(meter.mMomentary.mMeanSquare), ref, -70.0);
-    readout(10, offsetOn, true, 1, RoundedLoudnessLevel(meter.mMomentary.mMax), ref, -70.0);
-    readout(11, false, true, 1, LoudnessTruePeakMaxDb(meter), ref, -143.0);
-    readout(12, false, HoldsBlock(meter.mRange), 1, meter.mRange.mRange, ref, 0.0);
-    break;
-  }
-  case kTypeDIAL: {
-    const DialogLoudnessMeter& meter = *set->mDialog;
-    const bool offsetOn = mDialOffset == 1;
-    const double ref = mDialRefLevel;
-    const DialogGate& gate = meter.mGate;
-    const bool speech = gate.mWrapped != 0 || gate.mWritePos > 0;
-    const double percentage = gate.mBlockCount > 0 ? 100.0 * gate.mSpeechBlockCount / gate.mBlockCount : 0.0;
-    readout(13, offsetOn, speech, 1, RoundedLoudnessLevel(gate.mSpeechMeanSquare), ref, -70.0);
-    readout(14, offsetOn, true, 1, RoundedLoudnessLevel(meter.mShortTerm.mMeanSquare), ref, -70.0);
-    readout(15, offsetOn, true, 1, RoundedLoudnessLevel(meter.mShortTerm.mMax), ref, -70.0);
-    readout(16, false, HoldsBlock(meter.mDialogRange), 1, meter.mDialogRange.mRange, ref, 0.0);
-    readout(17, false, speech, 0, percentage, ref, 0.0);
-    readout(18, false, true, 1, DialogTruePeakMaxDb(meter), ref, -143.0);
-    readout(19, false, HoldsBlock(meter.mRange), 1, meter.mRange.mRange, ref, 0.0);
-    break;
-  }
+  case kTypeRMS: Readouts(this, kRMSReadings, *set->mRMS, mRMSOffset == 1, mRMSRefLevel); break;
+  case kTypeEBU: Readouts(this, kEBUReadings, *set->mLoudness, mEBUOffset == 1, mEBURefLevel); break;
+  case kTypeDIAL: Readouts(this, kDialReadings, *set->mDialog, mDialOffset == 1, mDialRefLevel); break;
   default: break;
   }
 }

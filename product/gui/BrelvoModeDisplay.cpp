@@ -3,6 +3,7 @@
 #include "product/Brelvo.h"
 
 #include "graphics/controls/ISVGDisplayControls.h"
+#include "product/MeterReadings.h"
 
 namespace {
 
@@ -12,10 +13,14 @@ struct ModeDisplaySettings
   int type, rmsMeterMode, rmsOffset, ebuOffset, dialOffset, truePeak, ebuChannelConfig, dialChannelConfig;
 };
 
-// Readouts whose unit follows the offset setting of their mode.
-constexpr int kRMSLevelReadouts[] = {0, 1, 2};
-constexpr int kEBULevelReadouts[] = {6, 7, 8, 9, 10};
-constexpr int kDialLevelReadouts[] = {13, 14, 15};
+// Sets the unit of each readout whose reading is relative: it follows the offset setting of its
+// mode.
+template <class Meter, int Count, class SetText>
+void RelativeUnits(const Reading<Meter> (&readings)[Count], const int* readoutCtrls, const char* unit, SetText setText)
+{
+  for (const Reading<Meter>& reading : readings)
+    if (reading.relative && reading.readout >= 0) setText(readoutCtrls[2 * reading.readout + 1], unit);
+}
 
 constexpr const char* kRMSChannelLabels[kNumMeterChannels] = {"L", "R", "3", "4", "5", "6"};
 // Channel labels of the loudness modes by channel configuration "1.0", "2.0", "4.0", "4.1", "5.1".
@@ -121,9 +126,9 @@ void Brelvo::ApplyModeDisplay()
   auto setText = [graphics](int index, const char* text) {
     if (auto* control = dynamic_cast<ISVGTextControl*>(graphics->GetControl(index))) control->SetText(text);
   };
-  for (int readout : kRMSLevelReadouts) setText(mReadoutCtrls[2 * readout + 1], RMSUnit(s));
-  for (int readout : kEBULevelReadouts) setText(mReadoutCtrls[2 * readout + 1], s.ebuOffset == 1 ? "LU" : "LUFS");
-  for (int readout : kDialLevelReadouts) setText(mReadoutCtrls[2 * readout + 1], s.dialOffset == 1 ? "LK" : "LKFS");
+  RelativeUnits(kRMSReadings, mReadoutCtrls, RMSUnit(s), setText);
+  RelativeUnits(kEBUReadings, mReadoutCtrls, s.ebuOffset == 1 ? "LU" : "LUFS", setText);
+  RelativeUnits(kDialReadings, mReadoutCtrls, s.dialOffset == 1 ? "LK" : "LKFS", setText);
 
   const bool truePeak = s.type != kTypeRMS && s.truePeak == 1;
   setText(mReadoutCtrls[kMeterCaptionSlot], truePeak ? "True Peak" : "Peak");

@@ -22,7 +22,7 @@ void DropNegativeZero(char* text)
 void FormatPeakNumber(char (&text)[kReadoutTextSize], double db)
 {
   const double rounded = RoundToTenth(db);
-  if (rounded > -144.0) {
+  if (rounded > kLevelFloorDb) {
     std::snprintf(text, sizeof text, " %.1lf", rounded);
     DropNegativeZero(text);
   } else {

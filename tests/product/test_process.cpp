@@ -361,14 +361,14 @@ TEST(Process, NonFiniteSampleIsMeasuredAsSilenceAndPassesThrough)
     for (int which = 0; which < 4; ++which) {
       MatchLevel faultyLevel, zeroedLevel;
       if (c.type == kTypeRMS) {
-        faultyLevel = RMSMatchLevel(*faulty.mRMSMeter, which);
-        zeroedLevel = RMSMatchLevel(*zeroed.mRMSMeter, which);
+        faultyLevel = MatchLevelOf(*faulty.mRMSMeter, kCmdMatchRMSIntegrated + which);
+        zeroedLevel = MatchLevelOf(*zeroed.mRMSMeter, kCmdMatchRMSIntegrated + which);
       } else if (c.type == kTypeEBU) {
-        faultyLevel = LoudnessMatchLevel(*faulty.mLoudnessMeter, which);
-        zeroedLevel = LoudnessMatchLevel(*zeroed.mLoudnessMeter, which);
+        faultyLevel = MatchLevelOf(*faulty.mLoudnessMeter, kCmdMatchEBUIntegrated + which);
+        zeroedLevel = MatchLevelOf(*zeroed.mLoudnessMeter, kCmdMatchEBUIntegrated + which);
       } else {
-        faultyLevel = DialogMatchLevel(*faulty.mDialogMeter, which);
-        zeroedLevel = DialogMatchLevel(*zeroed.mDialogMeter, which);
+        faultyLevel = MatchLevelOf(*faulty.mDialogMeter, kCmdMatchDialIntegrated + which);
+        zeroedLevel = MatchLevelOf(*zeroed.mDialogMeter, kCmdMatchDialIntegrated + which);
       }
       EXPECT_TRUE(faultyLevel.valid) << which;
       EXPECT_EQ(faultyLevel.valid, zeroedLevel.valid) << which;

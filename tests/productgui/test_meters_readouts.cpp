@@ -7,6 +7,8 @@
 #include "engine/loudness/LoudnessMeter.h"
 #include "graphics/ISVGImage.h"
 #include "graphics/controls/ISVGCommandControls.h"
+#include "product/MeterReadings.h"
+#include "product/gui/BrelvoLayout.h"
 #include "product/gui/BrelvoSkin.h"
 #include "product/gui/ReadoutText.h"
 
@@ -128,6 +130,86 @@ TEST_F(MetersReadouts, Aes17AddsItsOffsetAfterRounding)
   Refresh();
   EXPECT_EQ(Readout(0), "-17.0");
   EXPECT_NEAR(plug.GetParam(kOutRMSIL)->Value(), -20.0 + 3.0103, 1e-9);
+}
+
+TEST_F(MetersReadouts, ReadoutOutputAndMatchOfEachReadingAgree)
+{
+  // Every reading holds a value: each readout shows what its output parameter carries, and each
+  // match command acts on that same level.
+  MeterSet& meters = Meters();
+  RMSMeter& rms = *meters.mRMS;
+  rms.mIntegratedMeanSquare = 0.01;
+  rms.mMeanSquare = std::pow(10.0, -12.26 / 10.0);
+  rms.mMeanSquareMax = 0.1;
+  rms.mSamplePeakMax = AmplitudeOfDb(-3.04);
+  rms.mTruePeak[2].mMax = AmplitudeOfDb(-2.96);
+  for (LoudnessFrontEnd* meter :
+       {static_cast<LoudnessFrontEnd*>(meters.mLoudness), static_cast<LoudnessFrontEnd*>(meters.mDialog)}) {
+    meter->mShortTerm.mMeanSquare = PowerOfLoudness(-20.04);
+    meter->mShortTerm.mMax = PowerOfLoudness(-18.96);
+    meter->mMomentary.mMeanSquare = PowerOfLoudness(-30.04);
+    meter->mMomentary.mMax = PowerOfLoudness(-25.06);
+    meter->mShortTerm.mHasValue = meter->mMomentary.mHasValue = 1;
+    meter->mTruePeak[1].mMax = AmplitudeOfDb(-1.04);
+    meter->mRange.mWritePos = 1;
+    meter->mRange.mRange = 7.3;
+  }
+  meters.mLoudness->mIntegrated.mWritePos = 1;
+  meters.mLoudness->mIntegrated.mLoudness = -22.96;
+  DialogLoudnessMeter& dial = *meters.mDialog;
+  dial.mGate.mWritePos = 1;
+  dial.mGate.mSpeechMeanSquare = PowerOfLoudness(-24.0);
+  dial.mGate.mBlockCount = 3;
+  dial.mGate.mSpeechBlockCount = 2;
+  dial.mDialogRange.mWritePos = 1;
+  dial.mDialogRange.mRange = 5.2;
+
+  // The output parameter and the match command (0 for none) of each readout, by their captions.
+  const int outputs[kNumReadouts] = {kOutRMSIL,     kOutRMSML,    kOutRMSMLMax,       kOutRMSPeakMax, kOutRMSTPMax,
+                                     kOutRMSCrest,  kOutEBUIL,    kOutEBUSL,          kOutEBUSLMax,   kOutEBUML,
+                                     kOutEBUMLMax,  kOutEBUTPMax, kOutEBULRA,         kOutDialIL,     kOutDialSL,
+                                     kOutDialSLMax, kOutDialLRA,  kOutDialPercentage, kOutDialTPMax,  kOutDialNLRA};
+  const int commands[kNumReadouts] = {kCmdMatchRMSIntegrated,
+                                      0,
+                                      kCmdMatchRMSMomentaryMax,
+                                      kCmdMatchRMSPeak,
+                                      kCmdMatchRMSTruePeak,
+                                      0,
+                                      kCmdMatchEBUIntegrated,
+                                      0,
+                                      kCmdMatchEBUShortTermMax,
+                                      0,
+                                      kCmdMatchEBUMomentaryMax,
+                                      kCmdMatchEBUTruePeak,
+                                      0,
+                                      kCmdMatchDialIntegrated,
+                                      0,
+                                      kCmdMatchDialShortTermMax,
+                                      0,
+                                      0,
+                                      kCmdMatchDialTruePeak,
+                                      0};
+  Set(kWriteAutomationData, 1);
+  for (int type : {kTypeRMS, kTypeEBU, kTypeDIAL}) {
+    plug.mType = type;
+    plug.mOutputWriteDue = true;
+    Refresh();
+    for (int readout = 0; readout < kNumReadouts; ++readout) {
+      if (ReadoutMode(readout) != type) continue;
+      SCOPED_TRACE(ReadoutCaption(readout).Get());
+      const double output = plug.GetParam(outputs[readout])->Value();
+      char text[kReadoutTextSize];
+      FormatReadout(text, false, true, outputs[readout] == kOutDialPercentage ? 0 : 1, output, 0.0, -1e9);
+      EXPECT_EQ(Readout(readout), text);
+      const int command = commands[readout];
+      if (!command) continue;
+      const MatchLevel level = type == kTypeRMS   ? MatchLevelOf(rms, command)
+                               : type == kTypeEBU ? MatchLevelOf(*meters.mLoudness, command)
+                                                  : MatchLevelOf(dial, command);
+      EXPECT_TRUE(level.valid);
+      EXPECT_NEAR(level.db, output, 1e-9);
+    }
+  }
 }
 
 TEST_F(MetersReadouts, ChannelPeaksAtFullScaleAndAbove)
