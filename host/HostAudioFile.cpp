@@ -1,9 +1,14 @@
 #include "host/HostAudioFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
+namespace {
+
+// When the file's audio data ends before its header says: a sentence saying how much is there;
+// otherwise empty.
 std::string ShortDataNote(SNDFILE* file)
 {
   // libsndfile trims a data chunk that runs past the end of the file and says so in its log, as
@@ -18,6 +23,50 @@ std::string ShortDataNote(SNDFILE* file)
              std::to_string(declared);
   }
   return std::string();
+}
+
+}  // namespace
+
+bool AudioInputFile::Open(const std::string& path, std::string* reason)
+{
+  mInfo = SF_INFO{};
+  mSound.reset(sf_open(path.c_str(), SFM_READ, &mInfo));
+  if (!mSound) {
+    *reason = sf_strerror(nullptr);
+    return false;
+  }
+  mShortData = ShortDataNote(mSound.get());
+  mPosition = 0;
+  return true;
+}
+
+int AudioInputFile::Read(float* const* channels, int frames, std::string* reason)
+{
+  const int64_t wanted = std::min<int64_t>(frames, Frames() - mPosition);
+  if (wanted <= 0) return 0;
+  const int count = Channels();
+  const size_t samples = size_t(wanted) * size_t(count);
+  if (mInterleaved.size() < samples) mInterleaved.resize(samples);
+  const sf_count_t read = sf_readf_float(mSound.get(), mInterleaved.data(), sf_count_t(wanted));
+  if (read < wanted && sf_error(mSound.get()) != SF_ERR_NO_ERROR) {
+    *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + sf_strerror(mSound.get());
+    return -1;
+  }
+  const float* sample = mInterleaved.data();
+  for (sf_count_t i = 0; i < read; ++i)
+    for (int c = 0; c < count; ++c) channels[c][i] = *sample++;
+  mPosition += read;
+  return int(read);
+}
+
+bool AudioInputFile::Rewind(std::string* reason)
+{
+  if (sf_seek(mSound.get(), 0, SEEK_SET) != 0) {
+    *reason = std::string("cannot go back to its start: ") + sf_strerror(mSound.get());
+    return false;
+  }
+  mPosition = 0;
+  return true;
 }
 
 bool AudioOutputFile::Open(const std::string& target, int sampleRate, int channels, std::string* reason)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/HostFiles.h"
 
@@ -15,9 +16,36 @@ struct SndFileCloser
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
-// When the file's audio data ends before its header says: a sentence saying how much is there;
-// otherwise empty.
-std::string ShortDataNote(SNDFILE* file);
+// An audio file read block by block into planar float channels: memory does not grow with the
+// file's length.
+class AudioInputFile
+{
+public:
+  // False with the reason when the file cannot be opened or holds no audio.
+  bool Open(const std::string& path, std::string* reason);
+  bool IsOpen() const { return mSound != nullptr; }
+  int SampleRate() const { return mInfo.samplerate; }
+  int Channels() const { return mInfo.channels; }
+  // The frames the file holds; when its audio data ends before its header says, those there are.
+  int64_t Frames() const { return int64_t(mInfo.frames); }
+  // Empty, or what is missing when the file's audio data ends before its header says.
+  const std::string& ShortData() const { return mShortData; }
+  int64_t Position() const { return mPosition; }
+
+  // Reads up to frames frames into channels (Channels() arrays of at least frames samples) and
+  // returns how many were read: fewer only at the end of the file. -1 with the reason when the file
+  // gives less than it holds (a read error, or the file cut short while it is read).
+  int Read(float* const* channels, int frames, std::string* reason);
+  // Back to the first frame.
+  bool Rewind(std::string* reason);
+
+private:
+  SndFile mSound;
+  SF_INFO mInfo{};
+  std::string mShortData;
+  std::vector<float> mInterleaved;
+  int64_t mPosition = 0;
+};
 
 // A 32-bit float WAV file written beside its target and put in its place only once every frame is
 // written and reads back. Files past 4 GiB are written as RF64; smaller ones stay plain WAV.

@@ -556,25 +556,24 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
   RenderFiles files;
   if (!IdentifyRenderFiles(options, &files, err)) return kExitFailure;
 
-  SF_INFO inInfo{};
-  SndFile input(sf_open(inPath.c_str(), SFM_READ, &inInfo));
-  if (!input) {
-    err << "brelvo-host: cannot open " << PrintableText(inPath) << ": " << sf_strerror(nullptr) << "\n";
+  AudioInputFile input;
+  std::string error;
+  if (!input.Open(inPath, &error)) {
+    err << "brelvo-host: cannot open " << PrintableText(inPath) << ": " << PrintableText(error) << "\n";
     return kExitFailure;
   }
-  if (RefuseSampleRate(inPath, inInfo.samplerate, err)) return kExitFailure;
+  if (RefuseSampleRate(inPath, input.SampleRate(), err)) return kExitFailure;
 
   HostModule module;
   if (!LoadModule(&module, options.module, err)) return kExitFailure;
   const HostEffect& effect = *module.Effect();
-  const HostComponent* component = FindComponentForInputs(effect, inInfo.channels);
+  const HostComponent* component = FindComponentForInputs(effect, input.Channels());
   if (!component) {
-    err << "brelvo-host: " << PrintableText(inPath) << " has " << inInfo.channels
+    err << "brelvo-host: " << PrintableText(inPath) << " has " << input.Channels()
         << " channels; the effect describes components for " << DescribedInputCounts(effect) << " input channels\n";
     return kExitFailure;
   }
-  std::string error;
-  std::unique_ptr<HostInstance> instance = HostInstance::Create(effect, *component, inInfo.samplerate, &error);
+  std::unique_ptr<HostInstance> instance = HostInstance::Create(effect, *component, input.SampleRate(), &error);
   if (!instance) {
     err << "brelvo-host: " << PrintableText(error) << "\n";
     return kExitFailure;
@@ -583,9 +582,9 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
   if (settings != kExitOK) return settings;
 
   // Both outputs are made beside their targets first and replace them only once complete.
-  const int inChannels = inInfo.channels, outChannels = instance->NumOutputs();
+  const int inChannels = input.Channels(), outChannels = instance->NumOutputs();
   AudioOutputFile output;
-  if (!output.Open(files.output.mPath, inInfo.samplerate, outChannels, &error)) {
+  if (!output.Open(files.output.mPath, input.SampleRate(), outChannels, &error)) {
     err << "brelvo-host: cannot write " << PrintableText(outPath) << ": " << PrintableText(error) << "\n";
     return kExitFailure;
   }
@@ -598,15 +597,17 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
 
   if (options.offline) instance->Notify(kAAXNotification_EnteringOfflineMode);
   BlockBuffers in(inChannels, options.block), outBlock(outChannels, options.block);
-  std::vector<float> interleaved(size_t(options.block) * size_t(std::max(inChannels, outChannels)));
+  std::vector<float> interleaved(size_t(options.block) * size_t(outChannels));
   int64_t rendered = 0;
   for (;;) {
-    const sf_count_t frames = sf_readf_float(input.get(), interleaved.data(), options.block);
-    if (frames <= 0) break;
-    for (sf_count_t i = 0; i < frames; ++i)
-      for (int c = 0; c < inChannels; ++c) in.mData[size_t(c)][size_t(i)] = interleaved[size_t(i * inChannels + c)];
-    instance->Render(in.mPointers.data(), outBlock.mPointers.data(), int(frames));
-    for (sf_count_t i = 0; i < frames; ++i)
+    const int frames = input.Read(in.mPointers.data(), options.block, &error);
+    if (frames < 0) {
+      err << "brelvo-host: cannot read " << PrintableText(inPath) << ": " << PrintableText(error) << "\n";
+      return kExitFailure;
+    }
+    if (frames == 0) break;
+    instance->Render(in.mPointers.data(), outBlock.mPointers.data(), frames);
+    for (int i = 0; i < frames; ++i)
       for (int c = 0; c < outChannels; ++c)
         interleaved[size_t(i * outChannels + c)] = outBlock.mData[size_t(c)][size_t(i)];
     if (!output.Write(interleaved.data(), frames, &error)) {
@@ -640,11 +641,11 @@ int Render(const Options& options, std::ostream& out, std::ostream& err)
     return kExitFailure;
   }
 
-  const std::string shortData = ShortDataNote(input.get());
+  const std::string& shortData = input.ShortData();
   if (!shortData.empty())
-    err << "brelvo-host: warning: " << PrintableText(inPath) << " ends early: " << PrintableText(shortData)
-        << "; rendered the " << rendered << " frames that are there\n";
-  out << "Rendered " << rendered << " frames at " << inInfo.samplerate << " Hz, " << inChannels << " in / "
+    err << "brelvo-host: warning: " << PrintableText(inPath) << " ends early: " << shortData << "; rendered the "
+        << rendered << " frames that are there\n";
+  out << "Rendered " << rendered << " frames at " << input.SampleRate() << " Hz, " << inChannels << " in / "
       << outChannels << " out, in blocks of " << options.block << ", to " << PrintableText(outPath) << "\n";
   return kExitOK;
 }
@@ -687,23 +688,24 @@ std::string JSONString(const std::string& text)
   return quoted + "\"";
 }
 
-// The audio a command plays: the file named on its command line, or the built-in programme.
+// The audio a command plays: the file named on its command line, read as it plays, or the
+// built-in programme.
 struct PlaySource
 {
   bool mFromFile = false;
   std::string mPath;
-  AudioClip mClip;
+  AudioInputFile mFile;
 
-  int Channels() const { return mFromFile ? mClip.mChannels : MeasureProgramme::kChannels; }
-  double SampleRate() const { return mFromFile ? mClip.mSampleRate : MeasureProgramme::kSampleRate; }
-  const AudioClip* Clip() const { return mFromFile ? &mClip : nullptr; }
+  int Channels() const { return mFromFile ? mFile.Channels() : MeasureProgramme::kChannels; }
+  double SampleRate() const { return mFromFile ? mFile.SampleRate() : MeasureProgramme::kSampleRate; }
+  AudioInputFile* File() { return mFromFile ? &mFile : nullptr; }
   std::string Description() const
   {
     if (!mFromFile) return std::string("the built-in programme: ") + MeasureProgramme::Description();
     std::ostringstream text;
     text << PrintableText(mPath) << " (" << std::fixed << std::setprecision(2)
-         << double(mClip.mFrames) / mClip.mSampleRate << " s, " << mClip.mChannels << " channels at "
-         << mClip.mSampleRate << " Hz)";
+         << double(mFile.Frames()) / mFile.SampleRate() << " s, " << mFile.Channels() << " channels at "
+         << mFile.SampleRate() << " Hz)";
     return text.str();
   }
 };
@@ -715,15 +717,18 @@ bool LoadPlaySource(const Options& options, PlaySource* source, std::ostream& er
   source->mPath = options.positional[0];
   if (RefuseFolderInput(source->mPath, err)) return false;
   std::string error;
-  if (!source->mClip.Load(source->mPath, &error)) {
-    err << "brelvo-host: " << PrintableText(error) << "\n";
+  if (!source->mFile.Open(source->mPath, &error)) {
+    err << "brelvo-host: cannot open " << PrintableText(source->mPath) << ": " << PrintableText(error) << "\n";
     return false;
   }
-  if (RefuseSampleRate(source->mPath, source->mClip.mSampleRate, err)) return false;
-  if (!source->mClip.mShortData.empty())
-    err << "brelvo-host: warning: " << PrintableText(source->mPath)
-        << " ends early: " << PrintableText(source->mClip.mShortData) << "; playing the " << source->mClip.mFrames
-        << " frames that are there\n";
+  if (source->mFile.Frames() <= 0) {
+    err << "brelvo-host: " << PrintableText(source->mPath) << " holds no audio\n";
+    return false;
+  }
+  if (RefuseSampleRate(source->mPath, source->mFile.SampleRate(), err)) return false;
+  if (!source->mFile.ShortData().empty())
+    err << "brelvo-host: warning: " << PrintableText(source->mPath) << " ends early: " << source->mFile.ShortData()
+        << "; playing the " << source->mFile.Frames() << " frames that are there\n";
   return true;
 }
 
@@ -901,22 +906,23 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
     return kExitFailure;
   }
 
-  HostPlayer player(instance.get(), source.Clip(), options.block);
+  HostPlayer player(instance.get(), source.File(), options.block);
   player.Start(false, false);
   if (window) {
     // Rendered as fast as it goes while the editor's timer runs, then a few more frames, so the
     // last readings reach the host.
     HostEditorWindow::Pump(0.0);
-    while (!player.Finished()) HostEditorWindow::Pump(0.005);
+    while (!player.Ended()) HostEditorWindow::Pump(0.005);
     HostEditorWindow::Pump(0.2);
   } else {
-    while (!player.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (!player.Ended()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   player.Stop();
+  const bool measured = player.Finished();
 
   // What the editor shows at the end, read on this thread, which runs the editor.
   const std::vector<ShownReadout> readouts = window ? ReadShownReadouts(*instance) : std::vector<ShownReadout>();
-  if (window && !options.snapshot.empty() && !window->Snapshot(snapshot.mPath, &error)) {
+  if (window && !options.snapshot.empty() && measured && !window->Snapshot(snapshot.mPath, &error)) {
     editor.Close(instance.get());
     err << "brelvo-host: cannot write the snapshot " << PrintableText(options.snapshot) << ": " << PrintableText(error)
         << "\n";
@@ -924,6 +930,14 @@ int Measure(const Options& options, std::ostream& out, std::ostream& err)
   }
   const bool editorOpened = window != nullptr;
   editor.Close(instance.get());
+  if (!measured) {
+    err << "brelvo-host: cannot measure " << PrintableText(source.mPath) << ": " << PrintableText(player.Failure())
+        << "\n";
+    return kExitFailure;
+  }
+  if (player.FramesRendered() < player.SourceFrames())
+    err << "brelvo-host: warning: " << PrintableText(source.mPath) << " ended after " << player.FramesRendered()
+        << " of the " << player.SourceFrames() << " frames it said it holds; measured those\n";
 
   const std::vector<HostParameterInfo> all = instance->ListParameters();
   // The plug-in writes the outputs of its current mode ("Type"): those are the ones shown; all of
@@ -1005,7 +1019,7 @@ int Gui(const Options& options, std::ostream& out, std::ostream& err)
     return kExitFailure;
   }
 
-  HostPlayer player(instance.get(), source.Clip(), options.block);
+  HostPlayer player(instance.get(), source.File(), options.block);
   player.Start(true, true);
   const AAX_Point view = instance->ViewSize();
   std::ostringstream closing;
@@ -1023,7 +1037,10 @@ int Gui(const Options& options, std::ostream& out, std::ostream& err)
   out << "Played " << std::fixed << std::setprecision(1) << double(player.FramesRendered()) / source.SampleRate()
       << " s of audio; the plug-in sent " << instance->Automation().Count() << " automation writes.\n";
   out.unsetf(std::ios::fixed);
-  return kExitOK;
+  if (player.Failure().empty()) return kExitOK;
+  err << "brelvo-host: playing stopped: cannot read " << PrintableText(source.mPath) << ": "
+      << PrintableText(player.Failure()) << "\n";
+  return kExitFailure;
 }
 
 }  // namespace

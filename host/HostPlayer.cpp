@@ -1,10 +1,7 @@
 #include "host/HostPlayer.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <chrono>
-#include <new>
 
 #include "host/HostAudioFile.h"
 #include "host/HostInstance.h"
@@ -12,58 +9,145 @@
 
 namespace {
 
-// The most samples (frames x channels) a clip holds in memory: 2 GiB of floats.
-constexpr int64_t kMaxClipSamples = int64_t(1) << 29;
+// The ring holds at least this many frames (milliseconds of rendering as fast as it goes, seconds
+// in real time) in at least kMinSlots blocks.
+constexpr int64_t kRingFrames = int64_t(1) << 18;
+constexpr int64_t kMinSlots = 4;
+// How long a thread that finds the ring full (the reader) or empty (the audio thread) waits.
+constexpr auto kWait = std::chrono::milliseconds(1);
+
+int SourceChannelCount(const AudioInputFile* file)
+{
+  return file ? file->Channels() : MeasureProgramme::kChannels;
+}
 
 }  // namespace
 
-bool AudioClip::Load(const std::string& path, std::string* error)
+BlockReadAhead::BlockReadAhead(AudioInputFile* file, int block, int channels)
+    : mFile(file), mBlock(std::max(block, 1)), mChannels(size_t(std::max(channels, SourceChannelCount(file))))
 {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) {
-    *error = "cannot open " + path + ": " + sf_strerror(nullptr);
-    return false;
-  }
-  if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0 ||
-      int64_t(info.frames) > kMaxClipSamples / info.channels) {
-    sf_close(file);
-    *error =
-        path + (info.frames <= 0 ? " holds no audio"
-                                 : " is too long to play from memory (more than " + std::to_string(kMaxClipSamples) +
-                                       " samples, frames times channels); render reads it block by block");
-    return false;
-  }
-  mSampleRate = info.samplerate;
-  mChannels = info.channels;
-  mShortData = ShortDataNote(file);
-  std::vector<float> interleaved;
-  try {
-    interleaved.resize(size_t(info.frames) * size_t(info.channels));
-    mData.assign(size_t(info.channels), std::vector<float>(size_t(info.frames)));
-  } catch (const std::bad_alloc&) {
-    sf_close(file);
-    *error = "not enough memory to hold " + path;
-    return false;
-  }
-  mFrames = sf_readf_float(file, interleaved.data(), info.frames);
-  sf_close(file);
-  if (mFrames <= 0) {
-    *error = "cannot read the audio of " + path;
-    return false;
-  }
-  for (int64_t i = 0; i < mFrames; ++i)
-    for (int c = 0; c < mChannels; ++c) mData[size_t(c)][size_t(i)] = interleaved[size_t(i * mChannels + c)];
-  return true;
+  mSlotCount = size_t(std::max(kMinSlots, kRingFrames / mBlock));
+  const size_t sourceChannels = size_t(SourceChannelCount(file)), slotSamples = sourceChannels * size_t(mBlock);
+  mSamples.assign(mSlotCount * slotSamples, 0.0f);
+  mSilence.assign(size_t(mBlock), 0.0f);
+  mSlotFrames.assign(mSlotCount, 0);
+  for (size_t slot = 0; slot < mSlotCount; ++slot)
+    for (size_t c = 0; c < mChannels; ++c)
+      mPointers.push_back(c < sourceChannels ? &mSamples[slot * slotSamples + c * size_t(mBlock)] : mSilence.data());
 }
 
-HostPlayer::HostPlayer(HostInstance* instance, const AudioClip* clip, int block)
-    : mInstance(instance), mClip(clip), mBlock(block > 0 ? block : 1024)
+BlockReadAhead::~BlockReadAhead()
 {
-  const int inputs = clip ? clip->mChannels : MeasureProgramme::kChannels;
-  mIn.assign(size_t(std::max(inputs, instance->NumInputs())), std::vector<float>(size_t(mBlock), 0.0f));
+  Stop();
+}
+
+int64_t BlockReadAhead::SourceFrames() const
+{
+  return mFile ? mFile->Frames() : MeasureProgramme::TotalFrames();
+}
+
+double BlockReadAhead::SampleRate() const
+{
+  return mFile ? mFile->SampleRate() : MeasureProgramme::kSampleRate;
+}
+
+int BlockReadAhead::SourceChannels() const
+{
+  return SourceChannelCount(mFile);
+}
+
+void BlockReadAhead::Start(bool loop)
+{
+  Stop();
+  mStop = false;
+  mFailure.clear();
+  mFilled = 0;
+  mTaken = 0;
+  mSourceEnded = false;
+  if (!Rewind()) {
+    mSourceEnded = true;
+    return;
+  }
+  mReader = std::thread(&BlockReadAhead::Read, this, loop);
+}
+
+void BlockReadAhead::Stop()
+{
+  mStop = true;
+  if (mReader.joinable()) mReader.join();
+}
+
+const float* const* BlockReadAhead::Next(int* frames) const
+{
+  const uint64_t taken = mTaken.load(std::memory_order_relaxed);
+  if (taken == mFilled.load(std::memory_order_acquire)) return nullptr;
+  const size_t slot = size_t(taken % mSlotCount);
+  *frames = mSlotFrames[slot];
+  return &mPointers[slot * mChannels];
+}
+
+void BlockReadAhead::Release()
+{
+  mTaken.store(mTaken.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+bool BlockReadAhead::Drained() const
+{
+  // The reader sets mSourceEnded after its last block, so a count read after it is final.
+  return mSourceEnded.load(std::memory_order_acquire) &&
+         mTaken.load(std::memory_order_relaxed) == mFilled.load(std::memory_order_acquire);
+}
+
+int BlockReadAhead::ReadBlock(float* const* channels)
+{
+  const int frames = int(std::min<int64_t>(mBlock, SourceFrames() - mPosition));
+  if (frames <= 0) return 0;
+  const int read = mFile ? mFile->Read(channels, frames, &mFailure) : frames;
+  if (!mFile) MeasureProgramme::Fill(mPosition, frames, channels);
+  if (read > 0) mPosition += read;
+  return read;
+}
+
+bool BlockReadAhead::Rewind()
+{
+  mPosition = 0;
+  return !mFile || mFile->Rewind(&mFailure);
+}
+
+int BlockReadAhead::FillSlot(size_t slot, bool loop)
+{
+  float* const* channels = &mPointers[slot * mChannels];
+  const int frames = ReadBlock(channels);
+  if (frames != 0 || !loop) return frames;
+  // At the end (or where a file that said it holds more ends): a loop starts over.
+  if (!Rewind()) return -1;
+  const int first = ReadBlock(channels);
+  if (first != 0) return first;
+  mFailure = "it gives no audio after starting over";
+  return -1;
+}
+
+void BlockReadAhead::Read(bool loop)
+{
+  while (!mStop.load(std::memory_order_relaxed)) {
+    const uint64_t filled = mFilled.load(std::memory_order_relaxed);
+    if (filled - mTaken.load(std::memory_order_acquire) >= mSlotCount) {
+      std::this_thread::sleep_for(kWait);
+      continue;
+    }
+    const size_t slot = size_t(filled % mSlotCount);
+    const int frames = FillSlot(slot, loop);
+    if (frames <= 0) break;
+    mSlotFrames[slot] = frames;
+    mFilled.store(filled + 1, std::memory_order_release);
+  }
+  mSourceEnded.store(true, std::memory_order_release);
+}
+
+HostPlayer::HostPlayer(HostInstance* instance, AudioInputFile* file, int block)
+    : mInstance(instance), mBlock(block > 0 ? block : 1024), mSource(file, mBlock, instance->NumInputs())
+{
   mOut.assign(size_t(instance->NumOutputs()), std::vector<float>(size_t(mBlock), 0.0f));
-  for (auto& channel : mIn) mInPointers.push_back(channel.data());
   for (auto& channel : mOut) mOutPointers.push_back(channel.data());
 }
 
@@ -72,61 +156,46 @@ HostPlayer::~HostPlayer()
   Stop();
 }
 
-int64_t HostPlayer::SourceFrames() const
-{
-  return mClip ? mClip->mFrames : MeasureProgramme::TotalFrames();
-}
-
-double HostPlayer::SampleRate() const
-{
-  return mClip ? mClip->mSampleRate : MeasureProgramme::kSampleRate;
-}
-
 void HostPlayer::Start(bool realTime, bool loop)
 {
   Stop();
   mStop = false;
-  mFinished = false;
-  mThread = std::thread(&HostPlayer::Run, this, realTime, loop);
+  mEnded = false;
+  mSource.Start(loop);
+  mThread = std::thread(&HostPlayer::Run, this, realTime);
 }
 
 void HostPlayer::Stop()
 {
   mStop = true;
   if (mThread.joinable()) mThread.join();
+  mSource.Stop();
 }
 
-void HostPlayer::Fill(int64_t first, int frames)
-{
-  if (!mClip) {
-    MeasureProgramme::Fill(first, frames, mInPointers.data());
-    return;
-  }
-  for (int c = 0; c < mClip->mChannels; ++c)
-    std::copy_n(mClip->mData[size_t(c)].begin() + first, frames, mIn[size_t(c)].begin());
-}
-
-void HostPlayer::Run(bool realTime, bool loop)
+void HostPlayer::Run(bool realTime)
 {
   using Clock = std::chrono::steady_clock;
-  const int64_t length = SourceFrames();
   const auto blockTime = std::chrono::duration<double>(double(mBlock) / SampleRate());
   auto next = Clock::now();
-  int64_t position = 0;
   while (!mStop.load(std::memory_order_relaxed)) {
-    if (position >= length) {
-      if (!loop) break;
-      position = 0;
+    int frames = 0;
+    const float* const* inputs = mSource.Next(&frames);
+    if (!inputs) {
+      if (mSource.Drained()) {
+        mEnded.store(true, std::memory_order_release);
+        return;
+      }
+      // The reader is behind: wait for it, and in real time carry on from now rather than catch up.
+      std::this_thread::sleep_for(kWait);
+      next = Clock::now();
+      continue;
     }
-    const int frames = int(std::min<int64_t>(mBlock, length - position));
-    Fill(position, frames);
-    mInstance->Render(mInPointers.data(), mOutPointers.data(), frames);
-    position += frames;
+    mInstance->Render(inputs, mOutPointers.data(), frames);
+    mSource.Release();
     mRendered.fetch_add(frames, std::memory_order_relaxed);
     if (realTime) {
       next += std::chrono::duration_cast<Clock::duration>(blockTime * (double(frames) / mBlock));
       std::this_thread::sleep_until(next);
     }
   }
-  mFinished = position >= length && !loop;
 }

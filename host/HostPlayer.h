@@ -1,7 +1,8 @@
 // Playback through an instance on an audio thread of its own, as a host plays a track through an
 // effect: block by block, in real time or as fast as it can, once or looping. The source is the
-// built-in programme or an audio file held in memory; nothing on the audio thread allocates, locks
-// (beyond the effect's own render call) or touches the window system.
+// built-in programme or an audio file, read ahead on a thread of its own into a small ring of
+// blocks, so memory does not grow with the programme's length; nothing on the audio thread
+// allocates, locks, reads a file (beyond the effect's own render call) or touches the window system.
 #pragma once
 
 #include <atomic>
@@ -10,53 +11,96 @@
 #include <thread>
 #include <vector>
 
+class AudioInputFile;
 class HostInstance;
 
-// An audio file read whole into planar float channels.
-struct AudioClip
+// The blocks of a source, read by a thread of its own into a ring for one consumer thread, which
+// takes them without locking or waiting. A looping source starts over at its end; no block spans
+// the end.
+class BlockReadAhead
 {
-  int mSampleRate = 0;
-  int mChannels = 0;
-  int64_t mFrames = 0;
-  std::vector<std::vector<float>> mData;
-  // Empty, or what is missing when the file's audio data ends before its header says.
-  std::string mShortData;
+public:
+  // file: read from its start, or null for the built-in programme; each block has block frames
+  // (the last one before the end fewer) in channels arrays, those beyond the source's silent.
+  BlockReadAhead(AudioInputFile* file, int block, int channels);
+  ~BlockReadAhead();
+  BlockReadAhead(const BlockReadAhead&) = delete;
+  BlockReadAhead& operator=(const BlockReadAhead&) = delete;
 
-  // Reads path, as much of it as is there; false with the reason when it cannot be played from
-  // memory.
-  bool Load(const std::string& path, std::string* error);
+  void Start(bool loop);
+  // Stops the reader thread and waits for it; the blocks not taken are dropped.
+  void Stop();
+
+  // Consumer: the next block's channels and its frame count, or null when none is ready yet.
+  const float* const* Next(int* frames) const;
+  // Consumer: hands the block Next gave back to the reader.
+  void Release();
+  // True once the source ended (or could not be read) and every block read was taken.
+  bool Drained() const;
+  // Empty, or why the source could not be read; valid once Drained() or after Stop().
+  const std::string& Failure() const { return mFailure; }
+
+  int64_t SourceFrames() const;
+  double SampleRate() const;
+  int SourceChannels() const;
+
+private:
+  void Read(bool loop);
+  // Writes the next block of the source into slot: its frame count, 0 at the end, -1 on failure.
+  int FillSlot(size_t slot, bool loop);
+  int ReadBlock(float* const* channels);
+  bool Rewind();
+
+  AudioInputFile* mFile;
+  int mBlock;
+  size_t mChannels;
+  int64_t mPosition = 0;  // the reader's frame in the source
+  // mSlotCount blocks of planar samples, each with its channel pointers and frame count. The reader
+  // owns the slots from mFilled on, the consumer those from mTaken up to mFilled.
+  size_t mSlotCount;
+  std::vector<float> mSamples, mSilence;
+  std::vector<float*> mPointers;
+  std::vector<int> mSlotFrames;
+  std::atomic<uint64_t> mFilled{0}, mTaken{0};
+  std::atomic<bool> mStop{false}, mSourceEnded{false};
+  std::string mFailure;  // written by the reader before it sets mSourceEnded
+  std::thread mReader;
 };
 
 class HostPlayer
 {
 public:
-  // Plays clip (or, without one, the built-in programme) through instance in blocks of block
-  // frames. The instance and clip must outlive the player.
-  HostPlayer(HostInstance* instance, const AudioClip* clip, int block);
+  // Plays file (or, without one, the built-in programme) through instance in blocks of block
+  // frames. The instance and file must outlive the player; the file is played from its start.
+  HostPlayer(HostInstance* instance, AudioInputFile* file, int block);
   ~HostPlayer();
   HostPlayer(const HostPlayer&) = delete;
   HostPlayer& operator=(const HostPlayer&) = delete;
 
   // realTime: each block takes its own duration; loop: the source starts over at its end.
   void Start(bool realTime, bool loop);
-  // Stops the audio thread and waits for it.
+  // Stops the audio and reader threads and waits for them.
   void Stop();
+  // True once the playback stopped by itself: the whole source rendered without looping, or the
+  // source could not be read (then Failure says why).
+  bool Ended() const { return mEnded.load(std::memory_order_acquire); }
   // True once a non-looping playback rendered the whole source.
-  bool Finished() const { return mFinished.load(); }
+  bool Finished() const { return Ended() && Failure().empty(); }
+  // Empty, or why the source could not be read; valid once Ended() or after Stop().
+  const std::string& Failure() const { return mSource.Failure(); }
   int64_t FramesRendered() const { return mRendered.load(); }
-  int64_t SourceFrames() const;
-  double SampleRate() const;
+  int64_t SourceFrames() const { return mSource.SourceFrames(); }
+  double SampleRate() const { return mSource.SampleRate(); }
 
 private:
-  void Run(bool realTime, bool loop);
-  void Fill(int64_t first, int frames);
+  void Run(bool realTime);
 
   HostInstance* mInstance;
-  const AudioClip* mClip;
   int mBlock;
-  std::vector<std::vector<float>> mIn, mOut;
-  std::vector<float*> mInPointers, mOutPointers;
+  BlockReadAhead mSource;
+  std::vector<std::vector<float>> mOut;
+  std::vector<float*> mOutPointers;
   std::thread mThread;
-  std::atomic<bool> mStop{false}, mFinished{false};
+  std::atomic<bool> mStop{false}, mEnded{false};
   std::atomic<int64_t> mRendered{0};
 };

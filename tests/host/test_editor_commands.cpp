@@ -14,10 +14,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
@@ -188,6 +192,44 @@ TEST(EditorCommands, GuiPlaysThroughTheOpenEditorAndCloses)
   const double seconds = std::atof(run.out.c_str() + played + 7);
   EXPECT_GT(seconds, 2.0) << run.out;
   EXPECT_LT(seconds, 4.0) << run.out;
+}
+
+// A 16-bit PCM WAV file whose data (silence) takes no room on disk: the header, then a hole.
+void WriteSparseWav(const std::string& path, int channels, int sampleRate, int64_t frames)
+{
+  const uint32_t dataBytes = uint32_t(frames * channels * 2);
+  auto little = [](std::ofstream& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(char((value >> (8 * i)) & 0xFF));
+  };
+  std::ofstream out(path, std::ios::binary);
+  out << "RIFF";
+  little(out, 36 + dataBytes, 4);
+  out << "WAVEfmt ";
+  little(out, 16, 4);
+  little(out, 1, 2);  // PCM
+  little(out, uint32_t(channels), 2);
+  little(out, uint32_t(sampleRate), 4);
+  little(out, uint32_t(sampleRate * channels * 2), 4);
+  little(out, uint32_t(channels * 2), 2);
+  little(out, 16, 2);
+  out << "data";
+  little(out, dataBytes, 4);
+  out.close();
+  ASSERT_EQ(truncate(path.c_str(), off_t(44 + int64_t(dataBytes))), 0);
+}
+
+// A programme is played as it is read, however long: this one (93 minutes of stereo) holds more
+// samples than were ever kept in memory.
+TEST(EditorCommands, GuiPlaysAProgrammeLongerThanMemoryWouldHold)
+{
+  ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
+  TempFolder folder;
+  const std::string input = folder.File("long.wav");
+  WriteSparseWav(input, 2, 48000, (int64_t(1) << 28) + 48000);
+  const ProgramRun run = RunHost({"gui", input, "--seconds", "1"}, CurrentDisplay());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("long.wav (5593.41 s, 2 channels at 48000 Hz)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Played "), std::string::npos) << run.out;
 }
 
 TEST(EditorCommands, GuiWithoutADisplaySaysSo)

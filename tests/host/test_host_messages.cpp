@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "host/HostPlayer.h"
+#include "host/HostAudioFile.h"
 #include "product/BrelvoIdentity.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
@@ -193,26 +193,26 @@ TEST_F(HostMessagesTest, AFileShorterThanItsHeaderRendersWhatIsThereAndWarns)
   EXPECT_EQ(whole2.err, "");
 }
 
-// The clip that measure and gui play says the same, and holds what is there.
-TEST_F(HostMessagesTest, AClipShorterThanItsHeaderSaysWhatIsMissing)
+// The file that measure and gui play says the same, and holds what is there.
+TEST_F(HostMessagesTest, AnInputShorterThanItsHeaderSaysWhatIsMissing)
 {
   const std::string cut = folder.File("cut.wav");
   ASSERT_TRUE(WriteWav(cut, TestSignal(2, 3000), 44100));
   std::ifstream whole(cut, std::ios::binary | std::ios::ate);
   ASSERT_EQ(truncate(cut.c_str(), (long long)whole.tellg() - 8000), 0);  // 1000 stereo frames fewer
-  AudioClip clip;
+  AudioInputFile file;
   std::string error;
-  ASSERT_TRUE(clip.Load(cut, &error)) << error;
-  EXPECT_EQ(clip.mFrames, 2000);
-  EXPECT_NE(clip.mShortData.find("where its header says"), std::string::npos) << clip.mShortData;
+  ASSERT_TRUE(file.Open(cut, &error)) << error;
+  EXPECT_EQ(file.Frames(), 2000);
+  EXPECT_NE(file.ShortData().find("where its header says"), std::string::npos) << file.ShortData();
 
-  AudioClip full;
-  ASSERT_TRUE(full.Load(input, &error)) << error;
-  EXPECT_EQ(full.mShortData, "");
+  AudioInputFile full;
+  ASSERT_TRUE(full.Open(input, &error)) << error;
+  EXPECT_EQ(full.ShortData(), "");
 }
 
-// A clip past what is held in memory names the limit and the command that plays it block by block.
-TEST_F(HostMessagesTest, AClipTooLongForMemorySaysWhatCanPlayIt)
+// A file past what memory could hold is read block by block like any other: no limit refuses it.
+TEST_F(HostMessagesTest, AFileTooLongForMemoryIsReadAsItPlays)
 {
   const std::string big = folder.File("big.wav");
   ASSERT_TRUE(WriteWav(big, TestSignal(1, 4), 48000));
@@ -225,13 +225,10 @@ TEST_F(HostMessagesTest, AClipTooLongForMemorySaysWhatCanPlayIt)
   std::memcpy(&header[data + 4], &dataBytes, 4);
   WriteBytes(big, header.substr(0, data + 8));
   ASSERT_EQ(truncate(big.c_str(), (long long)(data + 8) + dataBytes), 0);
-  AudioClip clip;
+  AudioInputFile file;
   std::string error;
-  EXPECT_FALSE(clip.Load(big, &error));
-  EXPECT_NE(error.find("is too long to play from memory (more than 536870912 samples, frames times channels); render "
-                       "reads it block by block"),
-            std::string::npos)
-      << error;
+  ASSERT_TRUE(file.Open(big, &error)) << error;
+  EXPECT_EQ(file.Frames(), int64_t(dataBytes / 4));
 }
 
 TEST_F(HostMessagesTest, DescribeExplainsTheBypassSwitch)
