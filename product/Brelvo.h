@@ -200,6 +200,10 @@ private:
   // Lets the idle hook run only between the end of construction and the start of destruction.
   std::atomic<bool> mIdleHookOpen{false};
   std::atomic<int> mIdleHookRunning{0};
+  // GUI timer ticks in a row that found the mutex held (GUI thread only), and how many it lets pass
+  // before it waits for the mutex.
+  int mTimerLockMisses = 0;
+  static constexpr int kTimerTicksBeforeWaiting = 3;
 };
 
 IPlugBase* CreatePlugInstance();

@@ -255,6 +255,9 @@ TEST(EditorCommands, GuiClosesAtTheTimeAskedWithAMenuOrADialogOpen)
   ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
   Display* display = XOpenDisplay(CurrentDisplay().c_str());
   ASSERT_TRUE(display);
+  // The harness's windows (its menus, its dialogs) may go while they are looked at or clicked; Xlib's
+  // default handler would end the test on that error.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const struct
   {
     const char* what;
