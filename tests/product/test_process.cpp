@@ -265,7 +265,8 @@ TEST(Process, AtARefusedSampleRateAudioPassesThroughUnmeasured)
   TestBrelvo plug;
   plug.Connect(2, 2);
   const int n = 1500;
-  std::vector<std::vector<double>> in(2);
+  // Buffers for all six positions, of which two are connected.
+  std::vector<std::vector<double>> in(6);
   for (int k = 0; k < 2; ++k)
     for (int i = 0; i < n; ++i) in[k].push_back(0.9 * std::sin(0.01 * (k + 1) * i) + 1e-300 * i);
   for (double rate : {0.0, 1.0, -44100.0, std::nan(""), 1e7, 2e9}) {
@@ -274,7 +275,7 @@ TEST(Process, AtARefusedSampleRateAudioPassesThroughUnmeasured)
     plug.Reset();
     for (int type : {kTypeRMS, kTypeEBU, kTypeDIAL}) {
       plug.SetFromHost(kType, type);
-      auto out = Buffers(2, n, 7.0);
+      auto out = Buffers(6, n, 7.0);
       plug.Render(in, out, n);
       for (int k = 0; k < 2; ++k)
         for (int i = 0; i < n; ++i) ASSERT_EQ(out[k][i], in[k][i]) << "mode " << type << " position " << k;
@@ -285,7 +286,7 @@ TEST(Process, AtARefusedSampleRateAudioPassesThroughUnmeasured)
   }
   plug.SetSampleRate(48000.0);
   plug.Reset();
-  auto out = Buffers(2, n, 0.0);
+  auto out = Buffers(6, n, 0.0);
   plug.Render(in, out, n);
   EXPECT_GT(plug.mDialogMeter->mPeak[0].mMax, 0.8);
 }
