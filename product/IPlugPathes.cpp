@@ -1,6 +1,6 @@
 #include "product/IPlugPathes.h"
 
-#include "graphics/linux/UserFolders.h"
+#include "platform/linux/UserFolders.h"
 
 void IPlugPathes::Init()
 {

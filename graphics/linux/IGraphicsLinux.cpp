@@ -10,8 +10,8 @@
 
 #include "graphics/IControl.h"
 #include "graphics/linux/IGraphicsGtkView.h"
-#include "graphics/linux/UserFolders.h"
 #include "platform/lice/lice.h"
+#include "platform/linux/UserFolders.h"
 
 namespace {
 

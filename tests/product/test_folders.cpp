@@ -1,6 +1,6 @@
 // The user folder and preset folder, and the default preset without one.
 
-#include "graphics/linux/UserFolders.h"
+#include "platform/linux/UserFolders.h"
 #include "product/IPlugPathes.h"
 #include "tests/product/BrelvoTestSupport.h"
 

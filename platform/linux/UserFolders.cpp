@@ -1,4 +1,4 @@
-#include "graphics/linux/UserFolders.h"
+#include "platform/linux/UserFolders.h"
 
 #include "platform/wdl/WDL_String.h"
 
