@@ -19,7 +19,7 @@ void DrawShape(benchmark::State& state)
   const int type = (int)state.range(0);
   const int scale = (int)state.range(1);
   const int size = 48 * scale;
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   TestGraphics graphics(&plug, size + 8, size + 8);
   graphics.PrepDraw();
   graphics.ShapeCache().SetBudget(0);
@@ -40,7 +40,7 @@ void DrawShapeWithShadow(benchmark::State& state)
   const int scale = (int)state.range(0);
   const bool keep = state.range(1) != 0;
   const int size = 48 * scale;
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   TestGraphics graphics(&plug, size + 8, size + 8);
   graphics.PrepDraw();
   if (!keep) graphics.ShapeCache().SetBudget(0);
@@ -62,7 +62,7 @@ void DrawShapeWithShadow(benchmark::State& state)
 void DrawHostileShape(benchmark::State& state)
 {
   const int which = (int)state.range(0);
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   TestGraphics graphics(&plug, 616, 352);
   graphics.PrepDraw();
   graphics.ShapeCache().SetBudget(0);

@@ -71,7 +71,7 @@ struct ControlsFixture
   explicit ControlsFixture(int w = 120, int h = 60, int nParams = 4) : width(w), height(h)
   {
     PinTestFonts();
-    plug = new TestPlug(nParams);
+    plug = new HostCallRecordingPlug(nParams);
     graphics = new ControlsGraphics(plug, w, h);
     plug->AttachGraphics(graphics);
   }
@@ -119,7 +119,7 @@ struct ControlsFixture
   }
 
   int width, height;
-  TestPlug* plug;
+  HostCallRecordingPlug* plug;
   ControlsGraphics* graphics;
   std::vector<std::unique_ptr<ISVGImage>> images;
 };

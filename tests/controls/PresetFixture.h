@@ -16,12 +16,12 @@
 constexpr int kPresetParams = 4;
 constexpr int kSaveDefaultCommand = 62;
 
-class PresetPlug : public TestPlug
+class PresetPlug : public HostCallRecordingPlug
 {
 public:
   // Parameters P0 .. P3 (-100 .. 100, default 0, all restored by partial loads); the working
   // preset "Init", then nFactory presets "Factory k" with P0 = k and P1 = -k.
-  explicit PresetPlug(int nFactory) : TestPlug(kPresetParams)
+  explicit PresetPlug(int nFactory) : HostCallRecordingPlug(kPresetParams)
   {
     mXMLState = true;
     SetPresetVendorInfo("Maker", "Meter", "1.2.3");
@@ -40,7 +40,7 @@ public:
 
   void OnParamChange(int paramIdx) override
   {
-    TestPlug::OnParamChange(paramIdx);
+    HostCallRecordingPlug::OnParamChange(paramIdx);
     if (paramIdx >= 0 && paramIdx < kPresetParams) mirrors[paramIdx] = GetParam(paramIdx)->Value();
     if (paramIdx == kSaveDefaultCommand) {
       WDL_String folder(defaultFolder.c_str());

@@ -118,7 +118,7 @@ TEST(CommandControls, ResizeCornerCommandsAndCursors)
   gui.Attach(new IPanelControlSVG(gui.plug, kBack, Layout(0, 0, 120, 60)));
   auto* corner = gui.Attach(new ISVGResizeControl(gui.plug, 59, 60, ButtonImage(gui), Layout(100, 40, 16, 16)));
   std::vector<std::pair<int, int>> seen;
-  struct Recorder : TestPlug
+  struct Recorder : HostCallRecordingPlug
   {};
   IMouseMod none, left(true);
   gui.graphics->OnMouseOver(105, 45, &none);

@@ -70,7 +70,7 @@ TEST(HelpMenu, ItemsAndCheckMarksFollowTheParameters)
 TEST(HelpMenu, SwitchesReachTheHostAsGestures)
 {
   HelpFixture help;
-  TestPlug* plug = help.gui.plug;
+  HostCallRecordingPlug* plug = help.gui.plug;
   help.Choose({6});
   EXPECT_EQ((Lines{"touch 2", "set 2", "release 2"}), plug->events);
   EXPECT_EQ(0.0, plug->GetParam(kTooltips)->Value());

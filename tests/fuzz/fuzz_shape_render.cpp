@@ -172,7 +172,7 @@ IRECT Rect(FuzzedDataProvider& in, int reach)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static TestPlug plug;
+  static HostCallRecordingPlug plug;
   static NullWindowGraphics* graphics = [] {
     auto* made = new NullWindowGraphics(&plug, kWidth, kHeight);
     made->PrepDraw();

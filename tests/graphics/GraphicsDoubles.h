@@ -15,10 +15,12 @@
 #include "plug/IPlugBase.h"
 #include "tests/support/NullWindowGraphics.h"
 
-class TestPlug : public IPlugBase
+// A plug-in of nParams gain parameters that records the calls its GUI makes toward the host
+// (touch, set, release, resize) and the hooks the GUI runs.
+class HostCallRecordingPlug : public IPlugBase
 {
 public:
-  explicit TestPlug(int nParams = 4)
+  explicit HostCallRecordingPlug(int nParams = 4)
       : IPlugBase(nParams, "1-1", 1, "Test", "Test", "Test", 0x10000, 1, 1, 0, false, false, false, kAPIAAX)
   {
     for (int i = 0; i < nParams; ++i) GetParam(i)->InitDouble("Gain", 0.0, -10.0, 10.0, 0.1, "dB");
@@ -175,7 +177,7 @@ struct GuiFixture
 {
   explicit GuiFixture(int w = 100, int h = 100, int nParams = 4)
   {
-    plug = new TestPlug(nParams);
+    plug = new HostCallRecordingPlug(nParams);
     graphics = new TestGraphics(plug, w, h);
     plug->AttachGraphics(graphics);
   }
@@ -190,6 +192,6 @@ struct GuiFixture
     return control;
   }
 
-  TestPlug* plug;
+  HostCallRecordingPlug* plug;
   TestGraphics* graphics;
 };

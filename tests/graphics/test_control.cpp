@@ -66,7 +66,7 @@ TEST(ControlLayout, ScaledRectangles)
       {IRECTResize(P1(10, 3), P1(-10, 2), P1(-10, 1), P1(20, 0)), 2.0, IRECT(20, 684, 1212, 20)},
       {IRECTResize(P1(0, 0), P1(0, 0), P1(0, 1), P1(0, 2)), 0.75, IRECT(0, 0, 462, 264)},
   };
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   for (const Case& c : cases) {
     FillControl control(&plug, IRECT());
     control.mLayout = c.layout;
@@ -88,7 +88,7 @@ TEST(ControlLayout, ScaledRectangles)
 
 TEST(ControlLayout, ConstructionRectangleIgnoresModes)
 {
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   FillControl scaled(&plug, IRECTResize(IRECTp(-16, 1), IRECTp(-16, 2), IRECTp(16, 3), IRECTp(16, 3)));
   EXPECT_EQ(IRECT(-16, -16, 0, 0), scaled.mRECT);
   EXPECT_EQ(scaled.mRECT, scaled.mTargetRECT);
@@ -108,7 +108,7 @@ TEST(ControlValue, SetDirtyClampsAndPushesToThePlugIn)
   };
   for (const Case& c : {Case{1.7, 0.0, 1.0, 1.0}, Case{0.1, 0.2, 1.0, 0.2}, Case{-0.5, 0.0, 1.0, 0.0},
                         Case{0.5, 0.0, 0.4, 0.4}, Case{0.3, 0.0, 1.0, 0.3}}) {
-    TestPlug plug;
+    HostCallRecordingPlug plug;
     FillControl control(&plug, IRECT(0, 0, 10, 10), IColor(), 1);
     control.mClampLo = c.clampLo;
     control.mClampHi = c.clampHi;
@@ -123,7 +123,7 @@ TEST(ControlValue, SetDirtyClampsAndPushesToThePlugIn)
   }
 
   // Without push, or without a parameter, the plug-in hears nothing.
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   FillControl bound(&plug, IRECT(0, 0, 10, 10), IColor(), 2);
   FillControl unbound(&plug, IRECT(0, 0, 10, 10));
   bound.mValue = 0.9;
@@ -134,7 +134,7 @@ TEST(ControlValue, SetDirtyClampsAndPushesToThePlugIn)
 
 TEST(ControlValue, DefaultsFromParameterOrFirstPlugValue)
 {
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   plug.GetParam(0)->InitDouble("Gain", 5.0, -10.0, 10.0, 0.1);
   FillControl bound(&plug, IRECT(0, 0, 10, 10), IColor(), 0);
   EXPECT_DOUBLE_EQ(0.75, bound.mDefaultValue);
@@ -166,7 +166,7 @@ TEST(ControlValue, DefaultsFromParameterOrFirstPlugValue)
 
 TEST(ControlValue, UnchangedValuesCauseNoRedraw)
 {
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   FillControl control(&plug, IRECT(0, 0, 10, 10), IColor(), 0);
   control.mValue = 0.5;
   control.mDirty = false;
@@ -193,7 +193,7 @@ TEST(ControlValue, UnchangedValuesCauseNoRedraw)
 
 TEST(ControlState, HideDrawsTwiceAndGrayingSetsTheWeight)
 {
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   FillControl control(&plug, IRECT(0, 0, 10, 10));
   control.mDirty = false;
   control.Hide(true);
@@ -252,7 +252,7 @@ TEST(ControlPrompt, RightClickPromptsOnlyWhenAllowed)
 
 TEST(ControlCaptions, RefreshedOnlyWhenTheTextChanges)
 {
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   plug.GetParam(0)->InitDouble("Gain", 0.0, -10.0, 10.0, 0.1, "dB");
   FillControl control(&plug, IRECT(0, 0, 10, 10), IColor(), 0);
   FillControl value(&plug, IRECT(0, 0, 10, 10));

@@ -48,7 +48,7 @@ public:
 
 TEST(GraphicsCore, ConstructionValues)
 {
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   TestGraphics zeroFps(&plug, 10, 10, 0);
   TestGraphics thirty(&plug, 10, 10, 30);
   EXPECT_EQ(25, zeroFps.FPS());

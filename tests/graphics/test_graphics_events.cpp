@@ -398,7 +398,7 @@ bool WaitFor(const std::function<bool()>& condition)
 // and never after a stop request.
 TEST(GraphicsIdle, ThreadStartsStopsAndCallsOnlyWhenEnabled)
 {
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   {
     TestGraphics graphics(&plug);
     EXPECT_TRUE(graphics.mIdleRunning);

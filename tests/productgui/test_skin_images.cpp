@@ -373,7 +373,7 @@ public:
   }
 
   static inline const IColor kBackground{255, 10, 20, 30};
-  TestPlug host;
+  HostCallRecordingPlug host;
   TestGraphics graphics;
 };
 }  // namespace

@@ -58,7 +58,7 @@ public:
     return surface;
   }
 
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   TestGraphics graphics;
   int w, h;
 };

@@ -31,7 +31,7 @@ struct Buffer
     return std::vector<LICE_pixel>(bits, bits + kSize * kSize);
   }
 
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   TestGraphics graphics;
 };
 

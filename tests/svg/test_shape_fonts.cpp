@@ -15,7 +15,7 @@ constexpr int kWidth = 160, kHeight = 40;
 // The back buffer after drawing "8.8 Ag" in the family on white.
 std::vector<LICE_pixel> DrawText(const char* family, int bold)
 {
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   TestGraphics graphics(&plug, kWidth, kHeight);
   graphics.PrepDraw();
   graphics.mDrawRECT = IRECT(0, 0, kWidth, kHeight);

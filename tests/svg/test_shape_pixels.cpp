@@ -51,7 +51,7 @@ public:
     return std::vector<LICE_pixel>(bits, bits + 100 * 100);
   }
 
-  TestPlug plug;
+  HostCallRecordingPlug plug;
   TestGraphics graphics;
 };
 
