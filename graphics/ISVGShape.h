@@ -223,6 +223,15 @@ private:
   Geometry MakeGeometry(const IRECT& r) const;
   void TraceShape(cairo_t* cr, PathPen& pen, bool shadowPass, const Geometry& g);
   void TraceText(cairo_t* cr, PathPen& pen, bool shadowPass, const Geometry& g);
+  void TraceRoundRect(PathPen& pen, bool shadowPass, const Geometry& g) const;
+  void TraceArc(PathPen& pen, const Geometry& g) const;
+  double StarStep(bool shadowPass) const;
+  void TraceStar(PathPen& pen, bool shadowPass, const Geometry& g) const;
+  void TraceTriangle(PathPen& pen, const Geometry& g) const;
+  void TraceTicks(PathPen& pen, const Geometry& g) const;
+  void TraceLineSet(PathPen& pen, const Geometry& g, bool horizontal) const;
+  void TraceSpline(PathPen& pen, const Geometry& g) const;
+  void TracePath(cairo_t* cr, PathPen& pen) const;
   void FillOrStroke(cairo_t* cr, const Geometry& g);
   void DrawPass(cairo_t* cr, cairo_surface_t* surface, bool shadowPass, const IRECT& r, IChannelBlend* blend);
   void DrawBitmapText(IGraphics* graphics, IRECT r, IChannelBlend* blend);

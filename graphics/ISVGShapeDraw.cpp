@@ -476,164 +476,190 @@ void ISVGShape::TraceText(cairo_t* cr, PathPen& pen, bool shadowPass, const Geom
 
 void ISVGShape::TraceShape(cairo_t* cr, PathPen& pen, bool shadowPass, const Geometry& g)
 {
-  const double w = g.w, h = g.h, cx = g.cx, cy = g.cy, ws = g.ws, hs = g.hs;
   switch (mType) {
-  case kShapeRoundRect: {
-    const double x0 = (1 - g.fx) * w * 0.5, y0 = (1 - g.fy) * h * 0.5;
-    const double x1 = x0 + ws, y1 = y0 + hs;
-    const double r = g.rectRadius;
-    auto corner = [&](int i) { return shadowPass || mRectCorners[i] ? r : 0.0; };
-    const double rtl = corner(0), rtr = corner(1), rbl = corner(2), rbr = corner(3);
-    pen.Arc(x1 - rtr, y0 + rtr, rtr, -kPi / 2, 0);
-    pen.Arc(x1 - rbr, y1 - rbr, rbr, 0, kPi / 2);
-    pen.Arc(x0 + rbl, y1 - rbl, rbl, kPi / 2, kPi);
-    pen.Arc(x0 + rtl, y0 + rtl, rtl, kPi, 3 * kPi / 2);
-    pen.ClosePath();
-    break;
-  }
+  case kShapeRoundRect: TraceRoundRect(pen, shadowPass, g); break;
   case kShapeEllipse:
-    pen.Arc(cx, cy, std::sqrt(w * h) * 0.5, 0, 2 * kPi);
+    pen.Arc(g.cx, g.cy, std::sqrt(g.w * g.h) * 0.5, 0, 2 * kPi);
     pen.ClosePath();
     break;
-  case kShapeArc: {
-    double a = 0, b = 0;
-    if (ArcEnds(Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT), Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT),
-                &a, &b))
-      pen.Arc(cx, cy, std::sqrt(w * h) * 0.5, Radians(a - 90), Radians(b - 90));
-    if (mArcClose != 0) pen.ClosePath();
-    break;
-  }
-  case kShapeStar: {
-    const double rx = std::max(ws / 2, 1.0), ry = std::max(hs / 2, 1.0);
-    const double k = 1 - mStarInner / 100;
-    const double ix = std::max(ws / 2 * k, 1.0), iy = std::max(hs / 2 * k, 1.0);
-    // At least one point in the shadow, at most 120 in either pass.
-    const double shadowPoints = mStarPoints >= 1 ? mStarPoints : 1;
-    const double step = shadowPass        ? std::max(360 / shadowPoints, kMinStarStep)
-                        : mStarPoints > 3 ? std::max(360 / mStarPoints, kMinStarStep)
-                                          : 120;
-    struct Point
-    {
-      double x, y;
-    };
-    auto at = [&](double degrees, double radiusX, double radiusY) {
-      return Point{cx + radiusX * std::cos(Radians(degrees)), cy + radiusY * std::sin(Radians(degrees))};
-    };
-    for (double a = 0; a < 360; a += step) {
-      const Point p1 = at(a + 90, rx, ry), p2 = at(a + step / 2 + 90, ix, iy), p3 = at(a + step + 90, rx, ry);
-      if (!mStarRounded) {
-        pen.LineTo(p1.x, p1.y);
-        pen.LineTo(p2.x, p2.y);
-        pen.LineTo(p3.x, p3.y);
-        continue;
-      }
-      pen.CurveTo(p1.x + (p2.x - p1.x) / 8, p1.y + (p2.y - p1.y) / 8, p2.x - (p3.x - p1.x) / 8,
-                  p2.y - (p3.y - p1.y) / 8, p2.x, p2.y);
-      pen.CurveTo(p2.x + (p3.x - p1.x) / 8, p2.y + (p3.y - p1.y) / 8, p3.x - (p3.x - p2.x) / 8,
-                  p3.y - (p3.y - p2.y) / 8, p3.x, p3.y);
-    }
-    pen.ClosePath();
-    break;
-  }
-  case kShapeTriangle: {
-    const double b = std::max(mTriWidth / 100 * cx, 1.0), height = std::max(mTriHeight / 100 * h, 1.0);
-    pen.MoveTo(cx - b, height);
-    pen.LineTo(cx, 0);
-    pen.LineTo(cx + b, height);
-    pen.ClosePath();
-    break;
-  }
+  case kShapeArc: TraceArc(pen, g); break;
+  case kShapeStar: TraceStar(pen, shadowPass, g); break;
+  case kShapeTriangle: TraceTriangle(pen, g); break;
   case kShapeLine:
-    pen.MoveTo(cx, std::max(mLineLength / 100 * h, 1.0));
-    pen.LineTo(cx, 0);
+    pen.MoveTo(g.cx, std::max(mLineLength / 100 * g.h, 1.0));
+    pen.LineTo(g.cx, 0);
     break;
-  case kShapeTicks: {
-    const double a0 = Animate(mTicksStart, mTicksStartTo, mTicksAnimate, mTicksT);
-    const double a1 = Animate(mTicksEnd, mTicksEndTo, mTicksAnimate, mTicksT);
-    const double n = std::clamp(mTicksCount, 1.0, kMaxTickSteps);
-    const double step = (a1 - a0) / n;
-    const double outerX = std::max(ws / 2 * (1 - mTicksOuter / 100), 1.0);
-    const double outerY = std::max(hs / 2 * (1 - mTicksOuter / 100), 1.0);
-    const double innerX = std::max(ws / 2 * (1 - mTicksInner / 100), 1.0);
-    const double innerY = std::max(hs / 2 * (1 - mTicksInner / 100), 1.0);
-    // Tick i lies at a0 + i x step, so n steps give floor(n) + 1 ticks up to a1. They are
-    // counted rather than found by summing steps, whose rounding could pass a1 and drop the last
-    // tick. An empty range (step 0) gives one tick, an end below the start none.
-    const double ticks = step > 0 ? std::floor(n) + 1 : (a0 <= a1 ? 1 : 0);
-    for (double i = 0; i < ticks; ++i) {
-      const double t = Radians(a0 + i * step - 90);
-      pen.MoveTo(cx + outerX * std::cos(t), cy + outerY * std::sin(t));
-      pen.LineTo(cx + innerX * std::cos(t), cy + innerY * std::sin(t));
-    }
-    break;
-  }
-  case kShapeHLines: {
-    const double L = std::max(mHLinesLength / 100 * ws / 2, 1.0), H = hs / 2;
-    const double D = std::max(mHLinesSpacing / 100 * H, 1.0);
-    const double last = LastSpacingStep(H, D);
-    for (double k = 0; k <= last; ++k) {
-      pen.MoveTo(cx - L, cy + k * D);
-      pen.LineTo(cx + L, cy + k * D);
-    }
-    for (double k = 1; !mHLinesOneSided && k <= last; ++k) {
-      pen.MoveTo(cx - L, cy - k * D);
-      pen.LineTo(cx + L, cy - k * D);
-    }
-    break;
-  }
-  case kShapeVLines: {
-    const double L = std::max(mVLinesLength / 100 * hs / 2, 1.0), W = ws / 2;
-    const double D = std::max(mVLinesSpacing / 100 * W, 1.0);
-    const double last = LastSpacingStep(W, D);
-    for (double k = 0; k <= last; ++k) {
-      pen.MoveTo(cx + k * D, cy - L);
-      pen.LineTo(cx + k * D, cy + L);
-    }
-    for (double k = 1; !mVLinesOneSided && k <= last; ++k) {
-      pen.MoveTo(cx - k * D, cy - L);
-      pen.LineTo(cx - k * D, cy + L);
-    }
-    break;
-  }
-  case kShapeSpline: {
-    const int n = mSplineKnots.GetSize();
-    if (n < 2) break;
-    auto X = [&](double c) { return (c - 128) / 256 * w; };
-    auto Y = [&](double c) { return (c - 128) / 256 * h; };
-    auto curve = [&](const ISVGSplineKnot& from, const ISVGSplineKnot& to) {
-      pen.CurveTo(X(from.outX), Y(from.outY), X(to.inX), Y(to.inY), X(to.x), Y(to.y));
-    };
-    const ISVGSplineKnot& first = *mSplineKnots.Get(0);
-    pen.MoveTo(X(first.x), Y(first.y));
-    for (int i = 0; i + 1 < n; ++i) curve(*mSplineKnots.Get(i), *mSplineKnots.Get(i + 1));
-    if (mSplineClosed) curve(*mSplineKnots.Get(n - 1), first);
-    break;
-  }
+  case kShapeTicks: TraceTicks(pen, g); break;
+  case kShapeHLines: TraceLineSet(pen, g, true); break;
+  case kShapeVLines: TraceLineSet(pen, g, false); break;
+  case kShapeSpline: TraceSpline(pen, g); break;
   case kShapeText: TraceText(cr, pen, shadowPass, g); break;
-  case kShapePath: {
-    cairo_new_path(cr);
-    const ISVGPathElement* elements = mPath.Get();
-    for (int i = 0; i < mPath.GetSize(); ++i) {
-      const ISVGPathElement& e = elements[i];
-      switch (e.op) {
-      case ISVGPathElement::kMoveTo: pen.MoveTo(e.x1 * mScaleX, e.y1 * mScaleY); break;
-      case ISVGPathElement::kLineTo: pen.LineTo(e.x1 * mScaleX, e.y1 * mScaleY); break;
-      case ISVGPathElement::kCurveTo:
-        pen.CurveTo(e.x1 * mScaleX, e.y1 * mScaleY, e.x2 * mScaleX, e.y2 * mScaleY, e.x3 * mScaleX, e.y3 * mScaleY);
-        break;
-      case ISVGPathElement::kClose: pen.ClosePath(); break;
-      default: break;
-      }
-    }
-    cairo_set_tolerance(cr, 0.1);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    // cairo refuses a dash of length 0 and would then draw nothing at all.
-    if (mDash && mDashLength > 0) cairo_set_dash(cr, &mDashLength, 1, 0);
-    break;
-  }
+  case kShapePath: TracePath(cr, pen); break;
   default: break;
   }
+}
+
+// The shadow rounds every corner; the shape only the corners it is told to.
+void ISVGShape::TraceRoundRect(PathPen& pen, bool shadowPass, const Geometry& g) const
+{
+  const double x0 = (1 - g.fx) * g.w * 0.5, y0 = (1 - g.fy) * g.h * 0.5;
+  const double x1 = x0 + g.ws, y1 = y0 + g.hs;
+  const double r = g.rectRadius;
+  auto corner = [&](int i) { return shadowPass || mRectCorners[i] ? r : 0.0; };
+  const double rtl = corner(0), rtr = corner(1), rbl = corner(2), rbr = corner(3);
+  pen.Arc(x1 - rtr, y0 + rtr, rtr, -kPi / 2, 0);
+  pen.Arc(x1 - rbr, y1 - rbr, rbr, 0, kPi / 2);
+  pen.Arc(x0 + rbl, y1 - rbl, rbl, kPi / 2, kPi);
+  pen.Arc(x0 + rtl, y0 + rtl, rtl, kPi, 3 * kPi / 2);
+  pen.ClosePath();
+}
+
+// Angles count clockwise from the top.
+void ISVGShape::TraceArc(PathPen& pen, const Geometry& g) const
+{
+  double a = 0, b = 0;
+  if (ArcEnds(Animate(mArcStart, mArcStartTo, mArcAnimate, mArcT), Animate(mArcEnd, mArcEndTo, mArcAnimate, mArcT), &a,
+              &b))
+    pen.Arc(g.cx, g.cy, std::sqrt(g.w * g.h) * 0.5, Radians(a - 90), Radians(b - 90));
+  if (mArcClose != 0) pen.ClosePath();
+}
+
+// Degrees from one point of the star to the next: at least one point in the shadow, at most 120 in
+// either pass; the shape draws three points when told fewer than four.
+double ISVGShape::StarStep(bool shadowPass) const
+{
+  const double shadowPoints = mStarPoints >= 1 ? mStarPoints : 1;
+  if (shadowPass) return std::max(360 / shadowPoints, kMinStarStep);
+  return mStarPoints > 3 ? std::max(360 / mStarPoints, kMinStarStep) : 120;
+}
+
+// Each step runs from an outer point through an inner one to the next outer one, in straight lines
+// or, rounded, in two curves.
+void ISVGShape::TraceStar(PathPen& pen, bool shadowPass, const Geometry& g) const
+{
+  const double rx = std::max(g.ws / 2, 1.0), ry = std::max(g.hs / 2, 1.0);
+  const double k = 1 - mStarInner / 100;
+  const double ix = std::max(g.ws / 2 * k, 1.0), iy = std::max(g.hs / 2 * k, 1.0);
+  const double step = StarStep(shadowPass);
+  struct Point
+  {
+    double x, y;
+  };
+  auto at = [&](double degrees, double radiusX, double radiusY) {
+    return Point{g.cx + radiusX * std::cos(Radians(degrees)), g.cy + radiusY * std::sin(Radians(degrees))};
+  };
+  for (double a = 0; a < 360; a += step) {
+    const Point p1 = at(a + 90, rx, ry), p2 = at(a + step / 2 + 90, ix, iy), p3 = at(a + step + 90, rx, ry);
+    if (!mStarRounded) {
+      pen.LineTo(p1.x, p1.y);
+      pen.LineTo(p2.x, p2.y);
+      pen.LineTo(p3.x, p3.y);
+      continue;
+    }
+    pen.CurveTo(p1.x + (p2.x - p1.x) / 8, p1.y + (p2.y - p1.y) / 8, p2.x - (p3.x - p1.x) / 8, p2.y - (p3.y - p1.y) / 8,
+                p2.x, p2.y);
+    pen.CurveTo(p2.x + (p3.x - p1.x) / 8, p2.y + (p3.y - p1.y) / 8, p3.x - (p3.x - p2.x) / 8, p3.y - (p3.y - p2.y) / 8,
+                p3.x, p3.y);
+  }
+  pen.ClosePath();
+}
+
+// Apex at the top centre, base at the given share of the height.
+void ISVGShape::TraceTriangle(PathPen& pen, const Geometry& g) const
+{
+  const double b = std::max(mTriWidth / 100 * g.cx, 1.0), height = std::max(mTriHeight / 100 * g.h, 1.0);
+  pen.MoveTo(g.cx - b, height);
+  pen.LineTo(g.cx, 0);
+  pen.LineTo(g.cx + b, height);
+  pen.ClosePath();
+}
+
+// Radial strokes from the outer to the inner ring, evenly from the start angle to the end angle.
+void ISVGShape::TraceTicks(PathPen& pen, const Geometry& g) const
+{
+  const double a0 = Animate(mTicksStart, mTicksStartTo, mTicksAnimate, mTicksT);
+  const double a1 = Animate(mTicksEnd, mTicksEndTo, mTicksAnimate, mTicksT);
+  const double n = std::clamp(mTicksCount, 1.0, kMaxTickSteps);
+  const double step = (a1 - a0) / n;
+  const double outerX = std::max(g.ws / 2 * (1 - mTicksOuter / 100), 1.0);
+  const double outerY = std::max(g.hs / 2 * (1 - mTicksOuter / 100), 1.0);
+  const double innerX = std::max(g.ws / 2 * (1 - mTicksInner / 100), 1.0);
+  const double innerY = std::max(g.hs / 2 * (1 - mTicksInner / 100), 1.0);
+  // Tick i lies at a0 + i x step, so n steps give floor(n) + 1 ticks up to a1. They are
+  // counted rather than found by summing steps, whose rounding could pass a1 and drop the last
+  // tick. An empty range (step 0) gives one tick, an end below the start none.
+  const double ticks = step > 0 ? std::floor(n) + 1 : (a0 <= a1 ? 1 : 0);
+  for (double i = 0; i < ticks; ++i) {
+    const double t = Radians(a0 + i * step - 90);
+    pen.MoveTo(g.cx + outerX * std::cos(t), g.cy + outerY * std::sin(t));
+    pen.LineTo(g.cx + innerX * std::cos(t), g.cy + innerY * std::sin(t));
+  }
+}
+
+// Parallel lines through the centre and at each spacing from it, on one side or both: horizontal
+// lines stack downwards (and upwards), vertical ones to the right (and left).
+void ISVGShape::TraceLineSet(PathPen& pen, const Geometry& g, bool horizontal) const
+{
+  const double length = horizontal ? mHLinesLength : mVLinesLength;
+  const double spacing = horizontal ? mHLinesSpacing : mVLinesSpacing;
+  const bool oneSided = horizontal ? mHLinesOneSided : mVLinesOneSided;
+  const double L = std::max(length / 100 * (horizontal ? g.ws : g.hs) / 2, 1.0);
+  const double extent = (horizontal ? g.hs : g.ws) / 2;
+  const double D = std::max(spacing / 100 * extent, 1.0);
+  const double last = LastSpacingStep(extent, D);
+  auto line = [&](double offset) {
+    if (horizontal) {
+      pen.MoveTo(g.cx - L, g.cy + offset);
+      pen.LineTo(g.cx + L, g.cy + offset);
+    } else {
+      pen.MoveTo(g.cx + offset, g.cy - L);
+      pen.LineTo(g.cx + offset, g.cy + L);
+    }
+  };
+  for (double k = 0; k <= last; ++k) line(k * D);
+  for (double k = 1; !oneSided && k <= last; ++k) line(-k * D);
+}
+
+// Knot coordinates run over 256 steps of the box's size, 128 at the origin. Each knot is joined to
+// the next by a curve through their handles, and the last to the first when the spline is closed.
+void ISVGShape::TraceSpline(PathPen& pen, const Geometry& g) const
+{
+  const int n = mSplineKnots.GetSize();
+  if (n < 2) return;
+  auto X = [&](double c) { return (c - 128) / 256 * g.w; };
+  auto Y = [&](double c) { return (c - 128) / 256 * g.h; };
+  auto curve = [&](const ISVGSplineKnot& from, const ISVGSplineKnot& to) {
+    pen.CurveTo(X(from.outX), Y(from.outY), X(to.inX), Y(to.inY), X(to.x), Y(to.y));
+  };
+  const ISVGSplineKnot& first = *mSplineKnots.Get(0);
+  pen.MoveTo(X(first.x), Y(first.y));
+  for (int i = 0; i + 1 < n; ++i) curve(*mSplineKnots.Get(i), *mSplineKnots.Get(i + 1));
+  if (mSplineClosed) curve(*mSplineKnots.Get(n - 1), first);
+}
+
+// The path's elements scaled to the box, drawn finely with the nonzero fill rule and, when asked,
+// dashed.
+void ISVGShape::TracePath(cairo_t* cr, PathPen& pen) const
+{
+  cairo_new_path(cr);
+  const ISVGPathElement* elements = mPath.Get();
+  for (int i = 0; i < mPath.GetSize(); ++i) {
+    const ISVGPathElement& e = elements[i];
+    switch (e.op) {
+    case ISVGPathElement::kMoveTo: pen.MoveTo(e.x1 * mScaleX, e.y1 * mScaleY); break;
+    case ISVGPathElement::kLineTo: pen.LineTo(e.x1 * mScaleX, e.y1 * mScaleY); break;
+    case ISVGPathElement::kCurveTo:
+      pen.CurveTo(e.x1 * mScaleX, e.y1 * mScaleY, e.x2 * mScaleX, e.y2 * mScaleY, e.x3 * mScaleX, e.y3 * mScaleY);
+      break;
+    case ISVGPathElement::kClose: pen.ClosePath(); break;
+    default: break;
+    }
+  }
+  cairo_set_tolerance(cr, 0.1);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  // cairo refuses a dash of length 0 and would then draw nothing at all.
+  if (mDash && mDashLength > 0) cairo_set_dash(cr, &mDashLength, 1, 0);
 }
 
 bool ISVGShape::AppendPassPath(cairo_t* cr, bool shadowPass, const IRECT& r, IChannelBlend* blend)
