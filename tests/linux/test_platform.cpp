@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "graphics/IPopupMenu.h"
 #include "tests/linux/GtkTestSupport.h"
@@ -71,17 +72,33 @@ TEST_F(PlatformTest, SetCursorPutsTheResizeCursorOnTheViewAndTheArrowBack)
   EXPECT_EQ(gdk_window_get_cursor(window), nullptr);
 }
 
-TEST_F(PlatformTest, ATooltipAppearsOverAControlThatHasOne)
+// The editor with mouse-over and tooltips on.
+class TooltipTest : public PlatformTest
 {
-  mGraphics->mHandleMouseOver = true;
-  mGraphics->mShowTooltips = true;
-  mGraphics->UpdateTooltips();
-  // The real pointer moves over the control, as a user's would.
-  WarpPointer(View(), 40, 30);
-  EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == "Measurement mode"; }, 3000)) << ShownTooltip();
+protected:
+  void SetUp() override
+  {
+    PlatformTest::SetUp();
+    if (HasFatalFailure()) return;
+    mGraphics->mHandleMouseOver = true;
+    mGraphics->mShowTooltips = true;
+    mGraphics->UpdateTooltips();
+  }
+
+  // Moves the real pointer to (x, y) in the view, as a user's would; true once the tooltip shown is
+  // text (empty: none shows).
+  bool PointerShowsTooltip(int x, int y, const std::string& text)
+  {
+    WarpPointer(View(), x, y);
+    return PumpUntil([&text] { return ShownTooltip() == text; }, 3000);
+  }
+};
+
+TEST_F(TooltipTest, ATooltipAppearsOverAControlThatHasOne)
+{
+  EXPECT_TRUE(PointerShowsTooltip(40, 30, "Measurement mode")) << ShownTooltip();
   // Over a control without one, nothing shows.
-  WarpPointer(View(), 150, 100);
-  EXPECT_TRUE(PumpUntil([] { return ShownTooltip().empty(); }, 3000));
+  EXPECT_TRUE(PointerShowsTooltip(150, 100, ""));
   // Switched off, none shows over the control either.
   mGraphics->mShowTooltips = false;
   WarpPointer(View(), 41, 31);
@@ -91,13 +108,9 @@ TEST_F(PlatformTest, ATooltipAppearsOverAControlThatHasOne)
 
 // A menu holds the pointer while it moves on to another control: once the menu has closed, the
 // tooltip is that of the control under the pointer, not of the one the last motion reached.
-TEST_F(PlatformTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
+TEST_F(TooltipTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
 {
-  mGraphics->mHandleMouseOver = true;
-  mGraphics->mShowTooltips = true;
-  mGraphics->UpdateTooltips();
-  WarpPointer(View(), 40, 30);
-  ASSERT_TRUE(PumpUntil([] { return ShownTooltip() == "Measurement mode"; }, 3000)) << ShownTooltip();
+  ASSERT_TRUE(PointerShowsTooltip(40, 30, "Measurement mode")) << ShownTooltip();
 
   // Once the menu shows, the pointer moves; a moment later the menu closes.
   NestedLoopAnswers answers(mGraphics);
