@@ -10,6 +10,7 @@
 #include "graphics/ISVGImage.h"
 #include "tests/graphics/GraphicsDoubles.h"
 #include "tests/lice/PinnedFonts.h"
+#include "tests/svg/ShapeFixtures.h"
 
 // The window-system double, also recording the cursors asked for.
 class ControlsGraphics : public TestGraphics
@@ -35,14 +36,6 @@ inline std::ostream& operator<<(std::ostream& os, const Pixel& p)
 inline IRECTResize Layout(int l, int t, int w, int h)
 {
   return IRECTResize(IRECTp(l), IRECTp(t), IRECTp(w), IRECTp(h));
-}
-
-inline ISVGShape* RectShape(const IColor& color)
-{
-  auto* shape = new ISVGShape();
-  shape->mType = kShapeRoundRect;
-  shape->mColor = color;
-  return shape;
 }
 
 // Appends a layer of the given shapes (one per frame), counting frames as the skin builder does.

@@ -16,7 +16,7 @@ const Pixel kBackPixel{255, 240, 240, 240};
 ISVGImage* ButtonImage(ControlsFixture& gui)
 {
   ISVGImage* image = gui.NewImage();
-  AddLayer(image, {RectShape(IColor(255, 90, 90, 90)), RectShape(IColor(255, 255, 0, 0))});
+  AddLayer(image, {MakeRect(IColor(255, 90, 90, 90)), MakeRect(IColor(255, 255, 0, 0))});
   return image;
 }
 
@@ -29,7 +29,7 @@ TEST(TextControls, EmptyTextDrawsNothingAndTextsAreBounded)
   ControlsFixture gui;
   gui.Attach(new IPanelControlSVG(gui.plug, kBack, Layout(0, 0, 120, 60)));
   ISVGImage* image = gui.NewImage();
-  AddLayer(image, {RectShape(IColor(255, 30, 30, 30))});
+  AddLayer(image, {MakeRect(IColor(255, 30, 30, 30))});
   AddLayer(image, {TextShape("", 12, IColor(255, 255, 255, 255))});
   auto* field = gui.Attach(new ITextControl_SVG1(gui.plug, image, nullptr, Layout(10, 10, 60, 20)));
   gui.DrawAll();

@@ -18,7 +18,7 @@ const IColor kWhite(255, 255, 255, 255);
 
 ISVGShape* BoxShape(const IColor& color, bool shadow)
 {
-  ISVGShape* box = RectShape(color);
+  ISVGShape* box = MakeRect(color);
   box->mRectRadius = 10;
   box->mScaleOn = true;
   box->mScaleFromX = box->mScaleFromY = 90;
@@ -61,19 +61,10 @@ ISVGImage* ValueButtonImage(ControlsFixture& gui)
 ISVGImage* BarImage(ControlsFixture& gui)
 {
   ISVGImage* image = gui.NewImage();
-  ISVGShape* bands = RectShape(IColor(255, 0x3e, 0x3e, 0x3e));
-  bands->mGradientOn = true;
-  bands->mGradientHorizontal = false;
-  const IColor orange(255, 0xff, 0xa5, 0x40), cream(255, 0xe4, 0xd9, 0xbc), red(255, 0xdb, 0x69, 0x3e);
-  const std::pair<IColor, double> stops[] = {{orange, 0},      {orange, 0.75},          {cream, 0.7501},
-                                             {cream, 5.0 / 6}, {red, 5.0 / 6 + 0.0001}, {red, 1.0}};
-  for (const auto& stop : stops) bands->mGradientStops.Add(new ISVGGradientStop{stop.first, stop.second});
-  AddLayer(image, {bands});
-  ISVGShape* cover = RectShape(IColor(255, 0x3e, 0x3e, 0x3e));
-  cover->mTranslateOn = cover->mTranslateAnimate = true;
-  cover->mTranslateToX = 0;
-  cover->mTranslateToY = -100;
-  AddLayer(image, {cover});
+  const BarShapes bar =
+      MakeBarShapes(IColor(255, 0xff, 0xa5, 0x40), IColor(255, 0xe4, 0xd9, 0xbc), IColor(255, 0xdb, 0x69, 0x3e));
+  AddLayer(image, {bar.bands});
+  AddLayer(image, {bar.cover});
   return image;
 }
 
@@ -181,7 +172,7 @@ TEST(ControlPixels, DirtyRedrawsEqualAFullRedraw)
 
     // A header strip with an absolute shadow, as the skin has.
     ISVGImage* strip = gui.NewImage();
-    ISVGShape* stripBox = RectShape(IColor(255, 0x44, 0x42, 0x3c));
+    ISVGShape* stripBox = MakeRect(IColor(255, 0x44, 0x42, 0x3c));
     stripBox->mAbsoluteUnits = stripBox->mShadowOn = true;
     stripBox->mRectRadius = 10;
     stripBox->mShadowX = stripBox->mShadowY = 2;

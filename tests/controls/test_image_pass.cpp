@@ -30,8 +30,8 @@ TEST(ImagePass, FrameFromValue)
   for (const Case& c : cases) {
     ControlsFixture gui;
     ISVGImage* image = gui.NewImage();
-    ISVGLayer* layer = AddLayer(image, {RectShape(colors[0])});
-    for (int f = 1; f < std::max(c.frames, 1); ++f) layer->mShapes.Add(RectShape(colors[f]));
+    ISVGLayer* layer = AddLayer(image, {MakeRect(colors[0])});
+    for (int f = 1; f < std::max(c.frames, 1); ++f) layer->mShapes.Add(MakeRect(colors[f]));
     image->mFrames = c.frames;
     auto* picture = gui.Attach(new IBitmapControl_SVG1(gui.plug, image, Layout(10, 10, 20, 20)));
     picture->mValue = c.value;
@@ -63,10 +63,10 @@ TEST(ImagePass, LayerRules)
     ControlsFixture gui;
     gui.Attach(new IPanelControlSVG(gui.plug, kGray, Layout(0, 0, 120, 60)));
     ISVGImage* image = gui.NewImage();
-    AddLayer(image, {RectShape(kRed), RectShape(kGreen)});  // frame 2 shows the last shape
-    image->mLayers.Add(new ISVGLayer());                    // no shape: skipped
+    AddLayer(image, {MakeRect(kRed), MakeRect(kGreen)});  // frame 2 shows the last shape
+    image->mLayers.Add(new ISVGLayer());                  // no shape: skipped
     ISVGShape* text = TextShape("", 10, kRed);
-    ISVGLayer* top = AddLayer(image, {text, RectShape(kRed), RectShape(kBlue)});
+    ISVGLayer* top = AddLayer(image, {text, MakeRect(kRed), MakeRect(kBlue)});
     top->mVisible = c.topVisible;
     top->mShowText = c.showText;
     image->mEnabled = !c.disabled;
@@ -82,7 +82,7 @@ TEST(ImagePass, AnimationPositionsAndValueShape)
 {
   ControlsFixture gui;
   ISVGImage* image = gui.NewImage();
-  ISVGShape* back = RectShape(kRed);
+  ISVGShape* back = MakeRect(kRed);
   AddLayer(image, {back});
   ISVGShape* value = TextShape("", 10, kBlue);
   AddLayer(image, {value});
@@ -114,15 +114,15 @@ TEST(ImagePass, DrawAreaCoversShadows)
 {
   ControlsFixture gui;
   ISVGImage* image = gui.NewImage();
-  ISVGShape* plain = RectShape(kRed);
-  ISVGShape* relative = RectShape(kRed);
+  ISVGShape* plain = MakeRect(kRed);
+  ISVGShape* relative = MakeRect(kRed);
   relative->mShadowOn = true;
   relative->mShadowY = 5;  // percent: drawn inside the rectangle
   AddLayer(image, {plain, relative});
   auto* picture = gui.Attach(new IBitmapControl_SVG1(gui.plug, image, Layout(10, 10, 20, 20)));
   EXPECT_EQ(IRECT(10, 10, 30, 30), picture->GetDrawRECT());
 
-  ISVGShape* absolute = RectShape(kRed);
+  ISVGShape* absolute = MakeRect(kRed);
   absolute->mShadowOn = true;
   absolute->mAbsoluteUnits = true;
   absolute->mShadowX = 2;
@@ -137,7 +137,7 @@ TEST(ImagePass, ShadowPastTheControlIsDrawnAndCleared)
   ControlsFixture gui;
   gui.Attach(new IPanelControlSVG(gui.plug, IColor(255, 255, 255, 255), Layout(0, 0, 120, 60)));
   ISVGImage* image = gui.NewImage();
-  ISVGShape* box = RectShape(kGray);
+  ISVGShape* box = MakeRect(kGray);
   box->mShadowOn = box->mAbsoluteUnits = true;
   box->mShadowBlurOn = false;
   box->mShadowX = box->mShadowY = 3;

@@ -15,8 +15,8 @@ using Ints = std::vector<int>;
 ISVGImage* FramesImage(ControlsFixture& gui, int frames)
 {
   ISVGImage* image = gui.NewImage();
-  ISVGLayer* layer = AddLayer(image, {RectShape(IColor(255, 0, 0, 0))});
-  for (int f = 1; f < frames; ++f) layer->mShapes.Add(RectShape(IColor(255, 40 * f, 0, 0)));
+  ISVGLayer* layer = AddLayer(image, {MakeRect(IColor(255, 0, 0, 0))});
+  for (int f = 1; f < frames; ++f) layer->mShapes.Add(MakeRect(IColor(255, 40 * f, 0, 0)));
   image->mFrames = frames;
   return image;
 }
@@ -25,7 +25,7 @@ ISVGImage* FramesImage(ControlsFixture& gui, int frames)
 ISVGImage* ValueImage(ControlsFixture& gui, int vAlign = 1, int textSize = 15)
 {
   ISVGImage* image = gui.NewImage();
-  AddLayer(image, {RectShape(IColor(255, 68, 66, 60))});
+  AddLayer(image, {MakeRect(IColor(255, 68, 66, 60))});
   ISVGLayer* text = AddLayer(image, {});
   WDL_String empty;
   text->AddITextShape(&empty, "Verdana", textSize, 0, 1, vAlign, 0);

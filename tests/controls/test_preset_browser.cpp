@@ -183,7 +183,7 @@ TEST(PresetBrowserDraw, NameAndTooltip)
 {
   PresetFixture gui(3);
   ISVGImage box;
-  AddLayer(&box, {RectShape(IColor(255, 30, 30, 30))});
+  AddLayer(&box, {MakeRect(IColor(255, 30, 30, 30))});
   AddLayer(&box, {TextShape("", 12, IColor(255, 255, 255, 255))});
   auto* browser = AttachBrowser(gui, &box);
   gui.plug->SetPresetName(0, "LUFS EBU R128 with a long name");
@@ -203,8 +203,8 @@ TEST(PresetBrowserDraw, PressedArrowShowsItsSecondFrame)
   PresetFixture gui(3);
   const IColor released(255, 90, 90, 90), pressed(255, 255, 0, 0);
   ISVGImage prev, next;
-  AddLayer(&prev, {RectShape(released), RectShape(pressed)});
-  AddLayer(&next, {RectShape(released), RectShape(pressed)});
+  AddLayer(&prev, {MakeRect(released), MakeRect(pressed)});
+  AddLayer(&next, {MakeRect(released), MakeRect(pressed)});
   auto* browser = AttachBrowser(gui, nullptr, &prev, &next);
   IMouseMod mod;
   const auto pixelAt = [&](int x) {

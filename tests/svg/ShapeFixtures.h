@@ -1,7 +1,9 @@
 #pragma once
-// Sample shapes of every type, shared by the golden-image tests and the benchmark.
+// Sample shapes of every type, shared by the golden-image tests and the benchmark, and the shapes
+// of a level bar.
 
 #include <cstdlib>
+#include <utility>
 
 #include "graphics/ISVGImage.h"
 
@@ -41,6 +43,40 @@ inline NSVGimage* MakeSampleParsedImage()
   second->strokeDashArray[0] = 3;
   second->strokeDashArray[1] = 2;
   return image;
+}
+
+// A rectangle filled with one colour.
+inline ISVGShape* MakeRect(const IColor& color)
+{
+  auto* s = new ISVGShape();
+  s->mType = kShapeRoundRect;
+  s->mColor = color;
+  return s;
+}
+
+// The shapes of a level bar picture, owned by the caller: on dark grey, a vertical gradient of three
+// sharp bands (the first up to 0.75 of the height, the second up to 5/6, the third above it), and a
+// dark grey cover that moves up by its mTranslateT times the height.
+struct BarShapes
+{
+  ISVGShape* bands;
+  ISVGShape* cover;
+};
+
+inline BarShapes MakeBarShapes(const IColor& low, const IColor& middle, const IColor& top)
+{
+  const IColor dark(255, 0x3e, 0x3e, 0x3e);
+  ISVGShape* bands = MakeRect(dark);
+  bands->mGradientOn = true;
+  bands->mGradientHorizontal = false;
+  const std::pair<IColor, double> stops[] = {
+      {low, 0}, {low, 0.75}, {middle, 0.7501}, {middle, 5.0 / 6}, {top, 5.0 / 6 + 0.0001}, {top, 1.0}};
+  for (const auto& stop : stops) bands->mGradientStops.Add(new ISVGGradientStop{stop.first, stop.second});
+  ISVGShape* cover = MakeRect(dark);
+  cover->mTranslateOn = cover->mTranslateAnimate = true;
+  cover->mTranslateToX = 0;
+  cover->mTranslateToY = -100;
+  return {bands, cover};
 }
 
 // A shape of the given type (1 to 14) with the parameters a skin would set, in colour.

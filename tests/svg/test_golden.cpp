@@ -73,9 +73,7 @@ void ExpectMatchesGolden(Canvas& canvas, const std::string& name)
 
 ISVGShape* Rect(const char* hex, double radius, int alpha = 255)
 {
-  auto* s = new ISVGShape();
-  s->mType = kShapeRoundRect;
-  s->mColor = IColorFromHex(hex, alpha);
+  ISVGShape* s = MakeRect(IColorFromHex(hex, alpha));
   s->mRectRadius = radius;
   return s;
 }
@@ -148,26 +146,11 @@ TEST(Golden, SkinControls)
 
   // A bar at 0.9 (all three bands) beside a lit over lamp.
   ISVGImage bar;
-  ISVGShape* gradient = Rect("#3e3e3e", 0);
-  gradient->mGradientOn = true;
-  gradient->mGradientHorizontal = false;
-  const struct
-  {
-    const char* hex;
-    double position;
-  } stops[] = {
-      {"#07daf8", 0},  {"#07daf8", 0.75}, {"#8feefc", 0.7501}, {"#8feefc", 5.0 / 6}, {"#c1f5fd", 5.0 / 6 + 0.0001},
-      {"#c1f5fd", 1.0}};
-  for (const auto& stop : stops)
-    gradient->mGradientStops.Add(new ISVGGradientStop{IColorFromHex(stop.hex, 255), stop.position});
-  AddLayer(bar, gradient);
-  ISVGShape* cover = Rect("#3e3e3e", 0);
-  cover->mTranslateOn = true;
-  cover->mTranslateToX = 0;
-  cover->mTranslateToY = -100;
-  cover->mTranslateAnimate = true;
-  cover->mTranslateT = 0.9;
-  AddLayer(bar, cover);
+  const BarShapes shapes =
+      MakeBarShapes(IColorFromHex("#07daf8", 255), IColorFromHex("#8feefc", 255), IColorFromHex("#c1f5fd", 255));
+  shapes.cover->mTranslateT = 0.9;
+  AddLayer(bar, shapes.bands);
+  AddLayer(bar, shapes.cover);
   canvas.DrawImage(bar, IRECT(76, 4, 86, 64));
   ISVGImage lamp;
   AddLayer(lamp, Rect("#3e3e3e", 0));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "graphics/ISVGImage.h"
@@ -55,13 +56,6 @@ public:
   TestGraphics graphics;
 };
 
-ISVGShape* MakeRect(const IColor& color)
-{
-  auto* s = new ISVGShape();
-  s->mType = kShapeRoundRect;
-  s->mColor = color;
-  return s;
-}
 }  // namespace
 
 TEST(ShapePixels, FillReachesTheBackBufferInTheKitsByteOrder)
@@ -97,28 +91,10 @@ TEST(ShapePixels, NothingDrawnLeavesTheBufferUnchanged)
 
 TEST(ShapePixels, BarGradientUncoveredUpToTheValue)
 {
-  // The bar picture: a vertical gradient with sharp bands under a cover that moves up by the
-  // value times the height.
-  ISVGImage image;
-  ISVGLayer* bars = image.mLayers.Add(new ISVGLayer());
-  ISVGShape* gradient = bars->mShapes.Add(MakeRect(IColorFromHex("#3e3e3e", 255)));
-  gradient->mGradientOn = true;
-  gradient->mGradientHorizontal = false;
-  const struct
-  {
-    const char* hex;
-    double position;
-  } stops[] = {
-      {"#ffa540", 0},  {"#ffa540", 0.75}, {"#e4d9bc", 0.7501}, {"#e4d9bc", 5.0 / 6}, {"#db693e", 5.0 / 6 + 0.0001},
-      {"#db693e", 1.0}};
-  for (const auto& stop : stops)
-    gradient->mGradientStops.Add(new ISVGGradientStop{IColorFromHex(stop.hex, 255), stop.position});
-  ISVGLayer* covers = image.mLayers.Add(new ISVGLayer());
-  ISVGShape* cover = covers->mShapes.Add(MakeRect(IColorFromHex("#3e3e3e", 255)));
-  cover->mTranslateOn = true;
-  cover->mTranslateToX = 0;
-  cover->mTranslateToY = -100;
-  cover->mTranslateAnimate = true;
+  // The cover moves up by the value and uncovers the bands below it.
+  const BarShapes bar =
+      MakeBarShapes(IColorFromHex("#ffa540", 255), IColorFromHex("#e4d9bc", 255), IColorFromHex("#db693e", 255));
+  std::unique_ptr<ISVGShape> gradient(bar.bands), cover(bar.cover);
 
   const Bytes orange{255, 0xff, 0xa5, 0x40}, cream{255, 0xe4, 0xd9, 0xbc}, red{255, 0xdb, 0x69, 0x3e},
       dark{255, 0x3e, 0x3e, 0x3e};
