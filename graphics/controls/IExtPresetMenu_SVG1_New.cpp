@@ -194,26 +194,26 @@ void IExtPresetMenu_SVG1_New::ShowPresetMenu()
 
 void IExtPresetMenu_SVG1_New::RunMainMenuChoice(int item)
 {
-  IGraphics* graphics = GetGUI();
   switch (item) {
-  case kItemLoad: {
-    WDL_String folder(mPresetFolder);
-    mFilePath.Set("");
-    graphics->PromptForFile(&mFilePath, 0, &folder, mExtension.Get());
+  case kItemLoad:
+    PromptForPresetFile(0);
     LoadPresetFile();
     break;
-  }
   case kItemReset: ResetToDefault(); break;
-  case kItemSave: {
-    WDL_String folder(mPresetFolder);
-    mFilePath.Set("");
-    graphics->PromptForFile(&mFilePath, 1, &folder, mExtension.Get());
+  case kItemSave:
+    PromptForPresetFile(1);
     SavePresetFile();
     break;
-  }
   case kItemSaveDefault: SaveAsDefault(); break;
   default: break;
   }
+}
+
+void IExtPresetMenu_SVG1_New::PromptForPresetFile(int action)
+{
+  WDL_String folder(mPresetFolder);
+  mFilePath.Set("");
+  GetGUI()->PromptForFile(&mFilePath, action, &folder, mExtension.Get());
 }
 
 void IExtPresetMenu_SVG1_New::LoadPresetFile()

@@ -90,6 +90,9 @@ private:
   // the host of the program and of every parameter value.
   void ApplyPreset(int position);
   void RunMainMenuChoice(int item);
+  // Asks for a preset file to open (action 0) or save (1) into mFilePath, starting in the preset
+  // folder; mFilePath is empty when the user cancels.
+  void PromptForPresetFile(int action);
   void ShowError(const char* what, const char* path);
   // Sets every parameter back to values and lets the plug-in react to each.
   void RestoreValues(const std::vector<double>& values);
