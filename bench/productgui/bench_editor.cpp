@@ -75,7 +75,7 @@ void MeterFrame(benchmark::State& state)
   IGraphics* gui = editor.gui;
   IRECT all = editor.all;
   gui->Draw(&all);
-  const int barSlot = mode == kTypeDIAL ? kCyanBarSlot : kOrangeBarSlot;
+  const int barSlot = mode == kTypeDIAL ? kDialogueBarSlot : kLevelBarSlot;
   int frame = 0;
   char text[16];
   for (auto _ : state) {

@@ -346,11 +346,11 @@ void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
     const int x0 = 408 + 32 * k;
     mMeterCtrls[kChannelLabelSlot + k] =
         add.Text(kSkinChannelLabel, kChannelTexts[k], Scaled(x0 - 2, 94, 20, 12), kNoGroup);
-    mMeterCtrls[kOrangeBarSlot + k] = add.Attach(add.Bar(kSkinOrangeBar, x0), kInRMS | kInEBU);
-    mMeterCtrls[kCyanBarSlot + k] = add.Attach(add.Bar(kSkinCyanBar, x0), kInDIAL);
+    mMeterCtrls[kLevelBarSlot + k] = add.Attach(add.Bar(kSkinOrangeBar, x0), kInRMS | kInEBU);
+    mMeterCtrls[kDialogueBarSlot + k] = add.Attach(add.Bar(kSkinCyanBar, x0), kInDIAL);
     mMeterCtrls[kPeakTextSlot + k] = add.Text(kSkinPeakText, "-144.0", Scaled(x0 - 6, 332, 26, 8), kNoGroup);
-    mMeterCtrls[kOrangeLedSlot + k] = add.Picture(kSkinOrangeLed, Scaled(x0, 107, 16, 5), kInRMS | kInEBU);
-    mMeterCtrls[kCyanLedSlot + k] = add.Picture(kSkinCyanLed, Scaled(x0, 107, 16, 5), kInDIAL);
+    mMeterCtrls[kLevelLedSlot + k] = add.Picture(kSkinOrangeLed, Scaled(x0, 107, 16, 5), kInRMS | kInEBU);
+    mMeterCtrls[kDialogueLedSlot + k] = add.Picture(kSkinCyanLed, Scaled(x0, 107, 16, 5), kInDIAL);
   }
 
   mResizeControl =

@@ -1,26 +1,12 @@
 #pragma once
 
 #include "platform/wdl/WDL_String.h"
+#include "product/EditorSlots.h"
 // Constants of the editor's layout: the layout modes, the positions in the index lists the layout
-// records, and the texts left to the product (logo words, web addresses).
+// records (EditorSlots.h), and the texts left to the product (logo words, web addresses).
 
 // Modes of Brelvo::LayoutGUI.
 enum ELayoutMode { kLayoutBuild = 0, kLayoutRescale = 1 };
-
-// Positions in Brelvo::mReadoutCtrls: 2i and 2i + 1 are value and unit of readout i.
-enum EReadoutSlot { kNumReadouts = 20, kMeterCaptionSlot = 40, kMeterUnitSlot = 41, kNumReadoutSlots = 42 };
-
-// Positions in Brelvo::mMeterCtrls: six entries per role, one per channel.
-enum EMeterSlot {
-  kNumMeterChannels = 6,
-  kOrangeBarSlot = 0,
-  kOrangeLedSlot = 6,
-  kCyanBarSlot = 12,
-  kCyanLedSlot = 18,
-  kPeakTextSlot = 24,
-  kChannelLabelSlot = 30,
-  kNumMeterSlots = 36
-};
 
 // The mode (kTypeRMS, kTypeEBU or kTypeDIAL) of readout i, and its two caption lines as one text
 // ("Integrated Loudness", "Crest").

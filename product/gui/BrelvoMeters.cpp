@@ -73,9 +73,9 @@ void Brelvo::UpdateChannelMeters()
   const MeterSet* set = scope.Get();
   if (!set) return;
   switch (mType) {
-  case kTypeRMS: ChannelMeters(this, *set->mRMS, kOrangeBarSlot, kOrangeLedSlot); break;
-  case kTypeEBU: ChannelMeters(this, *set->mLoudness, kOrangeBarSlot, kOrangeLedSlot); break;
-  case kTypeDIAL: ChannelMeters(this, *set->mDialog, kCyanBarSlot, kCyanLedSlot); break;
+  case kTypeRMS: ChannelMeters(this, *set->mRMS, kLevelBarSlot, kLevelLedSlot); break;
+  case kTypeEBU: ChannelMeters(this, *set->mLoudness, kLevelBarSlot, kLevelLedSlot); break;
+  case kTypeDIAL: ChannelMeters(this, *set->mDialog, kDialogueBarSlot, kDialogueLedSlot); break;
   default: break;
   }
 }

@@ -134,9 +134,9 @@ struct KeptRenderings : EditorModelFixture
   {
     char text[16];
     for (int k = 0; k < kNumMeterChannels; ++k) {
-      for (int bar : {kOrangeBarSlot, kCyanBarSlot})
+      for (int bar : {kLevelBarSlot, kDialogueBarSlot})
         Gui()->SetControlFromPlug(plug.mMeterCtrls[bar + k], double((n * 3 + k) % 7) / 6.0);
-      for (int lamp : {kOrangeLedSlot, kCyanLedSlot})
+      for (int lamp : {kLevelLedSlot, kDialogueLedSlot})
         Gui()->SetControlFromPlug(plug.mMeterCtrls[lamp + k], (n + k) % 2);
       std::snprintf(text, sizeof text, "%.1f", -3.0 - (n + k) % 7);
       static_cast<ISVGTextControl*>(Control(plug.mMeterCtrls[kPeakTextSlot + k]))->SetText(text);

@@ -89,8 +89,8 @@ TEST_F(MetersReadouts, SilenceAfterAResetInEachMode)
     Set(kType, type);
     Refresh();
     EXPECT_EQ(Readouts(first, int(texts.size())), texts);
-    const int bar = type == kTypeDIAL ? kCyanBarSlot : kOrangeBarSlot;
-    const int lamp = type == kTypeDIAL ? kCyanLedSlot : kOrangeLedSlot;
+    const int bar = type == kTypeDIAL ? kDialogueBarSlot : kLevelBarSlot;
+    const int lamp = type == kTypeDIAL ? kDialogueLedSlot : kLevelLedSlot;
     for (int k = 0; k < kNumMeterChannels; ++k) {
       EXPECT_EQ(PeakNumber(k), "-inf");
       EXPECT_EQ(ValueOf(bar + k), 0.0);
@@ -220,13 +220,13 @@ TEST_F(MetersReadouts, ChannelPeaksAtFullScaleAndAbove)
   rms.mOver[1].mValue = 0.7;
   rms.mOver[2].mValue = 0.4;
   Refresh();
-  EXPECT_NEAR(ValueOf(kOrangeBarSlot), 60.0 / 72.0, 1e-12);
+  EXPECT_NEAR(ValueOf(kLevelBarSlot), 60.0 / 72.0, 1e-12);
   EXPECT_EQ(PeakNumber(0), " 0.0");
-  EXPECT_EQ(ValueOf(kOrangeBarSlot + 1), 1.0);
+  EXPECT_EQ(ValueOf(kLevelBarSlot + 1), 1.0);
   EXPECT_EQ(PeakNumber(1), " 14.0");
-  EXPECT_EQ(ValueOf(kOrangeLedSlot), 0.0);
-  EXPECT_EQ(ValueOf(kOrangeLedSlot + 1), 1.0);
-  EXPECT_EQ(ValueOf(kOrangeLedSlot + 2), 0.0);
+  EXPECT_EQ(ValueOf(kLevelLedSlot), 0.0);
+  EXPECT_EQ(ValueOf(kLevelLedSlot + 1), 1.0);
+  EXPECT_EQ(ValueOf(kLevelLedSlot + 2), 0.0);
 }
 
 TEST_F(MetersReadouts, LoudnessReadoutsWithOffsetsFloorsAndRanges)
