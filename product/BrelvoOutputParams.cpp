@@ -3,41 +3,7 @@
 #include "engine/dialog/DialogLoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
-#include "graphics/IGraphics.h"
 #include "product/MeterReadings.h"
-
-void Brelvo::OnGUITimer()
-{
-  // What another thread asked of the GUI is applied before the tick's redraw.
-  ApplyDueDisplay();
-  if (!mGUIOpened) return;
-  if (mResizePending.exchange(false) && mGraphics) {
-    int width, height;
-    {
-      WDL_MutexLock lock(&mMutex);
-      width = int(mGUIBaseWidth * mGUIScaleX);
-      height = int(mGUIBaseHeight * mGUIScaleY);
-    }
-    Graphics()->Resize(width, height, true);
-  }
-  // The meters, the mode with its settings and the output parameters change under the plug-in's
-  // mutex (audio blocks, parameter changes), so they are read under it too. While another thread
-  // holds the mutex the refreshes stay due for the next tick; after a few ticks in vain the timer
-  // waits for it (at most an audio block), so that an audio thread rendering block after block
-  // cannot keep the editor from ever refreshing.
-  if (!mMutex.TryEnter()) {
-    if (++mTimerLockMisses < kTimerTicksBeforeWaiting) return;
-    mMutex.Enter();
-  }
-  mTimerLockMisses = 0;
-  if (mMetersDue.exchange(false, std::memory_order_relaxed)) UpdateChannelMeters();
-  if (mReadoutsDue.exchange(false, std::memory_order_relaxed)) UpdateReadouts();
-  if (GetHost() != kHostReaper && mWriteAutomation && mOutputWriteDue.load(std::memory_order_relaxed)) {
-    mOutputWriteDue.store(false, std::memory_order_relaxed);
-    WriteOutputParams(MeterExchange::kReaderGUI);
-  }
-  mMutex.Leave();
-}
 
 void Brelvo::OnIdleThreadTick()
 {
