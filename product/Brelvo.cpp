@@ -4,10 +4,12 @@
 #include "graphics/controls/ISVGCommandControls.h"
 #include "graphics/linux/IGraphicsLinux.h"
 #include "product/BrelvoIdentity.h"
+#include "product/gui/BrelvoLayout.h"
 
 #include "engine/levels/SampleRateRange.h"
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -175,6 +177,59 @@ void Brelvo::BuildGUIModel()
   LayoutGUI(Graphics(), kLayoutBuild);
   RedrawParamControls();
   UpdateModeDisplay();
+}
+
+IGraphics* Brelvo::Graphics() const
+{
+  return static_cast<IGraphics*>(mGraphics);
+}
+
+double Brelvo::ParamMirror(int index) const
+{
+  switch (index) {
+  case kGUIScale: return mGUIScale;
+  case kGUILayout: return mGUILayout;
+  case kType: return mType;
+  case kSync: return mSync;
+  case kWriteAutomationData: return mWriteAutomation;
+  case kRMSChannelConfig: return mRMSChannelConfig;
+  case kRMSGain: return mRMSGain;
+  case kRMSRefLevel: return mRMSRefLevel;
+  case kRMSOffset: return mRMSOffset;
+  case kRMSMeterMode: return mRMSMeterMode;
+  case kRMSWindow: return mRMSWindowMs;
+  case kRMSWeighting: return mRMSWeighting;
+  case kEBUChannelConfig: return mEBUChannelConfig;
+  case kEBUGain: return mEBUGain;
+  case kEBURefLevel: return mEBURefLevel;
+  case kEBUOffset: return mEBUOffset;
+  case kDialChannelConfig: return mDialChannelConfig;
+  case kDialGain: return mDialGain;
+  case kDialRefLevel: return mDialRefLevel;
+  case kDialOffset: return mDialOffset;
+  case kDialSWindow: return mDialSWindowMs;
+  case kToggleTooltips: return mTooltips;
+  case kEnableTruePeak: return mTruePeak;
+  default: return std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+std::atomic<bool>& Brelvo::HandOverFlag(EHandOverFlag flag)
+{
+  switch (flag) {
+  case kMetersDue: return mMetersDue;
+  case kReadoutsDue: return mReadoutsDue;
+  case kOutputWriteDue: return mOutputWriteDue;
+  case kResizePending: return mResizePending;
+  case kModeDisplayDue: break;
+  }
+  return mModeDisplayDue;
+}
+
+void Brelvo::GUIScalePair(double* x, double* y) const
+{
+  *x = mGUIScaleX;
+  *y = mGUIScaleY;
 }
 
 bool Brelvo::MouseButtonDown() const

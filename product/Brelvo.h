@@ -1,24 +1,25 @@
 #pragma once
 
-#include "graphics/IGraphics.h"
-
 #include "engine/levels/WeightingFilter.h"
 #include "platform/wdl/WDL_HeapBuf.h"
 #include "platform/wdl/WDL_PtrList.h"
 #include "platform/wdl/WDL_String.h"
 #include "plug/aax/IPlugAAX.h"
 #include "product/BrelvoParams.h"
+#include "product/EditorSlots.h"
 #include "product/IPlugPathes.h"
 #include "product/IPlugPresetmanager.h"
 #include "product/MeterExchange.h"
-#include "product/gui/BrelvoLayout.h"
 
 #include <atomic>
 #include <thread>
 
-class IControl;
+// The GUI half is reached through these; only the editor's sources include their headers.
+class IGraphics;
 class ISVGImage;
 class ISVGResizeControl;
+template <class Meter>
+struct Reading;
 
 // The level and loudness meter plug-in: parameter table, audio callback, parameter reactions,
 // output parameters, factory presets and the meter objects of the three measurement modes.
@@ -39,30 +40,13 @@ public:
   void OnGUIRescale(int keepControls) override;
   // Shows publisher, build, version, format and architecture in a message box; always true.
   bool ShowInfoBox() override;
-  // The readouts of the current mode as the editor shows them, one "caption<TAB>text<TAB>unit"
-  // line each; false off the GUI thread or without an editor.
-  bool DisplayedReadouts(WDL_String* text);
   bool CustomDataText(AAX_CTypeID type, WDL_String* text) override;
-
-  // The six bars, peak numbers and over lamps of the current mode; GUI thread, with the plug-in's
-  // mutex held.
-  void UpdateChannelMeters();
-  // The numeric readouts of the current mode; GUI thread, with the plug-in's mutex held.
-  void UpdateReadouts();
-  // One channel: bar from -60 dB (0) to +12 dB (1), peak number, lamp on above 0.5.
-  void SetChannelMeter(int barCtrl, int textCtrl, int lampCtrl, double barDb, double textDb, double lamp);
-  // One readout's text (see FormatReadout); the control is redrawn only when its text changes.
-  void SetReadoutText(int ctrl, bool offsetOn, bool valid, int decimals, double value, double refLevel,
-                      double floorValue);
   void OnIdleThreadTick() override;
   void OnActivate(bool active) override;
 
   int MakeFactoryPresets() override;
   void MakeFactoryDefaultPreset(IPreset* record) override;
 
-  void InitParams();
-  void ResetDSP();
-  void BuildVersionString();
   // Writes the output parameters of the current mode from the meters, with the plug-in's mutex held;
   // reader names the calling thread's slot in the meter exchange (GUI timer or idle thread).
   void WriteOutputParams(MeterExchange::EReader reader = MeterExchange::kReaderGUI);
@@ -76,8 +60,9 @@ public:
 
   const char* GetVersionText() const { return mVersionText.Get(); }
 
-  // The skin: builds the 63 images of mSkinImages (called once, while mSkinImages is empty).
-  void CreateSkinImages();
+  // The GUI timer's rate.
+  static constexpr int kGUIFramesPerSecond = 30;
+
   // Fill the existing image in slot imageIdx with the bars, the peak number and the over lamps.
   void MakeOrangeBarImage(int imageIdx);
   void MakeCyanBarImage(int imageIdx);
@@ -87,9 +72,6 @@ public:
   // Gives every shape of the images that follow the GUI scale the scale pair (mGUIScaleX,
   // mGUIScaleY) and its text style the base size times mGUIScaleY.
   void ScaleSkinImages();
-  // Keeps the resize grip a 16 x 16 square in the window's lower right corner at every scale.
-  void PlaceResizeGrip();
-
   // The editor's controls: kLayoutBuild creates, attaches and lays out all of them on graphics;
   // kLayoutRescale lays the plug-in's own controls out again for the current GUI scale.
   void LayoutGUI(IGraphics* graphics, int mode);
@@ -98,10 +80,44 @@ public:
   // GUI thread's next tick, so no control changes under a drawing pass.
   void UpdateModeDisplay();
 
-protected:
-  // The plug-in's GUI object as the GUI framework's type: Brelvo attaches only IGraphics objects.
-  IGraphics* Graphics() const { return static_cast<IGraphics*>(mGraphics); }
+  // What the plug-in works with, as tests and benchmarks look at it.
 
+  // The member that mirrors parameter index (mType for kType, mRMSWindowMs for kRMSWindow...);
+  // NaN for a parameter without one.
+  double ParamMirror(int index) const;
+  // The meter sets: the current one (Current(), plug-in mutex held) and the readers' side.
+  MeterExchange& Meters() { return mMeters; }
+  const MeterExchange& Meters() const { return mMeters; }
+  // The flags by which one thread hands work to the GUI timer or the idle thread.
+  enum EHandOverFlag { kMetersDue, kReadoutsDue, kOutputWriteDue, kResizePending, kModeDisplayDue };
+  std::atomic<bool>& HandOverFlag(EHandOverFlag flag);
+  // Whether the transport, as last seen by the audio callback, lets the meters measure.
+  bool Playing() const { return mPlaying; }
+  // The period of the bars' refresh in samples at the current rate.
+  int MeterRefreshSamples() const { return mMeterRefreshSamples; }
+  // The weighting filter of channel position k (0 to 5).
+  const WeightingFilter& ChannelWeighting(int k) const { return mWeightingFilters[k]; }
+
+  // The editor's state, as tests and benchmarks look at it and set it up; GUI thread.
+
+  // Whether the editor has been opened; SetGUIOpened stands in for the first open where no window
+  // is wanted.
+  bool GUIOpened() const { return mGUIOpened; }
+  void SetGUIOpened(bool opened) { mGUIOpened = opened; }
+  // The scale pair the skin and the layout are drawn at (it follows the "GUI Scale" parameter);
+  // SetGUIScalePair sets both without the parameter, for a ScaleSkinImages and LayoutGUI to follow.
+  void GUIScalePair(double* x, double* y) const;
+  void SetGUIScalePair(double scale) { mGUIScaleX = mGUIScaleY = scale; }
+  // Control indices: of a readout slot (EReadoutSlot), of a meter slot (EMeterSlot), of the
+  // controls of mode kTypeRMS, kTypeEBU or kTypeDIAL, and the resize grip.
+  int ReadoutControl(int slot) const { return mReadoutCtrls[slot]; }
+  int MeterControl(int slot) const { return mMeterCtrls[slot]; }
+  const WDL_TypedBuf<int>& ModeGroup(int mode) const { return mModeGroups[mode]; }
+  ISVGResizeControl* ResizeControl() const { return mResizeControl; }
+  // The skin's images by ESkinImage slot.
+  const WDL_PtrList<ISVGImage>& SkinImages() const { return mSkinImages; }
+
+protected:
   // The mouse state of the GUI object, which gates the match and Control-click commands; false
   // without a graphics object. Overridable so that tests can play a mouse click.
   virtual bool MouseButtonDown() const;
@@ -109,6 +125,40 @@ protected:
   // The movement of the last resize drag, recorded by the resize handle; false when there is none.
   virtual bool LastResizeDrag(double* dx, double* dy) const;
 
+  // Scales the GUI by a drag of the resize grip by (dx, dy) pixels.
+  void ApplyResizeDrag(double dx, double dy);
+
+private:
+  // The plug-in's GUI object as the GUI framework's type: Brelvo attaches only IGraphics objects.
+  IGraphics* Graphics() const;
+
+  void InitParams();
+  void ResetDSP();
+  void BuildVersionString();
+
+  // The readouts of the current mode as the editor shows them, one "caption<TAB>text<TAB>unit"
+  // line each; false off the GUI thread or without an editor.
+  bool DisplayedReadouts(WDL_String* text);
+  // The six bars, peak numbers and over lamps of the current mode; GUI thread, with the plug-in's
+  // mutex held.
+  void UpdateChannelMeters();
+  // The numeric readouts of the current mode; GUI thread, with the plug-in's mutex held.
+  void UpdateReadouts();
+  // One channel: bar from -60 dB (0) to +12 dB (1), peak number, lamp on above 0.5.
+  void SetChannelMeter(int barCtrl, int textCtrl, int lampCtrl, double barDb, double textDb, double lamp);
+  // The readouts of one mode's readings, and the channel meters of one mode's meter.
+  template <class Meter, int Count>
+  void UpdateReadoutsOf(const Reading<Meter> (&readings)[Count], const Meter& meter, bool offsetOn, double refLevel);
+  template <class Meter>
+  void UpdateChannelMetersOf(const Meter& meter, int barSlot, int lampSlot);
+  // One readout's text (see FormatReadout); the control is redrawn only when its text changes.
+  void SetReadoutText(int ctrl, bool offsetOn, bool valid, int decimals, double value, double refLevel,
+                      double floorValue);
+
+  // The skin: builds the 63 images of mSkinImages (called once, while mSkinImages is empty).
+  void CreateSkinImages();
+  // Keeps the resize grip a 16 x 16 square in the window's lower right corner at every scale.
+  void PlaceResizeGrip();
   // The editor's model on the attached graphics object: every control laid out, showing its
   // parameter's value, and the current mode displayed.
   void BuildGUIModel();
@@ -116,7 +166,6 @@ protected:
   void HandleParamChange(int index);
   void MatchGainToReference(int command);
   void SaveAsDefault();
-  void ApplyResizeDrag(double dx, double dy);
   void SetGUIScale(double scale);
   void ResetMeasurement();            // the three meters and the hand-over flags
   void ResetMeasurementAndFilters();  // stop-to-play edge and activation
@@ -131,14 +180,14 @@ protected:
   // The GUI thread is the one that runs the GUI timer (before the first tick, the constructing one).
   bool OnGUIThread() const;
 
-public:
+  void AdvanceRefreshCounters(int frames);
+
   // State that the audio callback, the parameter handler and the timer hooks share.
   double mSampleRate;
   int mBlockSize;
   bool mInParamChange = false;
   bool mPlaying = false;
   WDL_String mVersionText;
-  static constexpr int kGUIFramesPerSecond = 30;
   double mGUIBaseWidth = 616.0, mGUIBaseHeight = 352.0;
   double mGUIScaleX = 1.0, mGUIScaleY = 1.0;
   bool mGUIOpened = false;
@@ -193,9 +242,6 @@ public:
 
   // Publishes the meter set to the readers that take no lock.
   MeterExchange mMeters;
-
-private:
-  void AdvanceRefreshCounters(int frames);
 
   // Lets the idle hook run only between the end of construction and the start of destruction.
   std::atomic<bool> mIdleHookOpen{false};

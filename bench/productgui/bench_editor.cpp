@@ -10,6 +10,7 @@
 #include "graphics/IGraphics.h"
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "product/Brelvo.h"
+#include "product/gui/BrelvoLayout.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ struct BenchEditor
     (void)folderSet;
     plug->GetParam(kType)->Set(mode);
     plug->OnParamChange(kType);
-    plug->mGUIScaleX = plug->mGUIScaleY = scale;
+    plug->SetGUIScalePair(scale);
     plug->ScaleSkinImages();
     plug->LayoutGUI(nullptr, kLayoutRescale);
     gui = static_cast<IGraphics*>(plug->GetGUI());
@@ -81,10 +82,10 @@ void MeterFrame(benchmark::State& state)
   for (auto _ : state) {
     ++frame;
     for (int k = 0; k < kNumMeterChannels; ++k)
-      gui->SetControlFromPlug(plug->mMeterCtrls[barSlot + k], double((frame * 7 + k * 13) % 100) / 100.0);
+      gui->SetControlFromPlug(plug->MeterControl(barSlot + k), double((frame * 7 + k * 13) % 100) / 100.0);
     for (int i = 0; i < kReadoutCount[mode]; ++i) {
       std::snprintf(text, sizeof text, "%.1f", -23.0 - double((frame + i) % 50) / 10.0);
-      auto* value = static_cast<ISVGTextControl*>(gui->GetControl(plug->mReadoutCtrls[2 * (kFirstReadout[mode] + i)]));
+      auto* value = static_cast<ISVGTextControl*>(gui->GetControl(plug->ReadoutControl(2 * (kFirstReadout[mode] + i))));
       value->SetText(text);
     }
     IRECT dirty;
@@ -107,7 +108,7 @@ void MoveLevels(Meter& meter, double amplitude)
 
 void MoveMeters(Brelvo& plug, int mode, double amplitude)
 {
-  MeterSet& set = *plug.mMeters.Current();
+  MeterSet& set = *plug.Meters().Current();
   const double power = amplitude * amplitude;
   switch (mode) {
   case kTypeRMS:
@@ -141,7 +142,7 @@ void MovingMetersSecond(benchmark::State& state)
   IGraphics* gui = editor.gui;
   IRECT all = editor.all;
   gui->Draw(&all);
-  plug->mGUIOpened = true;
+  plug->SetGUIOpened(true);
   constexpr int kTicks = Brelvo::kGUIFramesPerSecond;
   long long audioMs = 0;
   for (auto _ : state) {
@@ -149,8 +150,8 @@ void MovingMetersSecond(benchmark::State& state)
       const long long before = audioMs;
       audioMs += 1000 / kTicks;
       MoveMeters(*plug, mode, 0.05 + 0.9 * std::fabs(std::sin(double(audioMs) * 0.003)));
-      if (audioMs / 50 != before / 50) plug->mMetersDue = true;
-      if (audioMs / 100 != before / 100) plug->mReadoutsDue = true;
+      if (audioMs / 50 != before / 50) plug->HandOverFlag(Brelvo::kMetersDue) = true;
+      if (audioMs / 100 != before / 100) plug->HandOverFlag(Brelvo::kReadoutsDue) = true;
       plug->OnGUITimer();
       IRECT dirty;
       if (!gui->IsDirty(&dirty)) continue;

@@ -6,6 +6,7 @@
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "product/Brelvo.h"
 #include "product/BrelvoIdentity.h"
+#include "product/gui/BrelvoLayout.h"
 
 void Brelvo::OnGUIOpen()
 {

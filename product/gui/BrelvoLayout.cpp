@@ -3,6 +3,7 @@
 // display and the meter updates.
 #include "product/Brelvo.h"
 
+#include "graphics/IGraphics.h"
 #include "graphics/ISVGImage.h"
 #include "graphics/controls/IExtPresetMenu_SVG1_New.h"
 #include "graphics/controls/IMyHelpMenuExt_SVG1.h"
@@ -167,16 +168,19 @@ int GroupMaskOfMode(int mode)
 class LayoutBuilder
 {
 public:
-  LayoutBuilder(Brelvo* plug, IGraphics* graphics) : mPlug(plug), mGraphics(graphics) {}
+  // The indices go to the plug-in's three mode groups and its readout slots.
+  LayoutBuilder(Brelvo* plug, IGraphics* graphics, WDL_TypedBuf<int>* modeGroups, int* readoutCtrls)
+      : mPlug(plug), mGraphics(graphics), mModeGroups(modeGroups), mReadoutCtrls(readoutCtrls)
+  {}
 
-  ISVGImage* Image(ESkinImage slot) const { return mPlug->mSkinImages.Get(slot); }
+  ISVGImage* Image(ESkinImage slot) const { return mPlug->SkinImages().Get(slot); }
 
   int Attach(IControl* control, int groups, const char* tooltip = nullptr)
   {
     if (tooltip) control->mTooltip.Set(tooltip);
     const int index = mGraphics->AttachControl(control);
     for (int mode = 0; mode < 3; ++mode)
-      if (groups & (1 << mode)) mPlug->mModeGroups[mode].Add(index);
+      if (groups & (1 << mode)) mModeGroups[mode].Add(index);
     return index;
   }
 
@@ -227,8 +231,8 @@ public:
                           ? static_cast<IControl*>(new ITextControl_SVG2(
                                 mPlug, Image(images.value), InitialValueText(readout), reading.command, valueLayout))
                           : new ITextControl_SVG1(mPlug, Image(images.value), InitialValueText(readout), valueLayout);
-    mPlug->mReadoutCtrls[2 * readout] = Attach(value, groups, row.valueTip);
-    mPlug->mReadoutCtrls[2 * readout + 1] =
+    mReadoutCtrls[2 * readout] = Attach(value, groups, row.valueTip);
+    mReadoutCtrls[2 * readout + 1] =
         Text(images.unit, reading.unit, Scaled(row.bx - 4, row.by + 85, row.w - 5, 17), groups);
     if (reading.command >= 0)
       Attach(new ISVGClickControl(mPlug, reading.command, Image(images.match), Scaled(row.bx + 8, row.by + 87, 12, 12)),
@@ -244,6 +248,8 @@ public:
 private:
   Brelvo* mPlug;
   IGraphics* mGraphics;
+  WDL_TypedBuf<int>* mModeGroups;
+  int* mReadoutCtrls;
 };
 
 }  // namespace
@@ -276,7 +282,7 @@ void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
   if (mode != kLayoutBuild || !graphics) return;
 
   graphics->mHandleMouseOver = true;
-  LayoutBuilder add(this, graphics);
+  LayoutBuilder add(this, graphics, mModeGroups, mReadoutCtrls);
 
   // Backgrounds: one colour panel, header strip and meter panel per mode.
   add.Attach(new IPanelControlSVG(this, IColorFromHex("#ed9c2f", 255), WholeWindow()), kInRMS);

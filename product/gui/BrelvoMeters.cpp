@@ -6,6 +6,7 @@
 #include "engine/levels/LevelConversions.h"
 #include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
+#include "graphics/IGraphics.h"
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "product/MeterReadings.h"
 #include "product/gui/ReadoutText.h"
@@ -21,29 +22,29 @@ void ReplaceText(IGraphics* graphics, int ctrl, const char* text)
   if (auto* control = dynamic_cast<ISVGTextControl*>(graphics->GetControl(ctrl))) control->SetText(text);
 }
 
+}  // namespace
+
 // The readouts of one mode's readings; offsetOn and refLevel are the mode's Offset and RefLevel.
 template <class Meter, int Count>
-void Readouts(Brelvo* plug, const Reading<Meter> (&readings)[Count], const Meter& meter, bool offsetOn, double refLevel)
+void Brelvo::UpdateReadoutsOf(const Reading<Meter> (&readings)[Count], const Meter& meter, bool offsetOn,
+                              double refLevel)
 {
   for (const Reading<Meter>& reading : readings) {
     if (reading.readout < 0) continue;
     const ReadingValue value = ValueOf(reading, meter);
     const bool valid = reading.validity == EReadoutValidity::kAlways || value.held;
-    plug->SetReadoutText(plug->mReadoutCtrls[2 * reading.readout], offsetOn && reading.relative, valid,
-                         reading.decimals, value.value, refLevel, value.floor);
+    SetReadoutText(mReadoutCtrls[2 * reading.readout], offsetOn && reading.relative, valid, reading.decimals,
+                   value.value, refLevel, value.floor);
   }
 }
 
 template <class Meter>
-void ChannelMeters(Brelvo* plug, const Meter& meter, int barSlot, int lampSlot)
+void Brelvo::UpdateChannelMetersOf(const Meter& meter, int barSlot, int lampSlot)
 {
   for (int k = 0; k < kNumMeterChannels; ++k)
-    plug->SetChannelMeter(plug->mMeterCtrls[barSlot + k], plug->mMeterCtrls[kPeakTextSlot + k],
-                          plug->mMeterCtrls[lampSlot + k], AmplitudeToDb(meter.mPeak[k].mEnvelope),
-                          AmplitudeToDb(meter.mPeak[k].mMax), meter.mOver[k].mValue);
+    SetChannelMeter(mMeterCtrls[barSlot + k], mMeterCtrls[kPeakTextSlot + k], mMeterCtrls[lampSlot + k],
+                    AmplitudeToDb(meter.mPeak[k].mEnvelope), AmplitudeToDb(meter.mPeak[k].mMax), meter.mOver[k].mValue);
 }
-
-}  // namespace
 
 void Brelvo::SetChannelMeter(int barCtrl, int textCtrl, int lampCtrl, double barDb, double textDb, double lamp)
 {
@@ -73,9 +74,9 @@ void Brelvo::UpdateChannelMeters()
   const MeterSet* set = scope.Get();
   if (!set) return;
   switch (mType) {
-  case kTypeRMS: ChannelMeters(this, *set->mRMS, kLevelBarSlot, kLevelLedSlot); break;
-  case kTypeEBU: ChannelMeters(this, *set->mLoudness, kLevelBarSlot, kLevelLedSlot); break;
-  case kTypeDIAL: ChannelMeters(this, *set->mDialog, kDialogueBarSlot, kDialogueLedSlot); break;
+  case kTypeRMS: UpdateChannelMetersOf(*set->mRMS, kLevelBarSlot, kLevelLedSlot); break;
+  case kTypeEBU: UpdateChannelMetersOf(*set->mLoudness, kLevelBarSlot, kLevelLedSlot); break;
+  case kTypeDIAL: UpdateChannelMetersOf(*set->mDialog, kDialogueBarSlot, kDialogueLedSlot); break;
   default: break;
   }
 }
@@ -87,9 +88,9 @@ void Brelvo::UpdateReadouts()
   const MeterSet* set = scope.Get();
   if (!set) return;
   switch (mType) {
-  case kTypeRMS: Readouts(this, kRMSReadings, *set->mRMS, mRMSOffset == 1, mRMSRefLevel); break;
-  case kTypeEBU: Readouts(this, kEBUReadings, *set->mLoudness, mEBUOffset == 1, mEBURefLevel); break;
-  case kTypeDIAL: Readouts(this, kDialReadings, *set->mDialog, mDialOffset == 1, mDialRefLevel); break;
+  case kTypeRMS: UpdateReadoutsOf(kRMSReadings, *set->mRMS, mRMSOffset == 1, mRMSRefLevel); break;
+  case kTypeEBU: UpdateReadoutsOf(kEBUReadings, *set->mLoudness, mEBUOffset == 1, mEBURefLevel); break;
+  case kTypeDIAL: UpdateReadoutsOf(kDialReadings, *set->mDialog, mDialOffset == 1, mDialRefLevel); break;
   default: break;
   }
 }

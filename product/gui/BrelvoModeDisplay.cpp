@@ -2,6 +2,7 @@
 // the settings (units, peak-meter caption and unit, channel labels).
 #include "product/Brelvo.h"
 
+#include "graphics/IGraphics.h"
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "product/MeterReadings.h"
 

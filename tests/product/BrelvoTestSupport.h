@@ -3,6 +3,9 @@
 // A Brelvo with a scripted host transport, a scripted mouse and a record of what it tells the host,
 // and a temporary user data folder for every test that builds one.
 
+#include "engine/dialog/DialogLoudnessMeter.h"
+#include "engine/levels/RMSMeter.h"
+#include "engine/loudness/LoudnessMeter.h"
 #include "product/Brelvo.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +81,11 @@ public:
   }
 
   using Brelvo::ApplyResizeDrag;
+
+  // The meters of the current set, for a test on the thread that changes them.
+  RMSMeter& RMS() const { return *Meters().Current()->mRMS; }
+  LoudnessMeter& Loudness() const { return *Meters().Current()->mLoudness; }
+  DialogLoudnessMeter& Dialog() const { return *Meters().Current()->mDialog; }
 
 protected:
   bool MouseButtonDown() const override { return mTestMouseDown; }

@@ -22,14 +22,14 @@ TEST(IdleHook, TicksStopBeforeThePlugInComesApart)
     // Keep the output flag due, so every tick reads the meters and writes the parameters.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 + 7 * round);
     while (std::chrono::steady_clock::now() < end) {
-      plug->mOutputWriteDue = true;
+      plug->HandOverFlag(Brelvo::kOutputWriteDue) = true;
       std::this_thread::yield();
     }
     // A tick consumes the flag: the hook really runs.
-    plug->mOutputWriteDue = true;
-    for (int wait = 0; wait < 200 && plug->mOutputWriteDue; ++wait)
+    plug->HandOverFlag(Brelvo::kOutputWriteDue) = true;
+    for (int wait = 0; wait < 200 && plug->HandOverFlag(Brelvo::kOutputWriteDue); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(plug->mOutputWriteDue);
+    EXPECT_FALSE(plug->HandOverFlag(Brelvo::kOutputWriteDue));
     delete plug;
   }
 }

@@ -3,6 +3,7 @@
 #include "engine/dialog/DialogLoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
+#include "graphics/IGraphics.h"
 #include "tests/product/BrelvoTestSupport.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ TEST(OutputParams, RMSModeRoundsAndAddsOffsets)
 {
   ScopedDataHome home;
   TestBrelvo plug;
-  RMSMeter& meter = *plug.mRMSMeter;
+  RMSMeter& meter = plug.RMS();
   meter.mIntegratedMeanSquare = std::pow(10.0, -20.04 / 10.0);
   meter.mMeanSquare = std::pow(10.0, -12.26 / 10.0);
   meter.mMeanSquareMax = std::pow(10.0, 30.0 / 10.0);
@@ -81,7 +82,7 @@ TEST(OutputParams, EBUModeMapsLoudnessRangeAndTruePeak)
   ScopedDataHome home;
   TestBrelvo plug;
   plug.SetFromHost(kType, kTypeEBU);
-  LoudnessMeter& meter = *plug.mLoudnessMeter;
+  LoudnessMeter& meter = plug.Loudness();
 
   // Before any gated block the integrated value reads -70, its minimum, with and without offset.
   std::map<int, double> told = Write(plug);
@@ -141,7 +142,7 @@ TEST(OutputParams, DialogModeMapsSpeechShareAndOffsets)
   ScopedDataHome home;
   TestBrelvo plug;
   plug.SetFromHost(kType, kTypeDIAL);
-  DialogLoudnessMeter& meter = *plug.mDialogMeter;
+  DialogLoudnessMeter& meter = plug.Dialog();
 
   std::map<int, double> told = Write(plug);
   ASSERT_EQ(told.size(), 7u);
@@ -185,25 +186,25 @@ TEST(OutputParams, TimerHooksWriteOnlyWhenDueAndForTheirHost)
   plug.OpenIdleHook();
   static_cast<IGraphics*>(plug.GetGUI())->SetIdleHookEnabled(false);
   plug.SetFromHost(kWriteAutomationData, 1);
-  plug.mOutputWriteDue = true;
+  plug.HandOverFlag(Brelvo::kOutputWriteDue) = true;
   plug.TakeInformed();
 
   // Editor never opened: nothing is written.
   plug.OnGUITimer();
   EXPECT_TRUE(plug.TakeInformed().empty());
-  EXPECT_TRUE(plug.mOutputWriteDue);
+  EXPECT_TRUE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
 
   // The idle thread writes only for the one host that asks for it.
   plug.OnIdleThreadTick();
   EXPECT_TRUE(plug.TakeInformed().empty());
 
-  plug.mGUIOpened = true;
+  plug.SetGUIOpened(true);
   plug.OnGUITimer();
   EXPECT_EQ(plug.TakeInformed().size(), 6u);
-  EXPECT_FALSE(plug.mOutputWriteDue);
+  EXPECT_FALSE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
 
   plug.mHost = 1;
-  plug.mOutputWriteDue = true;
+  plug.HandOverFlag(Brelvo::kOutputWriteDue) = true;
   plug.OnGUITimer();
   EXPECT_TRUE(plug.TakeInformed().empty());
   plug.OnIdleThreadTick();
@@ -211,8 +212,8 @@ TEST(OutputParams, TimerHooksWriteOnlyWhenDueAndForTheirHost)
 
   // "WriteAutomationData" off: the due flag waits until it is on again.
   plug.SetFromHost(kWriteAutomationData, 0);
-  plug.mOutputWriteDue = true;
+  plug.HandOverFlag(Brelvo::kOutputWriteDue) = true;
   plug.OnIdleThreadTick();
   EXPECT_TRUE(plug.TakeInformed().empty());
-  EXPECT_TRUE(plug.mOutputWriteDue);
+  EXPECT_TRUE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
 }

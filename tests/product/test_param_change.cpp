@@ -17,17 +17,14 @@ namespace {
 // Leaves a measurement in the RMS meter and clears the hand-over flags, so a reset shows.
 void MeasureSomething(TestBrelvo& plug)
 {
-  const int type = plug.mType;
-  plug.mType = kTypeRMS;
-  auto in = Buffers(6, 8, 0.5), out = Buffers(6, 8, 0.0);
-  plug.Render(in, out, 8);
-  plug.mType = type;
-  plug.mMetersDue = plug.mReadoutsDue = false;
+  plug.RMS().mSamplePeakMax = 0.5;
+  plug.HandOverFlag(Brelvo::kMetersDue) = plug.HandOverFlag(Brelvo::kReadoutsDue) = false;
 }
 
-bool WasReset(const TestBrelvo& plug)
+bool WasReset(TestBrelvo& plug)
 {
-  return plug.mRMSMeter->mSamplePeakMax == 0.0 && plug.mMetersDue && plug.mReadoutsDue;
+  return plug.RMS().mSamplePeakMax == 0.0 && plug.HandOverFlag(Brelvo::kMetersDue) &&
+         plug.HandOverFlag(Brelvo::kReadoutsDue);
 }
 
 struct ReactionCase
@@ -81,23 +78,24 @@ TEST(ParamChange, AChangedValueReactsAndTheSameValueDoesNothing)
     EXPECT_FALSE(WasReset(plug));
   }
   // The mirrors took the values.
-  EXPECT_EQ(plug.mType, 1);
-  EXPECT_EQ(plug.mRMSChannelConfig, 3);
-  EXPECT_EQ(plug.mRMSGain, 3.5);
-  EXPECT_EQ(plug.mRMSRefLevel, -20.0);
-  EXPECT_EQ(plug.mRMSMeterMode, 2);
-  EXPECT_EQ(plug.mRMSWindowMs, 300.0);
-  EXPECT_EQ(plug.mRMSWeighting, 2);
-  EXPECT_EQ(plug.mWeightingFilters[5].mType, 2);
-  EXPECT_EQ(plug.mEBUChannelConfig, 4);
-  EXPECT_EQ(plug.mEBUOffset, 1);
-  EXPECT_EQ(plug.mDialChannelConfig, 0);
-  EXPECT_EQ(plug.mDialSWindowMs, 2000.0);
-  EXPECT_EQ(plug.mSync, 1);
-  EXPECT_EQ(plug.mWriteAutomation, 1);
-  EXPECT_EQ(plug.mTruePeak, 0);
-  EXPECT_EQ(plug.mTooltips, 0);
-  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 300.0);
+  const std::pair<int, double> expected[] = {{kType, 1},
+                                             {kRMSChannelConfig, 3},
+                                             {kRMSGain, 3.5},
+                                             {kRMSRefLevel, -20.0},
+                                             {kRMSMeterMode, 2},
+                                             {kRMSWindow, 300.0},
+                                             {kRMSWeighting, 2},
+                                             {kEBUChannelConfig, 4},
+                                             {kEBUOffset, 1},
+                                             {kDialChannelConfig, 0},
+                                             {kDialSWindow, 2000.0},
+                                             {kSync, 1},
+                                             {kWriteAutomationData, 1},
+                                             {kEnableTruePeak, 0},
+                                             {kToggleTooltips, 0}};
+  for (const auto& [index, value] : expected) EXPECT_EQ(plug.ParamMirror(index), value) << kParamSpecs[index].name;
+  EXPECT_EQ(plug.ChannelWeighting(5).mType, 2);
+  EXPECT_EQ(plug.RMS().mWindowMs, 300.0);
 }
 
 TEST(ParamChange, WindowsResetAndTheirSpecialRules)
@@ -108,21 +106,21 @@ TEST(ParamChange, WindowsResetAndTheirSpecialRules)
   // "AES17" forces 600 ms; a window change under it still resets; leaving it restores the window.
   plug.SetFromHost(kRMSWindow, 100.0);
   plug.SetFromHost(kRMSMeterMode, 1);
-  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
+  EXPECT_EQ(plug.RMS().mWindowMs, 600.0);
   MeasureSomething(plug);
   plug.SetFromHost(kRMSWindow, 200.0);
-  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
+  EXPECT_EQ(plug.RMS().mWindowMs, 600.0);
   EXPECT_TRUE(WasReset(plug));
   plug.SetSampleRate(48000.0);  // a rebuilt meter is forced the same way
   plug.Reset();
-  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
-  EXPECT_EQ(plug.mRMSMeter->mSampleRate, 48000.0);
+  EXPECT_EQ(plug.RMS().mWindowMs, 600.0);
+  EXPECT_EQ(plug.RMS().mSampleRate, 48000.0);
   plug.SetFromHost(kRMSMeterMode, 0);
-  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 200.0);
+  EXPECT_EQ(plug.RMS().mWindowMs, 200.0);
 
   // "Dial S-Window" counts whole milliseconds.
   plug.SetFromHost(kDialSWindow, 2500.7);
-  EXPECT_EQ(plug.mDialSWindowMs, 2500.0);
+  EXPECT_EQ(plug.ParamMirror(kDialSWindow), 2500.0);
   MeasureSomething(plug);
   plug.SetFromHost(kDialSWindow, 2500.2);
   EXPECT_FALSE(WasReset(plug));
@@ -137,12 +135,14 @@ TEST(ParamChange, WindowsResetAndTheirSpecialRules)
   plug.SetFromHost(kReset, 1);  // acts on the value, not on a change
   EXPECT_TRUE(WasReset(plug));
   plug.SetFromHost(kGUIScale, 1.5);
-  EXPECT_EQ(plug.mGUIScaleX, 1.5);
-  EXPECT_EQ(plug.mGUIScaleY, 1.5);
-  EXPECT_TRUE(plug.mResizePending);
-  plug.mResizePending = false;
+  double scaleX = 0.0, scaleY = 0.0;
+  plug.GUIScalePair(&scaleX, &scaleY);
+  EXPECT_EQ(scaleX, 1.5);
+  EXPECT_EQ(scaleY, 1.5);
+  EXPECT_TRUE(plug.HandOverFlag(Brelvo::kResizePending));
+  plug.HandOverFlag(Brelvo::kResizePending) = false;
   plug.SetFromHost(kGUIScale, 1.5);
-  EXPECT_FALSE(plug.mResizePending);
+  EXPECT_FALSE(plug.HandOverFlag(Brelvo::kResizePending));
 
   // Indices that are neither parameters nor commands do nothing: the gaps around the commands.
   MeasureSomething(plug);
@@ -165,11 +165,11 @@ TEST(ParamChange, HostValuesAreTakenToTheStep)
   };
   for (double ms : {3000.0, 10000.0, 2500.0, 99999.0, 10.0}) {
     hostSets(kDialSWindow, plug.GetParam(kDialSWindow)->ToNormalized(ms));
-    EXPECT_EQ(plug.mDialSWindowMs, ms);
+    EXPECT_EQ(plug.ParamMirror(kDialSWindow), ms);
     EXPECT_EQ(plug.GetParam(kDialSWindow)->Value(), ms);
   }
   hostSets(kDialSWindow, plug.GetParam(kDialSWindow)->ToNormalized(2500.7));
-  EXPECT_EQ(plug.mDialSWindowMs, 2500.0);  // still whole milliseconds, truncated
+  EXPECT_EQ(plug.ParamMirror(kDialSWindow), 2500.0);  // still whole milliseconds, truncated
 
   // A factory preset with a window of 3000 ms, then the host echoes every value back.
   int preset = 0;
@@ -183,7 +183,7 @@ TEST(ParamChange, HostValuesAreTakenToTheStep)
     EXPECT_EQ(plug.GetParam(index)->Value(), before);
     EXPECT_FALSE(WasReset(plug));
   }
-  EXPECT_EQ(plug.mRMSWindowMs, 3000.0);
+  EXPECT_EQ(plug.ParamMirror(kRMSWindow), 3000.0);
 
   // A NaN from the host leaves the parameter, the host's own parameter and the meters as they were.
   MeasureSomething(plug);
@@ -205,11 +205,11 @@ TEST(MatchCommands, GainMatchesTheReference)
   plug.mTestMouseDown = true;
 
   // Integrated level -24.3 dBFS, reference -18, gain 0: the gain becomes 6.3 dB and the meters restart.
-  plug.mRMSMeter->mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0);
+  plug.RMS().mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0);
   plug.OnParamChange(kCmdMatchRMSIntegrated);
-  EXPECT_NEAR(plug.mRMSGain, 6.3, 1e-9);
+  EXPECT_NEAR(plug.ParamMirror(kRMSGain), 6.3, 1e-9);
   EXPECT_NEAR(plug.GetParam(kRMSGain)->Value(), 6.3, 1e-9);
-  EXPECT_EQ(plug.mRMSMeter->mIntegratedMeanSquare, 0.0);
+  EXPECT_EQ(plug.RMS().mIntegratedMeanSquare, 0.0);
   bool informed = false;
   for (const auto& [index, normalized] : plug.TakeInformed())
     informed = informed || (index == kRMSGain && std::fabs(normalized - (6.3 + 60.0) / 120.0) < 1e-9);
@@ -217,21 +217,21 @@ TEST(MatchCommands, GainMatchesTheReference)
 
   // A match beyond +60 dB stops at 60 in the member and in the parameter.
   plug.SetFromHost(kRMSRefLevel, 0.0);
-  plug.mRMSMeter->mSamplePeakMax = std::pow(10.0, -100.0 / 20.0);
+  plug.RMS().mSamplePeakMax = std::pow(10.0, -100.0 / 20.0);
   plug.OnParamChange(kCmdMatchRMSPeak);
-  EXPECT_EQ(plug.mRMSGain, 60.0);
+  EXPECT_EQ(plug.ParamMirror(kRMSGain), 60.0);
   EXPECT_NEAR(plug.GetParam(kRMSGain)->Value(), 60.0, 1e-9);
 
   // EBU short-term maximum of -20.04 LUFS counts as -20.0; reference -23.
-  plug.mLoudnessMeter->mShortTerm.mMax = std::exp((-20.04 + 0.691) / 4.342944819);
-  plug.mLoudnessMeter->mShortTerm.mHasValue = 1;
+  plug.Loudness().mShortTerm.mMax = std::exp((-20.04 + 0.691) / 4.342944819);
+  plug.Loudness().mShortTerm.mHasValue = 1;
   plug.OnParamChange(kCmdMatchEBUShortTermMax);
-  EXPECT_NEAR(plug.mEBUGain, -3.0, 1e-9);
+  EXPECT_NEAR(plug.ParamMirror(kEBUGain), -3.0, 1e-9);
 
   // The dialogue true peak is not rounded.
-  plug.mDialogMeter->mTruePeak[2].mMax = std::pow(10.0, -1.04 / 20.0);
+  plug.Dialog().mTruePeak[2].mMax = std::pow(10.0, -1.04 / 20.0);
   plug.OnParamChange(kCmdMatchDialTruePeak);
-  EXPECT_NEAR(plug.mDialGain, -24.0 + 1.04, 1e-9);
+  EXPECT_NEAR(plug.ParamMirror(kDialGain), -24.0 + 1.04, 1e-9);
 }
 
 namespace {
@@ -248,46 +248,45 @@ struct MatchCase
 // value and changes nothing. References: -18 dBFS, -23 LUFS, -24 LKFS.
 const MatchCase kMatchCases[] = {
     {kCmdMatchRMSIntegrated, kRMSGain, 6.3,
-     [](TestBrelvo& p) { p.mRMSMeter->mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0); }},
+     [](TestBrelvo& p) { p.RMS().mIntegratedMeanSquare = std::pow(10.0, -24.3 / 10.0); }},
     {kCmdMatchRMSMomentaryMax, kRMSGain, 12.0,
-     [](TestBrelvo& p) { p.mRMSMeter->mMeanSquareMax = std::pow(10.0, -30.0 / 10.0); }},
-    {kCmdMatchRMSPeak, kRMSGain, -12.0, [](TestBrelvo& p) { p.mRMSMeter->mSamplePeakMax = AmplitudeOfDb(-6.0); }},
-    {kCmdMatchRMSTruePeak, kRMSGain, -15.0,
-     [](TestBrelvo& p) { p.mRMSMeter->mTruePeak[4].mMax = AmplitudeOfDb(-3.04); }},
+     [](TestBrelvo& p) { p.RMS().mMeanSquareMax = std::pow(10.0, -30.0 / 10.0); }},
+    {kCmdMatchRMSPeak, kRMSGain, -12.0, [](TestBrelvo& p) { p.RMS().mSamplePeakMax = AmplitudeOfDb(-6.0); }},
+    {kCmdMatchRMSTruePeak, kRMSGain, -15.0, [](TestBrelvo& p) { p.RMS().mTruePeak[4].mMax = AmplitudeOfDb(-3.04); }},
     {kCmdMatchEBUIntegrated, kEBUGain, 7.0,
      [](TestBrelvo& p) {
-       p.mLoudnessMeter->mIntegrated.mLoudness = -29.96;
-       p.mLoudnessMeter->mIntegrated.mWritePos = 1;
+       p.Loudness().mIntegrated.mLoudness = -29.96;
+       p.Loudness().mIntegrated.mWritePos = 1;
      }},
     {kCmdMatchEBUShortTermMax, kEBUGain, -3.0,
      [](TestBrelvo& p) {
-       p.mLoudnessMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
-       p.mLoudnessMeter->mShortTerm.mHasValue = 1;
+       p.Loudness().mShortTerm.mMax = PowerOfLoudness(-20.0);
+       p.Loudness().mShortTerm.mHasValue = 1;
      }},
     {kCmdMatchEBUMomentaryMax, kEBUGain, 10.0,
      [](TestBrelvo& p) {
-       p.mLoudnessMeter->mMomentary.mMax = PowerOfLoudness(-33.0);
-       p.mLoudnessMeter->mMomentary.mHasValue = 1;
+       p.Loudness().mMomentary.mMax = PowerOfLoudness(-33.0);
+       p.Loudness().mMomentary.mHasValue = 1;
      }},
     {kCmdMatchEBUTruePeak, kEBUGain, -21.96,
-     [](TestBrelvo& p) { p.mLoudnessMeter->mTruePeak[5].mMax = AmplitudeOfDb(-1.04); }},
+     [](TestBrelvo& p) { p.Loudness().mTruePeak[5].mMax = AmplitudeOfDb(-1.04); }},
     {kCmdMatchDialIntegrated, kDialGain, 6.0,
      [](TestBrelvo& p) {
-       p.mDialogMeter->mGate.mSpeechMeanSquare = PowerOfLoudness(-30.0);
-       p.mDialogMeter->mGate.mWritePos = 1;
+       p.Dialog().mGate.mSpeechMeanSquare = PowerOfLoudness(-30.0);
+       p.Dialog().mGate.mWritePos = 1;
      }},
     {kCmdMatchDialShortTermMax, kDialGain, -4.0,
      [](TestBrelvo& p) {
-       p.mDialogMeter->mShortTerm.mMax = PowerOfLoudness(-20.0);
-       p.mDialogMeter->mShortTerm.mHasValue = 1;
+       p.Dialog().mShortTerm.mMax = PowerOfLoudness(-20.0);
+       p.Dialog().mShortTerm.mHasValue = 1;
      }},
     {kCmdMatchDialMomentaryMax, kDialGain, 16.0,
      [](TestBrelvo& p) {
-       p.mDialogMeter->mMomentary.mMax = PowerOfLoudness(-40.0);
-       p.mDialogMeter->mMomentary.mHasValue = 1;
+       p.Dialog().mMomentary.mMax = PowerOfLoudness(-40.0);
+       p.Dialog().mMomentary.mHasValue = 1;
      }},
     {kCmdMatchDialTruePeak, kDialGain, -21.5,
-     [](TestBrelvo& p) { p.mDialogMeter->mTruePeak[0].mMax = AmplitudeOfDb(-2.5); }},
+     [](TestBrelvo& p) { p.Dialog().mTruePeak[0].mMax = AmplitudeOfDb(-2.5); }},
 };
 
 }  // namespace
@@ -312,7 +311,7 @@ TEST(MatchCommands, EachCommandMatchesItsOwnMeasure)
   plug.SetFromHost(kRMSMeterMode, 1);
   kMatchCases[0].measure(plug);
   plug.OnParamChange(kCmdMatchRMSIntegrated);
-  EXPECT_NEAR(plug.mRMSGain, 6.3 - 3.0103, 1e-4);
+  EXPECT_NEAR(plug.ParamMirror(kRMSGain), 6.3 - 3.0103, 1e-4);
 }
 
 TEST(MatchCommands, InvalidMeasuresOrNoClickChangeNothing)
@@ -325,30 +324,29 @@ TEST(MatchCommands, InvalidMeasuresOrNoClickChangeNothing)
   for (int mode : {0, 1, 2}) {
     plug.SetFromHost(kRMSMeterMode, mode);
     for (int command = kCmdMatchRMSIntegrated; command <= kCmdMatchDialTruePeak; ++command) {
-      plug.mMetersDue = false;
+      plug.HandOverFlag(Brelvo::kMetersDue) = false;
       plug.OnParamChange(command);
-      EXPECT_FALSE(plug.mMetersDue) << "command " << command << " mode " << mode;
+      EXPECT_FALSE(plug.HandOverFlag(Brelvo::kMetersDue)) << "command " << command << " mode " << mode;
     }
   }
-  EXPECT_EQ(plug.mRMSGain, 0.0);
-  EXPECT_EQ(plug.mEBUGain, 0.0);
-  EXPECT_EQ(plug.mDialGain, 0.0);
+  const std::pair<int, double> expected[] = {{kRMSGain, 0.0}, {kEBUGain, 0.0}, {kDialGain, 0.0}};
+  for (const auto& [index, value] : expected) EXPECT_EQ(plug.ParamMirror(index), value) << kParamSpecs[index].name;
 
   // An integrated loudness of -70.0 is no value; -69.9 is.
-  plug.mLoudnessMeter->mIntegrated.mLoudness = -70.0;
-  plug.mLoudnessMeter->mIntegrated.mWritePos = 1;
+  plug.Loudness().mIntegrated.mLoudness = -70.0;
+  plug.Loudness().mIntegrated.mWritePos = 1;
   plug.OnParamChange(kCmdMatchEBUIntegrated);
-  EXPECT_EQ(plug.mEBUGain, 0.0);
-  plug.mLoudnessMeter->mIntegrated.mLoudness = -69.9;
-  plug.mLoudnessMeter->mIntegrated.mWritePos = 1;
+  EXPECT_EQ(plug.ParamMirror(kEBUGain), 0.0);
+  plug.Loudness().mIntegrated.mLoudness = -69.9;
+  plug.Loudness().mIntegrated.mWritePos = 1;
   plug.OnParamChange(kCmdMatchEBUIntegrated);
-  EXPECT_NEAR(plug.mEBUGain, 46.9, 1e-9);
+  EXPECT_NEAR(plug.ParamMirror(kEBUGain), 46.9, 1e-9);
 
   // Without a held mouse button the command does nothing.
   plug.mTestMouseDown = false;
-  plug.mRMSMeter->mIntegratedMeanSquare = 0.01;
+  plug.RMS().mIntegratedMeanSquare = 0.01;
   plug.OnParamChange(kCmdMatchRMSIntegrated);
-  EXPECT_EQ(plug.mRMSGain, 0.0);
+  EXPECT_EQ(plug.ParamMirror(kRMSGain), 0.0);
 }
 
 TEST(ScaleCommands, ResetAndDrag)
@@ -369,15 +367,18 @@ TEST(ScaleCommands, ResetAndDrag)
   };
   for (const DragCase& drag : drags) {
     plug.OnParamChange(kCmdResetScale);
-    plug.mResizePending = false;
+    plug.HandOverFlag(Brelvo::kResizePending) = false;
     plug.mHasDrag = true;
     plug.mDragX = drag.dx;
     plug.mDragY = drag.dy;
     plug.OnParamChange(kCmdResizeDrag);
-    EXPECT_NEAR(plug.mGUIScale, drag.expected, 1e-12) << drag.dx << "," << drag.dy;
-    EXPECT_EQ(plug.mGUIScaleX, plug.mGUIScale);
+    EXPECT_NEAR(plug.ParamMirror(kGUIScale), drag.expected, 1e-12) << drag.dx << "," << drag.dy;
+    double scaleX = 0.0, scaleY = 0.0;
+    plug.GUIScalePair(&scaleX, &scaleY);
+    EXPECT_EQ(scaleX, plug.ParamMirror(kGUIScale));
+    EXPECT_EQ(scaleY, plug.ParamMirror(kGUIScale));
     EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), drag.expected, 1e-9);
-    EXPECT_EQ(plug.mResizePending, drag.expected != 1.0);
+    EXPECT_EQ(plug.HandOverFlag(Brelvo::kResizePending), drag.expected != 1.0);
   }
 
   // Control-click resets, but not with Shift held or without the mouse down.
@@ -385,10 +386,10 @@ TEST(ScaleCommands, ResetAndDrag)
   plug.mTestMouseDown = true;
   plug.mTestControl = plug.mTestShift = true;
   plug.OnParamChange(kCmdResetScaleCtrlClick);
-  EXPECT_EQ(plug.mGUIScale, 2.0);
+  EXPECT_EQ(plug.ParamMirror(kGUIScale), 2.0);
   plug.mTestShift = false;
   plug.OnParamChange(kCmdResetScaleCtrlClick);
-  EXPECT_EQ(plug.mGUIScale, 1.0);
+  EXPECT_EQ(plug.ParamMirror(kGUIScale), 1.0);
   EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), 1.0, 1e-12);
 }
 
@@ -408,11 +409,11 @@ TEST(SaveAsDefault, WritesTheFileThatLaterInstancesStartFrom)
   ASSERT_EQ(stat((home.PresetFolder() + "default.qvp").c_str(), &info), 0);
 
   TestBrelvo later;
-  EXPECT_EQ(later.mType, kTypeDIAL);
-  EXPECT_EQ(later.mGUIScale, 1.5);
-  EXPECT_EQ(later.mRMSMeter->mWindowMs, 3000.0);
-  EXPECT_EQ(later.mDialSWindowMs, 10000.0);
-  EXPECT_EQ(later.mDialogMeter->mShortTerm.mLength, 441000);
+  EXPECT_EQ(later.ParamMirror(kType), kTypeDIAL);
+  EXPECT_EQ(later.ParamMirror(kGUIScale), 1.5);
+  EXPECT_EQ(later.RMS().mWindowMs, 3000.0);
+  EXPECT_EQ(later.ParamMirror(kDialSWindow), 10000.0);
+  EXPECT_EQ(later.Dialog().mShortTerm.mLength, 441000);
   EXPECT_STREQ(later.mCurrentPresetName.Get(), "Init");
   EXPECT_STREQ(later.GetPresetName(0), "Init");
 }

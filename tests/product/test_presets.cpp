@@ -2,6 +2,7 @@
 // default preset file.
 
 #include "engine/levels/RMSMeter.h"
+#include "graphics/IGraphics.h"
 #include "graphics/controls/IExtPresetMenu_SVG1_New.h"
 #include "product/BrelvoIdentity.h"
 #include "product/NamedPresetValue.h"
@@ -25,20 +26,14 @@ TEST(Construction, FreshInstanceState)
   ScopedDataHome home;
   TestBrelvo plug;
   EXPECT_EQ(plug.NParams(), 44);
-  EXPECT_EQ(plug.mType, kTypeRMS);
-  EXPECT_EQ(plug.mEBUChannelConfig, 1);
-  EXPECT_EQ(plug.mDialChannelConfig, 1);
-  EXPECT_EQ(plug.mRMSRefLevel, -18.0);
-  EXPECT_EQ(plug.mEBURefLevel, -23.0);
-  EXPECT_EQ(plug.mDialRefLevel, -24.0);
-  EXPECT_EQ(plug.mRMSWindowMs, 600.0);
-  EXPECT_EQ(plug.mDialSWindowMs, 3000.0);
-  EXPECT_EQ(plug.mTruePeak, 1);
-  EXPECT_EQ(plug.mTooltips, 1);
-  EXPECT_EQ(plug.mGUIScale, 1.0);
-  EXPECT_EQ(plug.mSampleRate, 44100.0);
-  EXPECT_EQ(plug.mMeterRefreshSamples, 2205);
-  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 600.0);
+  const std::pair<int, double> expected[] = {{kType, kTypeRMS},     {kEBUChannelConfig, 1}, {kDialChannelConfig, 1},
+                                             {kRMSRefLevel, -18.0}, {kEBURefLevel, -23.0},  {kDialRefLevel, -24.0},
+                                             {kRMSWindow, 600.0},   {kDialSWindow, 3000.0}, {kEnableTruePeak, 1},
+                                             {kToggleTooltips, 1},  {kGUIScale, 1.0}};
+  for (const auto& [index, value] : expected) EXPECT_EQ(plug.ParamMirror(index), value) << kParamSpecs[index].name;
+  EXPECT_EQ(plug.RMS().mSampleRate, 44100.0);
+  EXPECT_EQ(plug.MeterRefreshSamples(), 2205);
+  EXPECT_EQ(plug.RMS().mWindowMs, 600.0);
   EXPECT_STREQ(plug.mCurrentPresetName.Get(), "Init");
   EXPECT_TRUE(plug.mXMLState);
   EXPECT_EQ(plug.GetUniqueID(), 0x51565837);  // "QVX7"
@@ -47,32 +42,12 @@ TEST(Construction, FreshInstanceState)
   EXPECT_EQ(plug.NInChannels(), 6);
 
   // Every mirror equals its parameter.
-  const std::map<int, double> mirrors = {
-      {kGUIScale, plug.mGUIScale},
-      {kGUILayout, plug.mGUILayout},
-      {kType, plug.mType},
-      {kSync, plug.mSync},
-      {kWriteAutomationData, plug.mWriteAutomation},
-      {kRMSChannelConfig, plug.mRMSChannelConfig},
-      {kRMSGain, plug.mRMSGain},
-      {kRMSRefLevel, plug.mRMSRefLevel},
-      {kRMSOffset, plug.mRMSOffset},
-      {kRMSMeterMode, plug.mRMSMeterMode},
-      {kRMSWindow, plug.mRMSWindowMs},
-      {kRMSWeighting, plug.mRMSWeighting},
-      {kEBUChannelConfig, plug.mEBUChannelConfig},
-      {kEBUGain, plug.mEBUGain},
-      {kEBURefLevel, plug.mEBURefLevel},
-      {kEBUOffset, plug.mEBUOffset},
-      {kDialChannelConfig, plug.mDialChannelConfig},
-      {kDialGain, plug.mDialGain},
-      {kDialRefLevel, plug.mDialRefLevel},
-      {kDialOffset, plug.mDialOffset},
-      {kDialSWindow, plug.mDialSWindowMs},
-      {kToggleTooltips, plug.mTooltips},
-      {kEnableTruePeak, plug.mTruePeak},
-  };
-  for (const auto& [index, mirror] : mirrors) EXPECT_EQ(plug.GetParam(index)->Value(), mirror) << index;
+  for (int index :
+       {kGUIScale,         kGUILayout,   kType,        kSync,           kWriteAutomationData, kRMSChannelConfig,
+        kRMSGain,          kRMSRefLevel, kRMSOffset,   kRMSMeterMode,   kRMSWindow,           kRMSWeighting,
+        kEBUChannelConfig, kEBUGain,     kEBURefLevel, kEBUOffset,      kDialChannelConfig,   kDialGain,
+        kDialRefLevel,     kDialOffset,  kDialSWindow, kToggleTooltips, kEnableTruePeak})
+    EXPECT_EQ(plug.GetParam(index)->Value(), plug.ParamMirror(index)) << index;
 
   // "V<version> Build: <Mmm dd yyyy> AAX x64" on one line.
   const std::string version = plug.GetVersionText();
@@ -354,8 +329,8 @@ TEST(FactoryPresets, HoldTheirValuesAndEveryOtherParameterAtConstruction)
       EXPECT_EQ(plug.GetParam(i)->Value(), expected) << kParamSpecs[i].name;
     }
     // The restore brought the mirrors along.
-    EXPECT_EQ(plug.mType, int(rows[row].named.at(kType)));
-    EXPECT_EQ(plug.mRMSWindowMs, rows[row].named.at(kRMSWindow));
+    EXPECT_EQ(plug.ParamMirror(kType), int(rows[row].named.at(kType)));
+    EXPECT_EQ(plug.ParamMirror(kRMSWindow), rows[row].named.at(kRMSWindow));
   }
 }
 
@@ -371,8 +346,8 @@ TEST(FactoryPresets, DefaultPresetFileChangesTheStartUpState)
     ASSERT_TRUE(plug.SaveDefaultPreset(plug.IPlugPathes::mPresetFolder));
   }
   TestBrelvo plug;
-  EXPECT_EQ(plug.mType, kTypeEBU);
-  EXPECT_EQ(plug.mRMSMeter->mWindowMs, 3000.0);
+  EXPECT_EQ(plug.ParamMirror(kType), kTypeEBU);
+  EXPECT_EQ(plug.RMS().mWindowMs, 3000.0);
   EXPECT_STREQ(plug.mCurrentPresetName.Get(), "My Start");
   EXPECT_STREQ(plug.GetPresetName(0), "My Start");
   // A factory preset keeps for the parameters it does not name the values loaded at start-up.
@@ -406,7 +381,7 @@ TEST(PresetFiles, LoadedFromTheBrowserTheHostHearsEveryValue)
 
   browser->mFilePath.Set((home.PresetFolder() + "Loud.qvp").c_str());
   browser->LoadPresetFile();
-  EXPECT_EQ(plug.mType, kTypeEBU);
+  EXPECT_EQ(plug.ParamMirror(kType), kTypeEBU);
   std::map<int, double> host;
   for (const auto& [index, normalized] : plug.TakeInformed()) host[index] = normalized;
   EXPECT_EQ(host.size(), std::size_t(kNumParams));

@@ -82,13 +82,13 @@ TEST(Process, GainAppliesToOutputsAndSwitchingSilencesOnTheNextBlock)
   const int n = 32;
   auto in = Buffers(6, n, 0.25), out = Buffers(6, n, 0.0);
 
-  plug.mRMSGain = -144.0;  // the meters receive zeros as well
+  plug.SetFromHost(kRMSGain, -144.0);  // the meters receive zeros as well
   plug.Render(in, out, n);
   EXPECT_EQ(out[0][0], 0.0);
   EXPECT_EQ(out[1][n - 1], 0.0);
-  EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
+  EXPECT_EQ(plug.RMS().mSamplePeakMax, 0.0);
 
-  plug.mRMSGain = 6.0206;
+  plug.SetFromHost(kRMSGain, 6.0206);
   plug.Render(in, out, n);
   EXPECT_NEAR(out[0][0], 0.5, 1e-5);
   EXPECT_NEAR(out[1][n - 1], 0.5, 1e-5);
@@ -117,33 +117,34 @@ TEST(Process, HandOverFlagsFollowTheSampleRate)
     SCOPED_TRACE(rate.hz);
     plug.SetSampleRate(rate.hz);
     plug.Reset();
-    plug.mMetersDue = plug.mReadoutsDue = plug.mOutputWriteDue = false;
+    plug.HandOverFlag(Brelvo::kMetersDue) = plug.HandOverFlag(Brelvo::kReadoutsDue) =
+        plug.HandOverFlag(Brelvo::kOutputWriteDue) = false;
     auto in = Buffers(6, rate.readouts, 0.0), out = Buffers(6, rate.readouts, 0.0);
 
     plug.Render(in, out, rate.meters - 1);
-    EXPECT_FALSE(plug.mMetersDue);
-    EXPECT_FALSE(plug.mOutputWriteDue);
+    EXPECT_FALSE(plug.HandOverFlag(Brelvo::kMetersDue));
+    EXPECT_FALSE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
     plug.Render(in, out, 1);
-    EXPECT_TRUE(plug.mMetersDue);
-    EXPECT_TRUE(plug.mOutputWriteDue);
-    EXPECT_FALSE(plug.mReadoutsDue);
+    EXPECT_TRUE(plug.HandOverFlag(Brelvo::kMetersDue));
+    EXPECT_TRUE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
+    EXPECT_FALSE(plug.HandOverFlag(Brelvo::kReadoutsDue));
     plug.Render(in, out, rate.readouts - rate.meters);
-    EXPECT_TRUE(plug.mReadoutsDue);
+    EXPECT_TRUE(plug.HandOverFlag(Brelvo::kReadoutsDue));
   }
 
   // With "WriteAutomationData" off the output flag is not raised; switched on, it comes at the
   // end of the interval already running.
   plug.SetFromHost(kWriteAutomationData, 0);
-  plug.mOutputWriteDue = false;
+  plug.HandOverFlag(Brelvo::kOutputWriteDue) = false;
   auto in = Buffers(6, 4800, 0.0), out = Buffers(6, 4800, 0.0);
   plug.Render(in, out, 2400);
-  EXPECT_FALSE(plug.mOutputWriteDue);
+  EXPECT_FALSE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
   plug.Render(in, out, 1000);
   plug.SetFromHost(kWriteAutomationData, 1);
   plug.Render(in, out, 1399);
-  EXPECT_FALSE(plug.mOutputWriteDue);
+  EXPECT_FALSE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
   plug.Render(in, out, 1);
-  EXPECT_TRUE(plug.mOutputWriteDue);
+  EXPECT_TRUE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
 }
 
 TEST(Process, SyncFollowsTheTransport)
@@ -157,28 +158,28 @@ TEST(Process, SyncFollowsTheTransport)
   // A host without transport information measures as if playing, and never resets.
   auto loud = Buffers(6, n, 0.9);
   plug.Render(loud, out, n);
-  EXPECT_TRUE(plug.mPlaying);
-  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.9);
+  EXPECT_TRUE(plug.Playing());
+  EXPECT_DOUBLE_EQ(plug.RMS().mSamplePeakMax, 0.9);
 
   // Stopped: bars follow the input, the maxima and the RMS integration stand still; audio passes.
   plug.mHostTransport = true;
   auto medium = Buffers(6, n, 0.5);
-  const long long countBefore = plug.mRMSMeter->mIntegratedCount;
+  const long long countBefore = plug.RMS().mIntegratedCount;
   plug.Render(medium, out, n);
-  EXPECT_FALSE(plug.mPlaying);
-  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.9);
-  EXPECT_EQ(plug.mRMSMeter->mIntegratedCount, countBefore);
-  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mPeak[0].mMax, 0.9);
-  EXPECT_GT(plug.mRMSMeter->mPeak[0].mEnvelope, 0.0);
+  EXPECT_FALSE(plug.Playing());
+  EXPECT_DOUBLE_EQ(plug.RMS().mSamplePeakMax, 0.9);
+  EXPECT_EQ(plug.RMS().mIntegratedCount, countBefore);
+  EXPECT_DOUBLE_EQ(plug.RMS().mPeak[0].mMax, 0.9);
+  EXPECT_GT(plug.RMS().mPeak[0].mEnvelope, 0.0);
   EXPECT_DOUBLE_EQ(out[0][n - 1], 0.5);
 
   // The stop-to-play edge resets the meters, then measures the first playing sample.
   plug.mTransportRunning = true;
   auto quiet = Buffers(6, n, 0.3);
   plug.Render(quiet, out, 1);
-  EXPECT_TRUE(plug.mPlaying);
-  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.3);
-  EXPECT_EQ(plug.mRMSMeter->mIntegratedCount, 1);
+  EXPECT_TRUE(plug.Playing());
+  EXPECT_DOUBLE_EQ(plug.RMS().mSamplePeakMax, 0.3);
+  EXPECT_EQ(plug.RMS().mIntegratedCount, 1);
 }
 
 TEST(Process, TransportStartClearsTheWeightingFilters)
@@ -207,8 +208,8 @@ TEST(Process, TransportStartClearsTheWeightingFilters)
   used.mTransportRunning = true;
   used.Render(quiet, out, n);
   fresh.Render(quiet, out, n);
-  EXPECT_GT(fresh.mRMSMeter->mIntegratedMeanSquare, 0.0);
-  EXPECT_EQ(used.mRMSMeter->mIntegratedMeanSquare, fresh.mRMSMeter->mIntegratedMeanSquare);
+  EXPECT_GT(fresh.RMS().mIntegratedMeanSquare, 0.0);
+  EXPECT_EQ(used.RMS().mIntegratedMeanSquare, fresh.RMS().mIntegratedMeanSquare);
 }
 
 // A render call's frames advance the refresh counters at once, to the counts and flags of one step
@@ -242,19 +243,22 @@ TEST(Process, ResetRebuildsOnlyOnChangedRateOrBlockSize)
   plug.Render(in, out, 64);
 
   plug.Reset();
-  EXPECT_DOUBLE_EQ(plug.mRMSMeter->mSamplePeakMax, 0.5);
+  EXPECT_DOUBLE_EQ(plug.RMS().mSamplePeakMax, 0.5);
 
   plug.SetBlockSize(2048);
   plug.Reset();
-  EXPECT_EQ(plug.mBlockSize, 2048);
-  EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
+  EXPECT_EQ(plug.RMS().mSamplePeakMax, 0.0);
+  // The new block size is the one the next reset compares with.
+  plug.Render(in, out, 64);
+  plug.Reset();
+  EXPECT_DOUBLE_EQ(plug.RMS().mSamplePeakMax, 0.5);
 
   plug.Render(in, out, 64);
   plug.SetSampleRate(96000.0);
   plug.Reset();
-  EXPECT_EQ(plug.mSampleRate, 96000.0);
-  EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, 0.0);
-  EXPECT_EQ(plug.mMeterRefreshSamples, 4800);
+  EXPECT_EQ(plug.RMS().mSampleRate, 96000.0);
+  EXPECT_EQ(plug.RMS().mSamplePeakMax, 0.0);
+  EXPECT_EQ(plug.MeterRefreshSamples(), 4800);
 }
 
 // A host may run the plug-in at a rate the meters refuse: the audio passes through bit for bit in
@@ -280,15 +284,15 @@ TEST(Process, AtARefusedSampleRateAudioPassesThroughUnmeasured)
       for (int k = 0; k < 2; ++k)
         for (int i = 0; i < n; ++i) ASSERT_EQ(out[k][i], in[k][i]) << "mode " << type << " position " << k;
     }
-    EXPECT_EQ(plug.mRMSMeter->mPeak[0].mMax, 0.0);
-    EXPECT_EQ(plug.mLoudnessMeter->mPeak[0].mMax, 0.0);
-    EXPECT_EQ(plug.mDialogMeter->mPeak[0].mMax, 0.0);
+    EXPECT_EQ(plug.RMS().mPeak[0].mMax, 0.0);
+    EXPECT_EQ(plug.Loudness().mPeak[0].mMax, 0.0);
+    EXPECT_EQ(plug.Dialog().mPeak[0].mMax, 0.0);
   }
   plug.SetSampleRate(48000.0);
   plug.Reset();
   auto out = Buffers(6, n, 0.0);
   plug.Render(in, out, n);
-  EXPECT_GT(plug.mDialogMeter->mPeak[0].mMax, 0.8);
+  EXPECT_GT(plug.Dialog().mPeak[0].mMax, 0.8);
 }
 
 TEST(Process, ActivationResetsOnlyForTheOneHostWithSyncOn)
@@ -310,7 +314,7 @@ TEST(Process, ActivationResetsOnlyForTheOneHostWithSyncOn)
     plug.mHost = c.host;
     plug.SetFromHost(kSync, c.sync);
     plug.OnActivate(c.active);
-    EXPECT_EQ(plug.mRMSMeter->mSamplePeakMax, c.resets ? 0.0 : 0.5) << c.host << c.active << c.sync;
+    EXPECT_EQ(plug.RMS().mSamplePeakMax, c.resets ? 0.0 : 0.5) << c.host << c.active << c.sync;
   }
 }
 
@@ -362,14 +366,14 @@ TEST(Process, NonFiniteSampleIsMeasuredAsSilenceAndPassesThrough)
     for (int which = 0; which < 4; ++which) {
       MatchLevel faultyLevel, zeroedLevel;
       if (c.type == kTypeRMS) {
-        faultyLevel = MatchLevelOf(*faulty.mRMSMeter, kCmdMatchRMSIntegrated + which);
-        zeroedLevel = MatchLevelOf(*zeroed.mRMSMeter, kCmdMatchRMSIntegrated + which);
+        faultyLevel = MatchLevelOf(faulty.RMS(), kCmdMatchRMSIntegrated + which);
+        zeroedLevel = MatchLevelOf(zeroed.RMS(), kCmdMatchRMSIntegrated + which);
       } else if (c.type == kTypeEBU) {
-        faultyLevel = MatchLevelOf(*faulty.mLoudnessMeter, kCmdMatchEBUIntegrated + which);
-        zeroedLevel = MatchLevelOf(*zeroed.mLoudnessMeter, kCmdMatchEBUIntegrated + which);
+        faultyLevel = MatchLevelOf(faulty.Loudness(), kCmdMatchEBUIntegrated + which);
+        zeroedLevel = MatchLevelOf(zeroed.Loudness(), kCmdMatchEBUIntegrated + which);
       } else {
-        faultyLevel = MatchLevelOf(*faulty.mDialogMeter, kCmdMatchDialIntegrated + which);
-        zeroedLevel = MatchLevelOf(*zeroed.mDialogMeter, kCmdMatchDialIntegrated + which);
+        faultyLevel = MatchLevelOf(faulty.Dialog(), kCmdMatchDialIntegrated + which);
+        zeroedLevel = MatchLevelOf(zeroed.Dialog(), kCmdMatchDialIntegrated + which);
       }
       EXPECT_TRUE(faultyLevel.valid) << which;
       EXPECT_EQ(faultyLevel.valid, zeroedLevel.valid) << which;

@@ -4,6 +4,7 @@
 
 #include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
+#include "graphics/IGraphics.h"
 #include "tests/product/BrelvoTestSupport.h"
 #include "tests/support/ThreadSanitizer.h"
 
@@ -72,17 +73,17 @@ TEST(Stress, MeterReplacementWhileReadersRun)
   // The GUI timer: the bars, readouts and output parameters of whatever mode is set, from whatever
   // set is published; and the idle thread's output writes.
   std::atomic<int> badReads{0};
-  plug.mGUIOpened = true;
+  plug.SetGUIOpened(true);
   std::thread timer([&] {
     while (!stop.load()) {
-      if (!ProbeSet(plug.mMeters, MeterExchange::kReaderGUI)) badReads.fetch_add(1);
-      plug.mMetersDue = plug.mReadoutsDue = true;
+      if (!ProbeSet(plug.Meters(), MeterExchange::kReaderGUI)) badReads.fetch_add(1);
+      plug.HandOverFlag(Brelvo::kMetersDue) = plug.HandOverFlag(Brelvo::kReadoutsDue) = true;
       plug.OnGUITimer();
     }
   });
   std::thread idle([&] {
     while (!stop.load()) {
-      plug.mOutputWriteDue = true;
+      plug.HandOverFlag(Brelvo::kOutputWriteDue) = true;
       plug.OnIdleThreadTick();
       plug.TakeInformed();
     }
@@ -91,7 +92,7 @@ TEST(Stress, MeterReplacementWhileReadersRun)
   for (std::thread* thread : {&render, &host, &rate, &timer, &idle}) thread->join();
   EXPECT_EQ(rebuilds.load(), kRebuilds);
   EXPECT_EQ(badReads.load(), 0);
-  EXPECT_LE(plug.mMeters.RetiredCount(), 2);
+  EXPECT_LE(plug.Meters().RetiredCount(), 2);
 }
 
 TEST(Stress, RetiredSetsAreFreedOnceNoReaderHoldsThem)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/IControl.h"
+#include "graphics/IGraphics.h"
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "platform/lice/lice.h"
 #include "tests/product/BrelvoTestSupport.h"

@@ -23,7 +23,7 @@ using EditorPixels = EditorModelFixture;
 TEST_F(EditorPixels, BackgroundsOfEveryMode)
 {
   for (double scale : {1.0, 2.0}) {
-    plug.mGUIScaleX = plug.mGUIScaleY = scale;
+    plug.SetGUIScalePair(scale);
     plug.ScaleSkinImages();
     plug.LayoutGUI(nullptr, kLayoutRescale);
     Gui()->Resize(int(616 * scale), int(352 * scale), 1);
@@ -78,7 +78,7 @@ std::pair<int, int> InkColumns(EditorModelFixture& editor, int ctrl, const char*
 TEST_F(EditorPixels, ReadingsAndMakerWordsShowWhole)
 {
   for (double scale : {0.5, 1.0, 2.0, 3.0}) {
-    plug.mGUIScaleX = plug.mGUIScaleY = scale;
+    plug.SetGUIScalePair(scale);
     plug.ScaleSkinImages();
     plug.LayoutGUI(nullptr, kLayoutRescale);
     Gui()->Resize(int(616 * scale), int(352 * scale), 1);
@@ -87,7 +87,7 @@ TEST_F(EditorPixels, ReadingsAndMakerWordsShowWhole)
       RedrawAll();
       for (int readout = 0; readout < kNumReadouts; ++readout) {
         if (ReadoutMode(readout) != type) continue;
-        const int ctrl = plug.mReadoutCtrls[2 * readout];
+        const int ctrl = plug.ReadoutControl(2 * readout);
         const IRECT box = Control(ctrl)->mRECT;
         for (const char* value : {"-144.0", "-115.2", "100.0"}) {
           SCOPED_TRACE("scale " + std::to_string(scale) + ", readout " + std::to_string(readout) + ", " + value);
@@ -110,7 +110,7 @@ struct KeptRenderings : EditorModelFixture
 {
   void Rescale(double scale, bool resizeWindow)
   {
-    plug.mGUIScaleX = plug.mGUIScaleY = scale;
+    plug.SetGUIScalePair(scale);
     plug.ScaleSkinImages();
     plug.LayoutGUI(nullptr, kLayoutRescale);
     if (resizeWindow) Gui()->Resize(int(616 * scale), int(352 * scale), 1);
@@ -135,15 +135,15 @@ struct KeptRenderings : EditorModelFixture
     char text[16];
     for (int k = 0; k < kNumMeterChannels; ++k) {
       for (int bar : {kLevelBarSlot, kDialogueBarSlot})
-        Gui()->SetControlFromPlug(plug.mMeterCtrls[bar + k], double((n * 3 + k) % 7) / 6.0);
+        Gui()->SetControlFromPlug(plug.MeterControl(bar + k), double((n * 3 + k) % 7) / 6.0);
       for (int lamp : {kLevelLedSlot, kDialogueLedSlot})
-        Gui()->SetControlFromPlug(plug.mMeterCtrls[lamp + k], (n + k) % 2);
+        Gui()->SetControlFromPlug(plug.MeterControl(lamp + k), (n + k) % 2);
       std::snprintf(text, sizeof text, "%.1f", -3.0 - (n + k) % 7);
-      static_cast<ISVGTextControl*>(Control(plug.mMeterCtrls[kPeakTextSlot + k]))->SetText(text);
+      static_cast<ISVGTextControl*>(Control(plug.MeterControl(kPeakTextSlot + k)))->SetText(text);
     }
     for (int readout = 0; readout < kNumReadouts; ++readout) {
       std::snprintf(text, sizeof text, (n + readout) % 7 == 0 ? "---" : "%.1f", -23.0 - (n + readout) % 7);
-      static_cast<ISVGTextControl*>(Control(plug.mReadoutCtrls[2 * readout]))->SetText(text);
+      static_cast<ISVGTextControl*>(Control(plug.ReadoutControl(2 * readout)))->SetText(text);
     }
     RedrawDirty();
   }
@@ -196,7 +196,7 @@ TEST_F(KeptRenderings, DrawAsAFreshFullRedraw)
     }
     ExpectAsFreshFullRedraw("mode changes");
 
-    ISVGShape* box = plug.mSkinImages.Get(kSkinReadoutBox)->mLayers.Get(0)->mShapes.Get(0);
+    ISVGShape* box = plug.SkinImages().Get(kSkinReadoutBox)->mLayers.Get(0)->mShapes.Get(0);
     const IColor colour = box->mColor;
     box->mColor = IColorFromHex("#102030", 255);
     MarkAllDirty();

@@ -15,6 +15,7 @@
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "graphics/controls/ISVGParamControls.h"
 #include "graphics/controls/ISVGValueControls.h"
+#include "product/gui/BrelvoLayout.h"
 #include "product/gui/BrelvoSkin.h"
 #include "tests/productgui/EditorModelFixture.h"
 
@@ -107,7 +108,7 @@ TEST_F(Layout, AttachesAllControlsInTheirClassesAndOrder)
   std::string classes;
   for (int i = 0; i < 244; ++i) classes += ClassLetter(Control(i));
   EXPECT_EQ(classes, ExpectedClasses());
-  EXPECT_EQ(static_cast<IControl*>(plug.mResizeControl), Control(243));
+  EXPECT_EQ(static_cast<IControl*>(plug.ResizeControl()), Control(243));
   EXPECT_TRUE(Gui()->mHandleMouseOver);
 }
 
@@ -115,19 +116,20 @@ TEST_F(Layout, GroupsAndIndexLists)
 {
   const std::vector<int> orange = Sorted(Concat({Every6th(208), Every6th(211)}));
   const std::vector<int> cyan = Sorted(Concat({Every6th(209), Every6th(212)}));
-  EXPECT_EQ(Sorted(List(plug.mModeGroups[0])), Concat({{0, 3, 4}, Range(28, 47), Range(73, 106), orange}));
-  EXPECT_EQ(Sorted(List(plug.mModeGroups[1])), Concat({{1, 5, 6}, Range(48, 58), Range(107, 145), orange}));
-  EXPECT_EQ(Sorted(List(plug.mModeGroups[2])), Concat({{2, 7, 8}, Range(59, 72), Range(146, 183), cyan}));
+  EXPECT_EQ(Sorted(List(plug.ModeGroup(0))), Concat({{0, 3, 4}, Range(28, 47), Range(73, 106), orange}));
+  EXPECT_EQ(Sorted(List(plug.ModeGroup(1))), Concat({{1, 5, 6}, Range(48, 58), Range(107, 145), orange}));
+  EXPECT_EQ(Sorted(List(plug.ModeGroup(2))), Concat({{2, 7, 8}, Range(59, 72), Range(146, 183), cyan}));
 
   const int boxes[20] = {73, 79, 84, 90, 96, 102, 107, 113, 118, 124, 129, 135, 141, 146, 152, 157, 163, 168, 173, 179};
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(plug.mReadoutCtrls[2 * i], boxes[i] + 3) << "value of readout " << i;
-    EXPECT_EQ(plug.mReadoutCtrls[2 * i + 1], boxes[i] + 4) << "unit of readout " << i;
+    EXPECT_EQ(plug.ReadoutControl(2 * i), boxes[i] + 3) << "value of readout " << i;
+    EXPECT_EQ(plug.ReadoutControl(2 * i + 1), boxes[i] + 4) << "unit of readout " << i;
   }
-  EXPECT_EQ(plug.mReadoutCtrls[40], 187);
-  EXPECT_EQ(plug.mReadoutCtrls[41], 188);
+  EXPECT_EQ(plug.ReadoutControl(40), 187);
+  EXPECT_EQ(plug.ReadoutControl(41), 188);
 
-  const std::vector<int> meters(plug.mMeterCtrls, plug.mMeterCtrls + 36);
+  std::vector<int> meters;
+  for (int slot = 0; slot < kNumMeterSlots; ++slot) meters.push_back(plug.MeterControl(slot));
   EXPECT_EQ(meters, Concat({Every6th(208), Every6th(211), Every6th(209), Every6th(212), Every6th(210), Every6th(207)}));
 }
 
@@ -200,8 +202,8 @@ TEST_F(Layout, BindingsTextsAndTooltips)
   EXPECT_EQ(dynamic_cast<ISVGClickControl*>(Control(78))->mAction, kCmdMatchRMSIntegrated);
   EXPECT_EQ(dynamic_cast<ISVGClickControl*>(Control(178))->mAction, kCmdMatchDialTruePeak);
   EXPECT_EQ(dynamic_cast<IInvisibleClickControl_SVG1*>(Control(16))->mAction, kCmdResetScaleCtrlClick);
-  EXPECT_EQ(plug.mResizeControl->mAction, kCmdResizeDrag);
-  EXPECT_EQ(plug.mResizeControl->mDblClickAction, kCmdResetScale);
+  EXPECT_EQ(plug.ResizeControl()->mAction, kCmdResizeDrag);
+  EXPECT_EQ(plug.ResizeControl()->mDblClickAction, kCmdResetScale);
 
   // Help menu: the product's own pages and the two switches.
   auto* help = dynamic_cast<IMyHelpMenuExt_SVG1*>(Control(17));
@@ -223,7 +225,7 @@ TEST_F(Layout, BindingsTextsAndTooltips)
 TEST_F(Layout, ImagesOfReadoutsFollowModeAndRow)
 {
   auto image = [this](int index) { return dynamic_cast<ISVGControl*>(Control(index))->mImage; };
-  auto skin = [this](ESkinImage slot) { return plug.mSkinImages.Get(slot); };
+  auto skin = [this](ESkinImage slot) { return plug.SkinImages().Get(slot); };
   EXPECT_EQ(image(73), skin(kSkinReadoutBox));
   EXPECT_EQ(image(79), skin(kSkinReadoutBoxAlt));
   EXPECT_EQ(image(107), skin(kSkinReadoutBox));  // readout 6
@@ -264,7 +266,7 @@ TEST_F(Layout, RectanglesAtEveryScale)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.scale);
-    plug.mGUIScaleX = plug.mGUIScaleY = row.scale;
+    plug.SetGUIScalePair(row.scale);
     plug.LayoutGUI(nullptr, kLayoutRescale);
     for (int panel = 0; panel < 3; ++panel) EXPECT_EQ(Rect(Control(panel)->mRECT), row.panel);
     EXPECT_EQ(Rect(Control(243)->mRECT), row.handle);
@@ -290,7 +292,7 @@ TEST_F(Layout, RectanglesAtScaleOneAreThoseOfTheTables)
 
 TEST_F(Layout, RescaleOnlyLaysOut)
 {
-  plug.mGUIScaleX = plug.mGUIScaleY = 2.0;
+  plug.SetGUIScalePair(2.0);
   const std::vector<int> visible = Visible();
   plug.LayoutGUI(nullptr, kLayoutRescale);
   EXPECT_EQ(Gui()->GetNControls(), 244);
@@ -304,12 +306,12 @@ TEST_F(Layout, RescaleOnlyLaysOut)
 TEST_F(Layout, ResizeHandleDragScalesTheGUI)
 {
   IMouseMod mouse(true);
-  plug.mResizeControl->OnMouseDown(610, 345, &mouse);
-  plug.mResizeControl->OnMouseDrag(671, 345, 61, 0, &mouse);
-  EXPECT_NEAR(plug.mGUIScale, std::sqrt(1.0 + 61.0 / 616.0), 1e-12);
-  EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), plug.mGUIScale, 0.05);
-  EXPECT_TRUE(plug.mResizePending.load());
+  plug.ResizeControl()->OnMouseDown(610, 345, &mouse);
+  plug.ResizeControl()->OnMouseDrag(671, 345, 61, 0, &mouse);
+  EXPECT_NEAR(plug.ParamMirror(kGUIScale), std::sqrt(1.0 + 61.0 / 616.0), 1e-12);
+  EXPECT_NEAR(plug.GetParam(kGUIScale)->Value(), plug.ParamMirror(kGUIScale), 0.05);
+  EXPECT_TRUE(plug.HandOverFlag(Brelvo::kResizePending).load());
 
-  plug.mResizeControl->OnMouseDblClick(610, 345, &mouse);
-  EXPECT_EQ(plug.mGUIScale, 1.0);
+  plug.ResizeControl()->OnMouseDblClick(610, 345, &mouse);
+  EXPECT_EQ(plug.ParamMirror(kGUIScale), 1.0);
 }

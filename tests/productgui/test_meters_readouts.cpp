@@ -20,26 +20,26 @@ namespace {
 
 struct MetersReadouts : EditorModelFixture
 {
-  MeterSet& Meters() { return *plug.mMeters.Current(); }
+  MeterSet& Meters() { return *plug.Meters().Current(); }
 
   // One GUI tick with both refreshes due, as after a reset.
   void Refresh()
   {
-    plug.mGUIOpened = true;
-    plug.mMetersDue = true;
-    plug.mReadoutsDue = true;
+    plug.SetGUIOpened(true);
+    plug.HandOverFlag(Brelvo::kMetersDue) = true;
+    plug.HandOverFlag(Brelvo::kReadoutsDue) = true;
     plug.OnGUITimer();
   }
 
   std::vector<std::string> Readouts(int first, int count)
   {
     std::vector<std::string> texts;
-    for (int i = first; i < first + count; ++i) texts.push_back(TextOf(plug.mReadoutCtrls[2 * i]));
+    for (int i = first; i < first + count; ++i) texts.push_back(TextOf(plug.ReadoutControl(2 * i)));
     return texts;
   }
-  std::string Readout(int index) { return TextOf(plug.mReadoutCtrls[2 * index]); }
-  std::string PeakNumber(int k) { return TextOf(plug.mMeterCtrls[kPeakTextSlot + k]); }
-  double ValueOf(int slot) { return Control(plug.mMeterCtrls[slot])->mValue; }
+  std::string Readout(int index) { return TextOf(plug.ReadoutControl(2 * index)); }
+  std::string PeakNumber(int k) { return TextOf(plug.MeterControl(kPeakTextSlot + k)); }
+  double ValueOf(int slot) { return Control(plug.MeterControl(slot))->mValue; }
 };
 
 using Texts = std::vector<std::string>;
@@ -113,7 +113,7 @@ TEST_F(MetersReadouts, RMSLevelsAtTheFloorReadTheSameInEveryCalculationMode)
     for (const auto& [peak, texts, outputs] : signals) {
       SCOPED_TRACE(testing::Message() << brelvo_texts::kRMSModes[mode] << ", peak " << peak);
       Meters().mRMS->mSamplePeakMax = peak;
-      plug.mOutputWriteDue = true;
+      plug.HandOverFlag(Brelvo::kOutputWriteDue) = true;
       Refresh();
       EXPECT_EQ(Readouts(0, 6), texts);
       for (int i = 0; i < 6; ++i) EXPECT_NEAR(plug.GetParam(kOutRMSIL + i)->Value(), outputs[size_t(i)], 1e-9) << i;
@@ -126,7 +126,7 @@ TEST_F(MetersReadouts, Aes17AddsItsOffsetAfterRounding)
   Set(kRMSMeterMode, 1);
   Set(kWriteAutomationData, 1);
   Meters().mRMS->mIntegratedMeanSquare = 0.01;  // -20.0 dB
-  plug.mOutputWriteDue = true;
+  plug.HandOverFlag(Brelvo::kOutputWriteDue) = true;
   Refresh();
   EXPECT_EQ(Readout(0), "-17.0");
   EXPECT_NEAR(plug.GetParam(kOutRMSIL)->Value(), -20.0 + 3.0103, 1e-9);
@@ -138,31 +138,34 @@ TEST_F(MetersReadouts, ReadoutOutputAndMatchOfEachReadingAgree)
   // match command acts on that same level.
   MeterSet& meters = Meters();
   RMSMeter& rms = *meters.mRMS;
-  rms.mIntegratedMeanSquare = 0.01;
-  rms.mMeanSquare = std::pow(10.0, -12.26 / 10.0);
-  rms.mMeanSquareMax = 0.1;
-  rms.mSamplePeakMax = AmplitudeOfDb(-3.04);
-  rms.mTruePeak[2].mMax = AmplitudeOfDb(-2.96);
-  for (LoudnessFrontEnd* meter :
-       {static_cast<LoudnessFrontEnd*>(meters.mLoudness), static_cast<LoudnessFrontEnd*>(meters.mDialog)}) {
-    meter->mShortTerm.mMeanSquare = PowerOfLoudness(-20.04);
-    meter->mShortTerm.mMax = PowerOfLoudness(-18.96);
-    meter->mMomentary.mMeanSquare = PowerOfLoudness(-30.04);
-    meter->mMomentary.mMax = PowerOfLoudness(-25.06);
-    meter->mShortTerm.mHasValue = meter->mMomentary.mHasValue = 1;
-    meter->mTruePeak[1].mMax = AmplitudeOfDb(-1.04);
-    meter->mRange.mWritePos = 1;
-    meter->mRange.mRange = 7.3;
-  }
-  meters.mLoudness->mIntegrated.mWritePos = 1;
-  meters.mLoudness->mIntegrated.mLoudness = -22.96;
   DialogLoudnessMeter& dial = *meters.mDialog;
-  dial.mGate.mWritePos = 1;
-  dial.mGate.mSpeechMeanSquare = PowerOfLoudness(-24.0);
-  dial.mGate.mBlockCount = 3;
-  dial.mGate.mSpeechBlockCount = 2;
-  dial.mDialogRange.mWritePos = 1;
-  dial.mDialogRange.mRange = 5.2;
+  // After the mode switch, which empties the meters.
+  auto holdEveryReading = [&] {
+    rms.mIntegratedMeanSquare = 0.01;
+    rms.mMeanSquare = std::pow(10.0, -12.26 / 10.0);
+    rms.mMeanSquareMax = 0.1;
+    rms.mSamplePeakMax = AmplitudeOfDb(-3.04);
+    rms.mTruePeak[2].mMax = AmplitudeOfDb(-2.96);
+    for (LoudnessFrontEnd* meter :
+         {static_cast<LoudnessFrontEnd*>(meters.mLoudness), static_cast<LoudnessFrontEnd*>(meters.mDialog)}) {
+      meter->mShortTerm.mMeanSquare = PowerOfLoudness(-20.04);
+      meter->mShortTerm.mMax = PowerOfLoudness(-18.96);
+      meter->mMomentary.mMeanSquare = PowerOfLoudness(-30.04);
+      meter->mMomentary.mMax = PowerOfLoudness(-25.06);
+      meter->mShortTerm.mHasValue = meter->mMomentary.mHasValue = 1;
+      meter->mTruePeak[1].mMax = AmplitudeOfDb(-1.04);
+      meter->mRange.mWritePos = 1;
+      meter->mRange.mRange = 7.3;
+    }
+    meters.mLoudness->mIntegrated.mWritePos = 1;
+    meters.mLoudness->mIntegrated.mLoudness = -22.96;
+    dial.mGate.mWritePos = 1;
+    dial.mGate.mSpeechMeanSquare = PowerOfLoudness(-24.0);
+    dial.mGate.mBlockCount = 3;
+    dial.mGate.mSpeechBlockCount = 2;
+    dial.mDialogRange.mWritePos = 1;
+    dial.mDialogRange.mRange = 5.2;
+  };
 
   // The output parameter and the match command (0 for none) of each readout, by their captions.
   const int outputs[kNumReadouts] = {kOutRMSIL,     kOutRMSML,    kOutRMSMLMax,       kOutRMSPeakMax, kOutRMSTPMax,
@@ -191,8 +194,9 @@ TEST_F(MetersReadouts, ReadoutOutputAndMatchOfEachReadingAgree)
                                       0};
   Set(kWriteAutomationData, 1);
   for (int type : {kTypeRMS, kTypeEBU, kTypeDIAL}) {
-    plug.mType = type;
-    plug.mOutputWriteDue = true;
+    Set(kType, type);
+    holdEveryReading();
+    plug.HandOverFlag(Brelvo::kOutputWriteDue) = true;
     Refresh();
     for (int readout = 0; readout < kNumReadouts; ++readout) {
       if (ReadoutMode(readout) != type) continue;
@@ -265,7 +269,7 @@ TEST_F(MetersReadouts, LoudnessReadoutsWithOffsetsFloorsAndRanges)
 TEST_F(MetersReadouts, UnchangedTextsAreNotRedrawnAndNothingMovesBeforeTheFirstOpen)
 {
   Meters().mRMS->mIntegratedMeanSquare = 0.01;
-  plug.mReadoutsDue = true;
+  plug.HandOverFlag(Brelvo::kReadoutsDue) = true;
   plug.OnGUITimer();  // the editor was never opened
   EXPECT_EQ(Readout(0), "-144.0");
 
@@ -273,17 +277,17 @@ TEST_F(MetersReadouts, UnchangedTextsAreNotRedrawnAndNothingMovesBeforeTheFirstO
   EXPECT_EQ(Readout(0), "-20.0");
   CleanAll();
   Refresh();
-  for (int i = 0; i < kNumReadouts; ++i) EXPECT_FALSE(Control(plug.mReadoutCtrls[2 * i])->mDirty) << i;
-  for (int k = 0; k < kNumMeterChannels; ++k) EXPECT_FALSE(Control(plug.mMeterCtrls[kPeakTextSlot + k])->mDirty);
+  for (int i = 0; i < kNumReadouts; ++i) EXPECT_FALSE(Control(plug.ReadoutControl(2 * i))->mDirty) << i;
+  for (int k = 0; k < kNumMeterChannels; ++k) EXPECT_FALSE(Control(plug.MeterControl(kPeakTextSlot + k))->mDirty);
 }
 
 TEST_F(MetersReadouts, ReadersNeverSeeAMeterSetWhileItIsReplaced)
 {
-  plug.mGUIOpened = true;
+  plug.SetGUIOpened(true);
   std::atomic<bool> stop{false};
   std::thread gui([&] {
     while (!stop.load()) {
-      plug.mMetersDue = plug.mReadoutsDue = true;
+      plug.HandOverFlag(Brelvo::kMetersDue) = plug.HandOverFlag(Brelvo::kReadoutsDue) = true;
       plug.OnGUITimer();
     }
   });
@@ -294,19 +298,19 @@ TEST_F(MetersReadouts, ReadersNeverSeeAMeterSetWhileItIsReplaced)
   }
   stop = true;
   gui.join();
-  EXPECT_LE(plug.mMeters.RetiredCount(), 3);
+  EXPECT_LE(plug.Meters().RetiredCount(), 3);
 }
 
 TEST_F(MetersReadouts, FirstOpenAtTheStoredScaleAndLaterScalesAtTheFirstTick)
 {
   plug.OnGUIClose();  // a close without an open changes nothing
-  EXPECT_FALSE(plug.mGUIOpened);
+  EXPECT_FALSE(plug.GUIOpened());
   Set(kGUIScale, 1.5);
   plug.OnGUIOpen();
   EXPECT_EQ(Gui()->Width(), 924);
   EXPECT_EQ(Gui()->Height(), 528);
   EXPECT_EQ(Control(0)->mRECT, IRECT(0, 0, 924, 528));
-  EXPECT_EQ(plug.mResizeControl->mRECT, IRECT(908, 512, 924, 528));
+  EXPECT_EQ(plug.ResizeControl()->mRECT, IRECT(908, 512, 924, 528));
 
   plug.OnGUIClose();
   Set(kGUIScale, 1.25);
@@ -315,11 +319,11 @@ TEST_F(MetersReadouts, FirstOpenAtTheStoredScaleAndLaterScalesAtTheFirstTick)
   plug.OnGUITimer();
   EXPECT_EQ(Gui()->Width(), 770);
   EXPECT_EQ(Gui()->Height(), 440);
-  EXPECT_EQ(plug.mResizeControl->mRECT, IRECT(754, 424, 770, 440));
+  EXPECT_EQ(plug.ResizeControl()->mRECT, IRECT(754, 424, 770, 440));
   // Text sizes follow the scale (base 12 at 1.25 is 15); the grip's image is not rescaled.
   bool sawTwelve = false;
-  for (int slot = 0; slot < plug.mSkinImages.GetSize(); ++slot) {
-    ISVGImage* image = plug.mSkinImages.Get(slot);
+  for (int slot = 0; slot < plug.SkinImages().GetSize(); ++slot) {
+    ISVGImage* image = plug.SkinImages().Get(slot);
     for (int l = 0; l < image->mLayers.GetSize(); ++l)
       for (int s = 0; s < image->mLayers.Get(l)->mShapes.GetSize(); ++s) {
         const ISVGShape* shape = image->mLayers.Get(l)->mShapes.Get(s);
@@ -337,7 +341,7 @@ TEST_F(MetersReadouts, FirstOpenAtTheStoredScaleAndLaterScalesAtTheFirstTick)
 
 TEST_F(MetersReadouts, RescaleWithoutKeptControlsChangesNothing)
 {
-  plug.mGUIScaleX = plug.mGUIScaleY = 2.0;
+  plug.SetGUIScalePair(2.0);
   const IRECT before = Control(0)->mRECT;
   plug.OnGUIRescale(0);
   EXPECT_EQ(Control(0)->mRECT, before);
@@ -349,15 +353,17 @@ TEST_F(MetersReadouts, GripDragResizesTheOpenEditorAtTheNextTick)
 {
   plug.OnGUIOpen();
   IMouseMod mouse(true);
-  plug.mResizeControl->OnMouseDown(610, 345, &mouse);
-  plug.mResizeControl->OnMouseDrag(926, 345, 316, 0, &mouse);  // sqrt(1 + 316 / 616) = 1.23
-  plug.mResizeControl->OnMouseUp(926, 345, &mouse);
+  plug.ResizeControl()->OnMouseDown(610, 345, &mouse);
+  plug.ResizeControl()->OnMouseDrag(926, 345, 316, 0, &mouse);  // sqrt(1 + 316 / 616) = 1.23
+  plug.ResizeControl()->OnMouseUp(926, 345, &mouse);
   plug.OnGUITimer();
-  const double scale = plug.mGUIScaleX;
+  double scale = 0.0, scaleY = 0.0;
+  plug.GUIScalePair(&scale, &scaleY);
+  EXPECT_EQ(scaleY, scale);
   EXPECT_NEAR(scale, std::sqrt(1.0 + 316.0 / 616.0), 1e-12);
   EXPECT_EQ(Gui()->Width(), int(616 * scale));
   EXPECT_EQ(Gui()->Height(), int(352 * scale));
   EXPECT_EQ(Control(0)->mRECT, IRECT(0, 0, int(616 * scale), int(352 * scale)));
-  EXPECT_EQ(plug.mResizeControl->mRECT,
+  EXPECT_EQ(plug.ResizeControl()->mRECT,
             IRECT(int(616 * scale) - 16, int(352 * scale) - 16, int(616 * scale), int(352 * scale)));
 }

@@ -32,8 +32,8 @@ TEST_F(ModeDisplay, ShowsOneModeGroupAndTheCommonControls)
     Set(kType, type);
     EXPECT_EQ((int)Visible().size(), visibleCounts[type]);
     for (int i = 0; i < 244; ++i) {
-      bool grouped = false, inShown = InGroup(plug.mModeGroups[type], i);
-      for (int mode = 0; mode < 3; ++mode) grouped = grouped || InGroup(plug.mModeGroups[mode], i);
+      bool grouped = false, inShown = InGroup(plug.ModeGroup(type), i);
+      for (int mode = 0; mode < 3; ++mode) grouped = grouped || InGroup(plug.ModeGroup(mode), i);
       EXPECT_EQ(Control(i)->mHidden, grouped && !inShown) << i;
     }
   }
@@ -145,7 +145,7 @@ TEST_F(ModeDisplay, AnotherThreadLeavesItToTheGUITick)
   EXPECT_FALSE(Gui()->mShowTooltips);
 
   Gui()->OnGUITimerTick();
-  EXPECT_FALSE(plug.mModeDisplayDue.load());
+  EXPECT_FALSE(plug.HandOverFlag(Brelvo::kModeDisplayDue).load());
   EXPECT_FALSE(Control(2)->mHidden);
   EXPECT_TRUE(Control(0)->mHidden);
   EXPECT_EQ((int)Visible().size(), 122);

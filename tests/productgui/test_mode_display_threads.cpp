@@ -43,7 +43,7 @@ TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
   tick();
 
   // The last settings are shown: "DIAL" (299 % 3), the offsets and true peak as set last.
-  EXPECT_FALSE(plug.mModeDisplayDue.load());
+  EXPECT_FALSE(plug.HandOverFlag(Brelvo::kModeDisplayDue).load());
   EXPECT_EQ((int)Visible().size(), 122);
   EXPECT_EQ(TextOf(77), "dB");          // RMS offset 299 % 2 == 1
   EXPECT_EQ(TextOf(111), "LU");         // EBU offset (299 / 2) % 2 == 1

@@ -186,12 +186,12 @@ protected:
     delete sPlug;
     delete sHome;
   }
-  static ISVGImage* Image(int slot) { return sPlug->mSkinImages.Get(slot); }
+  static ISVGImage* Image(int slot) { return sPlug->SkinImages().Get(slot); }
 
   template <class Visit>
   static void ForEachShape(Visit visit)
   {
-    for (int slot = 0; slot < sPlug->mSkinImages.GetSize(); ++slot) {
+    for (int slot = 0; slot < sPlug->SkinImages().GetSize(); ++slot) {
       ISVGImage* image = Image(slot);
       for (int l = 0; l < image->mLayers.GetSize(); ++l)
         for (int s = 0; s < image->mLayers.Get(l)->mShapes.GetSize(); ++s)
@@ -207,7 +207,7 @@ TestBrelvo* SkinImages::sPlug = nullptr;
 
 TEST_F(SkinImages, EverySlotAsTheTableGivesIt)
 {
-  ASSERT_EQ(sPlug->mSkinImages.GetSize(), kNumSkinImages);
+  ASSERT_EQ(sPlug->SkinImages().GetSize(), kNumSkinImages);
   int described = 0;
   for (const SlotRow& row : kSkin) {
     const ISVGImage* image = Image(row.slot);
@@ -313,15 +313,15 @@ TEST(SkinScale, ShapesTakeTheScaleAndTextSizesFollowTheVerticalScale)
     int dialCaption;  // bitmap text, base 17
   } rows[] = {{1.25, 15, 21}, {0.5, 6, 8}, {3.0, 36, 51}, {1.0, 12, 17}};
   for (const auto& row : rows) {
-    plug.mGUIScaleX = plug.mGUIScaleY = row.scale;
+    plug.SetGUIScalePair(row.scale);
     plug.ScaleSkinImages();
-    const ISVGShape* caption = plug.mSkinImages.Get(kSkinCaption)->mLayers.Get(0)->mShapes.Get(0);
+    const ISVGShape* caption = plug.SkinImages().Get(kSkinCaption)->mLayers.Get(0)->mShapes.Get(0);
     EXPECT_EQ(caption->mScaleX, row.scale);
     EXPECT_EQ(caption->mScaleY, row.scale);
     EXPECT_EQ(caption->mFontSize, 12);
     EXPECT_EQ(caption->mIText.mSize, row.caption);
-    EXPECT_EQ(plug.mSkinImages.Get(kSkinDialCaption)->mLayers.Get(0)->mShapes.Get(0)->mIText.mSize, row.dialCaption);
-    const ISVGShape* grip = plug.mSkinImages.Get(kSkinResizeGrip)->mLayers.Get(0)->mShapes.Get(0);
+    EXPECT_EQ(plug.SkinImages().Get(kSkinDialCaption)->mLayers.Get(0)->mShapes.Get(0)->mIText.mSize, row.dialCaption);
+    const ISVGShape* grip = plug.SkinImages().Get(kSkinResizeGrip)->mLayers.Get(0)->mShapes.Get(0);
     EXPECT_EQ(grip->mScaleX, 1.0);
     EXPECT_EQ(grip->mScaleY, 1.0);
   }
@@ -336,10 +336,10 @@ TEST(SkinScale, ADefaultPresetScaleReachesTheSkinAtConstruction)
     ASSERT_TRUE(plug.SaveDefaultPreset(plug.IPlugPathes::mPresetFolder));
   }
   TestBrelvo plug;
-  const ISVGShape* value = plug.mSkinImages.Get(kSkinReadoutValue)->mLayers.Get(1)->mShapes.Get(0);
+  const ISVGShape* value = plug.SkinImages().Get(kSkinReadoutValue)->mLayers.Get(1)->mShapes.Get(0);
   EXPECT_EQ(value->mScaleX, 1.5);
   EXPECT_EQ(value->mIText.mSize, 51);
-  EXPECT_EQ(plug.mSkinImages.Get(kSkinResizeGrip)->mLayers.Get(0)->mShapes.Get(0)->mScaleX, 1.0);
+  EXPECT_EQ(plug.SkinImages().Get(kSkinResizeGrip)->mLayers.Get(0)->mShapes.Get(0)->mScaleX, 1.0);
 }
 
 namespace {
@@ -448,6 +448,6 @@ TEST(SkinHelpers, ASlotOutsideTheListIsLeftAlone)
     plug.MakeOrangeLedImage(slot);
     plug.MakeCyanLedImage(slot);
   }
-  EXPECT_EQ(plug.mSkinImages.GetSize(), kNumSkinImages);
-  EXPECT_EQ(plug.mSkinImages.Get(kSkinOrangeBar)->mLayers.GetSize(), 2);
+  EXPECT_EQ(plug.SkinImages().GetSize(), kNumSkinImages);
+  EXPECT_EQ(plug.SkinImages().Get(kSkinOrangeBar)->mLayers.GetSize(), 2);
 }
