@@ -79,6 +79,56 @@ TEST_F(BrelvoHostTest, ClearErrorsWithNonZeroExit)
   EXPECT_NE(help.out.find("render IN.wav OUT.wav"), std::string::npos);
 }
 
+// Which command takes which option. Each command line names files its command refuses, so that
+// an option taken shows as the files' message and nothing runs.
+TEST(BrelvoHostOptions, EachCommandTakesItsOwnOptions)
+{
+  const struct
+  {
+    std::vector<std::string> option;
+    const char* takenBy;
+  } options[] = {
+      {{"--module", TEST_MODULE_PATH}, "describe render measure gui"},
+      {{"--block", "64"}, "render measure gui"},
+      {{"--set", "Gain=1"}, "render measure gui"},
+      {{"--bypass"}, "render gui"},
+      {{"--transport", "stop"}, "render measure gui"},
+      {{"--tempo", "100"}, "render measure gui"},
+      {{"--state-in", "in.state"}, "render measure gui"},
+      {{"--state-out", "out.state"}, "render"},
+      {{"--offline"}, "render"},
+      {{"--scale", "1.5"}, "gui"},
+      {{"--seconds", "2"}, "gui"},
+      {{"--json"}, "measure"},
+      {{"--snapshot", "out.png"}, "measure"},
+  };
+  const struct
+  {
+    std::vector<std::string> args;
+    const char* filesMessage;
+  } commands[] = {
+      {{"describe", "a.wav"}, "describe takes no file"},
+      {{"render"}, "render needs an input and an output file"},
+      {{"measure", "a.wav", "b.wav"}, "measure takes at most one audio file"},
+      {{"gui", "a.wav", "b.wav"}, "gui takes at most one audio file"},
+  };
+  for (const auto& option : options) {
+    for (const auto& command : commands) {
+      std::vector<std::string> args = command.args;
+      args.insert(args.end(), option.option.begin(), option.option.end());
+      const std::string name = args[0];
+      SCOPED_TRACE(name + " " + option.option[0]);
+      const bool taken = (" " + std::string(option.takenBy) + " ").find(" " + name + " ") != std::string::npos;
+      const HostRun run = RunHost(args);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      const std::string message =
+          taken ? std::string(command.filesMessage) : option.option[0] + " does not apply to " + name;
+      EXPECT_EQ(run.err.rfind("brelvo-host: " + message, 0), 0u) << run.err;
+    }
+  }
+}
+
 // A file at a rate the plug-in does not support is refused with the range it supports, before
 // anything is rendered or written.
 TEST_F(BrelvoHostTest, RefusesFilesAtUnsupportedSampleRates)

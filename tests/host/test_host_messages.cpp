@@ -1,5 +1,6 @@
-// What the harness program says: command-line mistakes with their own messages and exit status 2,
-// refused state files named with the reason, files shorter than their header, the bypass switch.
+// What the harness program says: its help text, command-line mistakes with their own messages and
+// exit status 2, refused state files named with the reason, files shorter than their header, the
+// bypass switch.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,24 @@ TEST_F(HostMessagesTest, CommandLineMistakesHaveTheirOwnMessages)
     EXPECT_LT(run.err.size(), 300u) << run.err;  // long values are cut
     EXPECT_EQ(access(output.c_str(), F_OK), -1);
   }
+}
+
+// The help text, whole: as --help prints it (with or without a command), and after the message
+// for a command line without a command.
+TEST(HostHelp, IsPrintedWhole)
+{
+  const std::string expected = ReadTextFile(BRELVO_HOST_HELP_TEXT);
+  ASSERT_NE(expected.find("Exit status:"), std::string::npos);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"render", "--help", "--json"}}) {
+    const ProgramRun help = RunHost(args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, expected);
+    EXPECT_EQ(help.err, "");
+  }
+  const ProgramRun none = RunHost({});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "brelvo-host: no command given\n" + expected);
 }
 
 TEST_F(HostMessagesTest, AListParameterTakesAChoiceAsShownOrItsNumber)
