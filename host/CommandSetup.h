@@ -1,0 +1,41 @@
+// What the commands of brelvo-host share: their exit status, the module, an instance of its effect
+// set up as the command line says, and the editor opened in a window as a host opens it.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "host/CommandOptions.h"
+#include "host/HostEditorWindow.h"
+#include "host/HostInstance.h"
+#include "host/HostModule.h"
+
+enum ExitStatus {
+  kExitOK = 0,
+  kExitFailure = 1,
+  kExitUsage = 2,  // a wrong command line
+};
+
+// Loads the module at path; false with a message.
+bool LoadModule(HostModule* module, const std::string& path, std::ostream& err);
+
+// Audio is played only at the rates the plug-in measures at; true (with a message) for any other.
+bool RefuseSampleRate(const std::string& path, int sampleRate, std::ostream& err);
+
+// An instance of the module's effect for the audio a command plays (named as messages show it),
+// with the command line's settings applied: transport, state, parameters, bypass, GUI scale. Null,
+// with a message and the exit status in *status, on failure: a wrong --set is a command-line error.
+std::unique_ptr<HostInstance> MakeInstance(const CommandOptions& options, const HostModule& module,
+                                           const std::string& sourceName, int channels, double sampleRate, int* status,
+                                           std::ostream& err);
+
+// What the effect's answer to a state chunk call means.
+std::string StateResultText(AAX_Result result);
+
+// True when the instance's GUI object reports a view to show; false with the reason.
+bool EditorHasView(const HostInstance& instance, std::string* reason);
+
+// Opens the editor in a new window as a host does, to close after closeAfter seconds when above 0;
+// null with the reason when it cannot.
+std::unique_ptr<HostEditorWindow> OpenEditor(HostInstance* instance, std::string* reason, double closeAfter = 0.0);

@@ -1,0 +1,80 @@
+#include "host/GuiCommand.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "host/CommandSetup.h"
+#include "host/HostPlayer.h"
+#include "host/HostText.h"
+#include "host/PlaySource.h"
+
+namespace {
+
+void PrintPlaying(const CommandOptions& options, const PlaySource& source, const HostInstance& instance,
+                  std::ostream& out)
+{
+  const AAX_Point view = instance.ViewSize();
+  std::ostringstream closing;
+  if (options.seconds > 0.0) closing << " (it closes by itself after " << options.seconds << " s)";
+  out << "The editor is open in a window of " << view.horz << " x " << view.vert << ".\nPlaying "
+      << source.Description() << "\n  through the effect in real time, looping; close the window to stop"
+      << closing.str() << ".\n"
+      << std::flush;
+}
+
+int ReportPlayed(const PlaySource& source, const HostPlayer& player, HostInstance* instance, std::ostream& out,
+                 std::ostream& err)
+{
+  out << "Played " << std::fixed << std::setprecision(1) << double(player.FramesRendered()) / source.SampleRate()
+      << " s of audio; the plug-in sent " << instance->Automation().Count() << " automation writes.\n";
+  out.unsetf(std::ios::fixed);
+  if (player.Failure().empty()) return kExitOK;
+  err << "brelvo-host: playing stopped: cannot read " << PrintableText(source.mPath) << ": "
+      << PrintableText(player.Failure()) << "\n";
+  return kExitFailure;
+}
+
+int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
+{
+  PlaySource source;
+  if (!LoadPlaySource(options, &source, err)) return kExitFailure;
+  std::string error;
+  if (!HostEditorWindow::OpenDisplay(&error)) {
+    err << "brelvo-host: gui shows the editor in a window and needs a display: " << PrintableText(error) << "\n";
+    return kExitFailure;
+  }
+  HostModule module;
+  if (!LoadModule(&module, options.module, err)) return kExitFailure;
+  int status = kExitOK;
+  std::unique_ptr<HostInstance> instance =
+      MakeInstance(options, module, source.Name(), source.Channels(), source.SampleRate(), &status, err);
+  if (!instance) return status;
+  std::unique_ptr<HostEditorWindow> window = OpenEditor(instance.get(), &error, options.seconds);
+  if (!window) {
+    err << "brelvo-host: cannot open the editor: " << PrintableText(error) << "\n";
+    return kExitFailure;
+  }
+
+  HostPlayer player(instance.get(), source.File(), options.block);
+  player.Start(true, true);
+  PrintPlaying(options, source, *instance, out);
+  window->Run();
+  // As a host ends: the editor first, then the audio, then the instance and the module.
+  instance->SetViewContainer(nullptr);
+  player.Stop();
+  window.reset();
+  return ReportPlayed(source, player, instance.get(), out, err);
+}
+
+}  // namespace
+
+const CommandSpec kGui = {
+    "gui",
+    "gui [IN.wav]",
+    "open the editor in a window and play the file, or the built-in\n"
+    "programme, through the effect in real time, looping, until the window\n"
+    "is closed",
+    kGuiCommand,
+    CheckAtMostOneFile,
+    RunGui,
+};

@@ -1,0 +1,33 @@
+// JSON written as it goes, for the harness's machine-readable output: objects of members, with
+// ", " between members and ": " after a key, all on one line.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class JSONWriter
+{
+public:
+  explicit JSONWriter(std::ostream& out) : mOut(out) {}
+
+  // An object: the outermost one, or a member's value.
+  void BeginObject();
+  void BeginObject(const std::string& key);
+  void EndObject();
+  void StringMember(const std::string& key, const std::string& value);
+  // The number a display text starts with ("-23.41 LUFS"); null when it starts with none.
+  void NumberMember(const std::string& key, const std::string& displayText);
+
+  // The text as a JSON string: quotes and backslashes escaped, control characters (C0, DEL and the
+  // C1 controls of UTF-8) as \u escapes.
+  static std::string String(const std::string& text);
+  // The number at the start of a display text, as JSON; "null" when there is none.
+  static std::string NumberFromDisplayText(const std::string& text);
+
+private:
+  void Key(const std::string& key);
+
+  std::ostream& mOut;
+  std::vector<bool> mFirstMember;  // one per open object: whether no member is written yet
+};

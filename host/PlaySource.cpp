@@ -1,0 +1,63 @@
+#include "host/PlaySource.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "host/CommandFiles.h"
+#include "host/CommandSetup.h"
+#include "host/HostText.h"
+#include "host/MeasureProgramme.h"
+
+int PlaySource::Channels() const
+{
+  return mFromFile ? mFile.Channels() : MeasureProgramme::kChannels;
+}
+
+double PlaySource::SampleRate() const
+{
+  return mFromFile ? mFile.SampleRate() : MeasureProgramme::kSampleRate;
+}
+
+std::string PlaySource::Name() const
+{
+  return mFromFile ? PrintableText(mPath) : std::string("the built-in programme");
+}
+
+std::string PlaySource::Description() const
+{
+  if (!mFromFile) return std::string("the built-in programme: ") + MeasureProgramme::Description();
+  std::ostringstream text;
+  text << PrintableText(mPath) << " (" << std::fixed << std::setprecision(2)
+       << double(mFile.Frames()) / mFile.SampleRate() << " s, " << mFile.Channels() << " channels at "
+       << mFile.SampleRate() << " Hz)";
+  return text.str();
+}
+
+bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostream& err)
+{
+  if (options.positional.empty()) return true;
+  source->mFromFile = true;
+  source->mPath = options.positional[0];
+  if (RefuseFolderInput(source->mPath, err)) return false;
+  std::string error;
+  if (!source->mFile.Open(source->mPath, &error)) {
+    err << "brelvo-host: cannot open " << PrintableText(source->mPath) << ": " << PrintableText(error) << "\n";
+    return false;
+  }
+  if (source->mFile.Frames() <= 0) {
+    err << "brelvo-host: " << PrintableText(source->mPath) << " holds no audio\n";
+    return false;
+  }
+  if (RefuseSampleRate(source->mPath, source->mFile.SampleRate(), err)) return false;
+  if (!source->mFile.ShortData().empty())
+    err << "brelvo-host: warning: " << PrintableText(source->mPath) << " ends early: " << source->mFile.ShortData()
+        << "; playing the " << source->mFile.Frames() << " frames that are there\n";
+  return true;
+}
+
+bool CheckAtMostOneFile(const CommandOptions& options, std::string* error)
+{
+  if (options.positional.size() <= 1) return true;
+  *error = options.command + " takes at most one audio file; " + Quoted(options.positional[1]) + " is one too many";
+  return false;
+}

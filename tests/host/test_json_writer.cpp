@@ -1,0 +1,52 @@
+// The harness's JSON: members separated and nested as measure prints them, strings escaped so that
+// any name or text stays one valid JSON string, numbers taken from display texts.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/JSONWriter.h"
+
+namespace {
+
+TEST(JSONWriter, NestedObjectsOnOneLine)
+{
+  std::ostringstream out;
+  JSONWriter json(out);
+  json.BeginObject();
+  json.BeginObject("empty");
+  json.EndObject();
+  json.BeginObject("values");
+  json.StringMember("text", "-23.4 LUFS");
+  json.NumberMember("number", "-23.41 LUFS");
+  json.NumberMember("none", "---");
+  json.EndObject();
+  json.EndObject();
+  EXPECT_EQ(out.str(), R"({"empty": {}, "values": {"text": "-23.4 LUFS", "number": -23.41, "none": null}})");
+}
+
+TEST(JSONWriter, StringsAndNumbers)
+{
+  const struct
+  {
+    const char* text;
+    const char* string;
+  } strings[] = {
+      {"plain", R"("plain")"},
+      {"a \"b\" \\c", R"("a \"b\" \\c")"},
+      {"tab\tline\nbell\x07 del\x7f", R"("tab\u0009line\u000abell\u0007 del\u007f")"},
+      {"c1 \xc2\x9b and \xc2\xa0 (not a control)", "\"c1 \\u009b and \xc2\xa0 (not a control)\""},
+      {"\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\""},
+      {"cut \xc2", "\"cut \xc2\""},
+  };
+  for (const auto& c : strings) EXPECT_EQ(JSONWriter::String(c.text), c.string) << c.text;
+
+  const struct
+  {
+    const char* text;
+    const char* number;
+  } numbers[] = {{"-23.41 LUFS", "-23.41"}, {"0.00 LU", "0.00"}, {"6.10\tdB", "6.10"}, {"12", "12"},
+                 {"--- LU", "null"},        {"", "null"},        {"inf dB", "null"}};
+  for (const auto& c : numbers) EXPECT_EQ(JSONWriter::NumberFromDisplayText(c.text), c.number) << c.text;
+}
+
+}  // namespace
