@@ -163,7 +163,17 @@ private:
   // parameter's value, and the current mode displayed.
   void BuildGUIModel();
 
+  // A parameter's new value or a command, under the plug-in's mutex: the member mirror takes the
+  // value and what depends on it follows (meters, display, window size).
   void HandleParamChange(int index);
+  void ReactToParam(int index);
+  void ChangeGUIScale(double scale);
+  void ChangeRouting(int index, int whole);
+  void ChangeGain(int index, double gain);
+  void ChangeOffset(int index, int whole);
+  void ChangeMeterSetting(int index, double value, int whole);
+  void ChangeTooltips(int whole);
+  void RunCommand(int command);
   void MatchGainToReference(int command);
   void SaveAsDefault();
   void SetGUIScale(double scale);

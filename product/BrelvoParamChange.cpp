@@ -40,119 +40,131 @@ void Brelvo::Reconfigure()
   mReadoutsDue.store(true, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Stores a mirror's new value; true when it changed.
+template <class T>
+bool StoreChanged(T& mirror, T value)
+{
+  if (mirror == value) return false;
+  mirror = value;
+  return true;
+}
+
+}  // namespace
+
 void Brelvo::HandleParamChange(int index)
 {
   if (index >= 0 && index < kNumParams) {
-    const IParam* param = GetParam(index);
-    const double value = param->Value();
-    const int whole = param->Int();
-
-    // Stores a whole-number mirror; true when it changed.
-    auto storeInt = [whole](int& mirror) {
-      if (mirror == whole) return false;
-      mirror = whole;
-      return true;
-    };
-    auto storeDouble = [value](double& mirror) {
-      if (mirror == value) return false;
-      mirror = value;
-      return true;
-    };
-
-    switch (index) {
-    case kGUIScale:
-      if (storeDouble(mGUIScale)) {
-        mGUIScaleX = mGUIScaleY = mGUIScale;
-        mResizePending.store(true);
-      }
-      break;
-    case kType:
-    case kRMSChannelConfig:
-    case kEBUChannelConfig:
-    case kDialChannelConfig: {
-      int& mirror = index == kType               ? mType
-                    : index == kRMSChannelConfig ? mRMSChannelConfig
-                    : index == kEBUChannelConfig ? mEBUChannelConfig
-                                                 : mDialChannelConfig;
-      if (storeInt(mirror)) {
-        ResetMeasurement();
-        UpdateModeDisplay();
-      }
-      break;
-    }
-    case kSync: mSync = whole; break;
-    case kWriteAutomationData: storeInt(mWriteAutomation); break;
-    case kRMSGain:
-      if (storeDouble(mRMSGain)) ResetMeasurement();
-      break;
-    case kEBUGain:
-      if (storeDouble(mEBUGain)) ResetMeasurement();
-      break;
-    case kDialGain:
-      if (storeDouble(mDialGain)) ResetMeasurement();
-      break;
-    case kRMSRefLevel: mRMSRefLevel = value; break;
-    case kEBURefLevel: mEBURefLevel = value; break;
-    case kDialRefLevel: mDialRefLevel = value; break;
-    case kRMSOffset:
-      if (storeInt(mRMSOffset)) UpdateModeDisplay();
-      break;
-    case kEBUOffset:
-      if (storeInt(mEBUOffset)) UpdateModeDisplay();
-      break;
-    case kDialOffset:
-      if (storeInt(mDialOffset)) UpdateModeDisplay();
-      break;
-    case kRMSMeterMode:
-      if (storeInt(mRMSMeterMode)) {
-        Reconfigure();
-        ResetMeasurement();
-        UpdateModeDisplay();
-      }
-      break;
-    case kRMSWindow:
-      if (storeDouble(mRMSWindowMs)) {
-        Reconfigure();
-        ResetMeasurement();
-      }
-      break;
-    case kRMSWeighting:
-      if (storeInt(mRMSWeighting)) {
-        Reconfigure();
-        ResetMeasurement();
-      }
-      break;
-    case kDialSWindow: {
-      const double wholeMs = std::isfinite(value) ? std::trunc(value) : mDialSWindowMs;
-      if (wholeMs != mDialSWindowMs) {
-        mDialSWindowMs = wholeMs;
-        Reconfigure();
-        ResetMeasurement();
-      }
-      break;
-    }
-    case kReset:
-      if (whole == 1) ResetMeasurement();
-      break;
-    case kToggleTooltips:
-      mTooltips = whole;
-      if (OnGUIThread()) {
-        ApplyTooltips();
-      } else {
-        mTooltipsDue.store(true);
-      }
-      break;
-    case kEnableTruePeak:
-      mTruePeak = whole;
-      UpdateModeDisplay();
-      break;
-    default:  // "GUI Layout" and the output parameters
-      break;
-    }
-    return;
+    ReactToParam(index);
+  } else {
+    RunCommand(index);
   }
+}
 
+void Brelvo::ReactToParam(int index)
+{
+  const IParam* param = GetParam(index);
+  const double value = param->Value();
+  const int whole = param->Int();
   switch (index) {
+  case kGUIScale: ChangeGUIScale(value); break;
+  case kType:
+  case kRMSChannelConfig:
+  case kEBUChannelConfig:
+  case kDialChannelConfig: ChangeRouting(index, whole); break;
+  case kSync: mSync = whole; break;
+  case kWriteAutomationData: StoreChanged(mWriteAutomation, whole); break;
+  case kRMSGain:
+  case kEBUGain:
+  case kDialGain: ChangeGain(index, value); break;
+  case kRMSRefLevel: mRMSRefLevel = value; break;
+  case kEBURefLevel: mEBURefLevel = value; break;
+  case kDialRefLevel: mDialRefLevel = value; break;
+  case kRMSOffset:
+  case kEBUOffset:
+  case kDialOffset: ChangeOffset(index, whole); break;
+  case kRMSMeterMode:
+  case kRMSWindow:
+  case kRMSWeighting:
+  case kDialSWindow: ChangeMeterSetting(index, value, whole); break;
+  case kReset:
+    if (whole == 1) ResetMeasurement();
+    break;
+  case kToggleTooltips: ChangeTooltips(whole); break;
+  case kEnableTruePeak:
+    mTruePeak = whole;
+    UpdateModeDisplay();
+    break;
+  default:  // "GUI Layout" and the output parameters
+    break;
+  }
+}
+
+void Brelvo::ChangeGUIScale(double scale)
+{
+  if (!StoreChanged(mGUIScale, scale)) return;
+  mGUIScaleX = mGUIScaleY = mGUIScale;
+  mResizePending.store(true);
+}
+
+// The mode or the channel configuration of a mode: the meters start again and the display follows.
+void Brelvo::ChangeRouting(int index, int whole)
+{
+  int& mirror = index == kType               ? mType
+                : index == kRMSChannelConfig ? mRMSChannelConfig
+                : index == kEBUChannelConfig ? mEBUChannelConfig
+                                             : mDialChannelConfig;
+  if (!StoreChanged(mirror, whole)) return;
+  ResetMeasurement();
+  UpdateModeDisplay();
+}
+
+void Brelvo::ChangeGain(int index, double gain)
+{
+  double& mirror = index == kRMSGain ? mRMSGain : index == kEBUGain ? mEBUGain : mDialGain;
+  if (StoreChanged(mirror, gain)) ResetMeasurement();
+}
+
+void Brelvo::ChangeOffset(int index, int whole)
+{
+  int& mirror = index == kRMSOffset ? mRMSOffset : index == kEBUOffset ? mEBUOffset : mDialOffset;
+  if (StoreChanged(mirror, whole)) UpdateModeDisplay();
+}
+
+// The RMS meter mode, the RMS window, the weighting and the dialogue short-term window: the meters
+// are configured again and start again.
+void Brelvo::ChangeMeterSetting(int index, double value, int whole)
+{
+  bool changed = false;
+  switch (index) {
+  case kRMSMeterMode: changed = StoreChanged(mRMSMeterMode, whole); break;
+  case kRMSWindow: changed = StoreChanged(mRMSWindowMs, value); break;
+  case kRMSWeighting: changed = StoreChanged(mRMSWeighting, whole); break;
+  case kDialSWindow:
+    changed = StoreChanged(mDialSWindowMs, std::isfinite(value) ? std::trunc(value) : mDialSWindowMs);
+    break;
+  default: return;
+  }
+  if (!changed) return;
+  Reconfigure();
+  ResetMeasurement();
+  if (index == kRMSMeterMode) UpdateModeDisplay();
+}
+
+void Brelvo::ChangeTooltips(int whole)
+{
+  mTooltips = whole;
+  if (OnGUIThread()) {
+    ApplyTooltips();
+  } else {
+    mTooltipsDue.store(true);
+  }
+}
+
+void Brelvo::RunCommand(int command)
+{
+  switch (command) {
   case kCmdMatchRMSIntegrated:
   case kCmdMatchRMSMomentaryMax:
   case kCmdMatchRMSPeak:
@@ -165,7 +177,7 @@ void Brelvo::HandleParamChange(int index)
   case kCmdMatchDialShortTermMax:
   case kCmdMatchDialMomentaryMax:
   case kCmdMatchDialTruePeak:
-    if (MouseButtonDown()) MatchGainToReference(index);
+    if (MouseButtonDown()) MatchGainToReference(command);
     break;
   case kCmdResetScaleCtrlClick:
     if (MouseButtonDown() && MouseControlWithoutShift()) SetGUIScale(1.0);
