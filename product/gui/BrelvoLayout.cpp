@@ -168,9 +168,9 @@ int GroupMaskOfMode(int mode)
 class LayoutBuilder
 {
 public:
-  // The indices go to the plug-in's three mode groups and its readout slots.
-  LayoutBuilder(Brelvo* plug, IGraphics* graphics, WDL_TypedBuf<int>* modeGroups, int* readoutCtrls)
-      : mPlug(plug), mGraphics(graphics), mModeGroups(modeGroups), mReadoutCtrls(readoutCtrls)
+  // The indices go to the plug-in's three mode groups, its readout slots and its meter slots.
+  LayoutBuilder(Brelvo* plug, IGraphics* graphics, WDL_TypedBuf<int>* modeGroups, int* readoutCtrls, int* meterCtrls)
+      : mPlug(plug), mGraphics(graphics), mModeGroups(modeGroups), mReadoutCtrls(readoutCtrls), mMeterCtrls(meterCtrls)
   {}
 
   ISVGImage* Image(ESkinImage slot) const { return mPlug->SkinImages().Get(slot); }
@@ -245,12 +245,117 @@ public:
                                Scaled(x0, 112, 16, 216));
   }
 
+  void Backgrounds();
+  void Header(const char* userFolder, IPreset* factoryDefault);
+  void SharedSettings(const char* versionText);
+  void ModeSettingsAndReadouts();
+  void PeakMeter();
+  ISVGResizeControl* ResizeGrip();
+
 private:
   Brelvo* mPlug;
   IGraphics* mGraphics;
   WDL_TypedBuf<int>* mModeGroups;
   int* mReadoutCtrls;
+  int* mMeterCtrls;
 };
+
+// Backgrounds: one colour panel, header strip and meter panel per mode.
+void LayoutBuilder::Backgrounds()
+{
+  Attach(new IPanelControlSVG(mPlug, IColorFromHex("#ed9c2f", 255), WholeWindow()), kInRMS);
+  Attach(new IPanelControlSVG(mPlug, IColorFromHex("#4b759f", 255), WholeWindow()), kInEBU);
+  Attach(new IPanelControlSVG(mPlug, IColorFromHex("#30353a", 255), WholeWindow()), kInDIAL);
+  for (int groups : {kInRMS, kInEBU, kInDIAL}) {
+    Picture(kSkinHeaderStrip, Scaled(0, 32, 616, 56), groups);
+    Picture(kSkinMeterPanel, Scaled(384, 88, 232, 236), groups);
+  }
+}
+
+// The header: logo, maker, the scale reset, the help menu and the preset browser.
+void LayoutBuilder::Header(const char* userFolder, IPreset* factoryDefault)
+{
+  Picture(kSkinLogo, Scaled(506, 38, 40, 40), kNoGroup);
+  Text(kSkinTitle, "Velmar V", Scaled(542, 38, 68, 16), kNoGroup);
+  for (int line = 0; line < 3; ++line)
+    Text(kSkinLogoLine, kLogoWords[line], Scaled(542, 48 + 8 * line, 68, 16), kNoGroup);
+  // The initials' box ends where the name begins, so a wider face shrinks them rather than running
+  // them under the name.
+  Text(kSkinMakerWord1, "QV", Scaled(6, 5, 26, 22), kNoGroup);
+  Text(kSkinMakerWord2, "Halvik", Scaled(32, 5, 104, 22), kNoGroup);
+  Attach(new IInvisibleClickControl_SVG1(mPlug, kCmdResetScaleCtrlClick, Scaled(0, 0, 128, 32)), kNoGroup,
+         "Ctrl mouse click to reset GUI scale");
+  Attach(new IMyHelpMenuExt_SVG1(mPlug, kManualURL, kChangelogURL, kToggleTooltips, kEnableTruePeak,
+                                 Scaled(504, 32, 112, 48)),
+         kNoGroup, "Info");
+  // The browser lists the user folder itself, while the default preset is stored in its "AAX"
+  // subfolder: as the product has always done, so a stored default is still found where it was.
+  Attach(new IExtPresetMenu_SVG1_New(mPlug, Image(kSkinPresetBox), Image(kSkinPrevArrow), Image(kSkinNextArrow),
+                                     kCmdSaveDefaultPreset, Scaled(180, 4, 235, 23), Scaled(208, 4, 179, 23),
+                                     Scaled(180, 4, 23, 23), Scaled(392, 4, 23, 23), userFolder, "qvp", 20,
+                                     factoryDefault, IChannelBlend::kBlendNone),
+         kNoGroup, "Preset menu");
+}
+
+// The version line and the settings every mode shares.
+void LayoutBuilder::SharedSettings(const char* versionText)
+{
+  Text(kSkinVersionText, versionText, Scaled(6, 334, 200, 16), kNoGroup);
+  Text(kSkinCaption, "MODE", Scaled(10, 41, 38, 18), kNoGroup);
+  Attach(new IMyPopupMenu_SVG1(mPlug, kType, Image(kSkinModePopup), Scaled(12, 65, 34, 18)), kNoGroup,
+         "Measurement mode: RMS/EBU/Dial");
+  Text(kSkinCaption, "SYNC", Scaled(52, 41, 34, 18), kNoGroup);
+  Attach(new ISwitchControl_SVG1(mPlug, kSync, Image(kSkinSwitch), Scaled(52, 65, 34, 18)), kNoGroup,
+         "DAW sync off/on");
+  Text(kSkinCaption, "WRITE", Scaled(89, 35, 38, 18), kNoGroup);
+  Text(kSkinCaption, "AUTO.", Scaled(89, 47, 38, 18), kNoGroup);
+  Attach(new ISwitchControl_SVG1(mPlug, kWriteAutomationData, Image(kSkinSwitch), Scaled(91, 65, 34, 18)), kNoGroup,
+         "Automation data off/on");
+  Attach(new ISVGClickControl1(mPlug, kReset, Image(kSkinResetButton), Scaled(333, 317, 50, 40)), kNoGroup,
+         "Reset measurement");
+}
+
+// The settings and the readouts of each mode.
+void LayoutBuilder::ModeSettingsAndReadouts()
+{
+  for (const SettingRow& row : kRMSSettings) Setting(row, kInRMS);
+  for (const SettingRow& row : kEBUSettings) Setting(row, kInEBU);
+  for (const SettingRow& row : kDialSettings) Setting(row, kInDIAL);
+
+  for (int readout = 0; readout < kNumReadouts; ++readout) Readout(readout);
+}
+
+// Peak meter: backgrounds reaching below the window, caption and unit, the dB scale, and the six
+// channels with label, bars, peak number and over lamps.
+void LayoutBuilder::PeakMeter()
+{
+  for (int x : {400, 464, 528}) Picture(kSkinMeterBack, Scaled(x, 92, 62, 280), kNoGroup);
+  mReadoutCtrls[kMeterCaptionSlot] = Text(kSkinMeterCaption, "Peak Meter", Scaled(591, 245, 23, 126), kNoGroup);
+  mReadoutCtrls[kMeterUnitSlot] = Text(kSkinMeterCaption, "DBFS", Scaled(591, 101, 23, 66), kNoGroup);
+  static const char* const kScaleTexts[] = {"12", "0", "12", "24", "36", "48"};
+  for (int x : {422, 486, 550})
+    for (int level = 0; level < 6; ++level)
+      Text(kSkinScaleLabel, kScaleTexts[level], Scaled(x, 112 + 36 * level, 20, 18), kNoGroup);
+
+  static const char* const kChannelTexts[] = {"L", "R", "3", "4", "5", "6"};
+  for (int k = 0; k < kNumMeterChannels; ++k) {
+    const int x0 = 408 + 32 * k;
+    mMeterCtrls[kChannelLabelSlot + k] =
+        Text(kSkinChannelLabel, kChannelTexts[k], Scaled(x0 - 2, 94, 20, 12), kNoGroup);
+    mMeterCtrls[kLevelBarSlot + k] = Attach(Bar(kSkinOrangeBar, x0), kInRMS | kInEBU);
+    mMeterCtrls[kDialogueBarSlot + k] = Attach(Bar(kSkinCyanBar, x0), kInDIAL);
+    mMeterCtrls[kPeakTextSlot + k] = Text(kSkinPeakText, "-144.0", Scaled(x0 - 6, 332, 26, 8), kNoGroup);
+    mMeterCtrls[kLevelLedSlot + k] = Picture(kSkinOrangeLed, Scaled(x0, 107, 16, 5), kInRMS | kInEBU);
+    mMeterCtrls[kDialogueLedSlot + k] = Picture(kSkinCyanLed, Scaled(x0, 107, 16, 5), kInDIAL);
+  }
+}
+
+ISVGResizeControl* LayoutBuilder::ResizeGrip()
+{
+  auto* grip = new ISVGResizeControl(mPlug, kCmdResizeDrag, kCmdResetScale, Image(kSkinResizeGrip), LowerRightCorner());
+  Attach(grip, kNoGroup);
+  return grip;
+}
 
 }  // namespace
 
@@ -282,86 +387,13 @@ void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
   if (mode != kLayoutBuild || !graphics) return;
 
   graphics->mHandleMouseOver = true;
-  LayoutBuilder add(this, graphics, mModeGroups, mReadoutCtrls);
-
-  // Backgrounds: one colour panel, header strip and meter panel per mode.
-  add.Attach(new IPanelControlSVG(this, IColorFromHex("#ed9c2f", 255), WholeWindow()), kInRMS);
-  add.Attach(new IPanelControlSVG(this, IColorFromHex("#4b759f", 255), WholeWindow()), kInEBU);
-  add.Attach(new IPanelControlSVG(this, IColorFromHex("#30353a", 255), WholeWindow()), kInDIAL);
-  for (int groups : {kInRMS, kInEBU, kInDIAL}) {
-    add.Picture(kSkinHeaderStrip, Scaled(0, 32, 616, 56), groups);
-    add.Picture(kSkinMeterPanel, Scaled(384, 88, 232, 236), groups);
-  }
-
-  // Header and the settings every mode shares.
-  add.Picture(kSkinLogo, Scaled(506, 38, 40, 40), kNoGroup);
-  add.Text(kSkinTitle, "Velmar V", Scaled(542, 38, 68, 16), kNoGroup);
-  for (int line = 0; line < 3; ++line)
-    add.Text(kSkinLogoLine, kLogoWords[line], Scaled(542, 48 + 8 * line, 68, 16), kNoGroup);
-  // The initials' box ends where the name begins, so a wider face shrinks them rather than running
-  // them under the name.
-  add.Text(kSkinMakerWord1, "QV", Scaled(6, 5, 26, 22), kNoGroup);
-  add.Text(kSkinMakerWord2, "Halvik", Scaled(32, 5, 104, 22), kNoGroup);
-  add.Attach(new IInvisibleClickControl_SVG1(this, kCmdResetScaleCtrlClick, Scaled(0, 0, 128, 32)), kNoGroup,
-             "Ctrl mouse click to reset GUI scale");
-  add.Attach(new IMyHelpMenuExt_SVG1(this, kManualURL, kChangelogURL, kToggleTooltips, kEnableTruePeak,
-                                     Scaled(504, 32, 112, 48)),
-             kNoGroup, "Info");
-  // The browser lists the user folder itself, while the default preset is stored in its "AAX"
-  // subfolder: as the product has always done, so a stored default is still found where it was.
-  add.Attach(new IExtPresetMenu_SVG1_New(this, add.Image(kSkinPresetBox), add.Image(kSkinPrevArrow),
-                                         add.Image(kSkinNextArrow), kCmdSaveDefaultPreset, Scaled(180, 4, 235, 23),
-                                         Scaled(208, 4, 179, 23), Scaled(180, 4, 23, 23), Scaled(392, 4, 23, 23),
-                                         IPlugPathes::mUserFolder.Get(), "qvp", 20, &mFactoryDefault,
-                                         IChannelBlend::kBlendNone),
-             kNoGroup, "Preset menu");
-  add.Text(kSkinVersionText, mVersionText.Get(), Scaled(6, 334, 200, 16), kNoGroup);
-  add.Text(kSkinCaption, "MODE", Scaled(10, 41, 38, 18), kNoGroup);
-  add.Attach(new IMyPopupMenu_SVG1(this, kType, add.Image(kSkinModePopup), Scaled(12, 65, 34, 18)), kNoGroup,
-             "Measurement mode: RMS/EBU/Dial");
-  add.Text(kSkinCaption, "SYNC", Scaled(52, 41, 34, 18), kNoGroup);
-  add.Attach(new ISwitchControl_SVG1(this, kSync, add.Image(kSkinSwitch), Scaled(52, 65, 34, 18)), kNoGroup,
-             "DAW sync off/on");
-  add.Text(kSkinCaption, "WRITE", Scaled(89, 35, 38, 18), kNoGroup);
-  add.Text(kSkinCaption, "AUTO.", Scaled(89, 47, 38, 18), kNoGroup);
-  add.Attach(new ISwitchControl_SVG1(this, kWriteAutomationData, add.Image(kSkinSwitch), Scaled(91, 65, 34, 18)),
-             kNoGroup, "Automation data off/on");
-  add.Attach(new ISVGClickControl1(this, kReset, add.Image(kSkinResetButton), Scaled(333, 317, 50, 40)), kNoGroup,
-             "Reset measurement");
-
-  // The settings of each mode.
-  for (const SettingRow& row : kRMSSettings) add.Setting(row, kInRMS);
-  for (const SettingRow& row : kEBUSettings) add.Setting(row, kInEBU);
-  for (const SettingRow& row : kDialSettings) add.Setting(row, kInDIAL);
-
-  // The readouts of the three modes.
-  for (int readout = 0; readout < kNumReadouts; ++readout) add.Readout(readout);
-
-  // Peak meter: backgrounds reaching below the window, caption and unit, the dB scale.
-  for (int x : {400, 464, 528}) add.Picture(kSkinMeterBack, Scaled(x, 92, 62, 280), kNoGroup);
-  mReadoutCtrls[kMeterCaptionSlot] = add.Text(kSkinMeterCaption, "Peak Meter", Scaled(591, 245, 23, 126), kNoGroup);
-  mReadoutCtrls[kMeterUnitSlot] = add.Text(kSkinMeterCaption, "DBFS", Scaled(591, 101, 23, 66), kNoGroup);
-  static const char* const kScaleTexts[] = {"12", "0", "12", "24", "36", "48"};
-  for (int x : {422, 486, 550})
-    for (int level = 0; level < 6; ++level)
-      add.Text(kSkinScaleLabel, kScaleTexts[level], Scaled(x, 112 + 36 * level, 20, 18), kNoGroup);
-
-  // The six channels: label, bars, peak number and over lamps.
-  static const char* const kChannelTexts[] = {"L", "R", "3", "4", "5", "6"};
-  for (int k = 0; k < kNumMeterChannels; ++k) {
-    const int x0 = 408 + 32 * k;
-    mMeterCtrls[kChannelLabelSlot + k] =
-        add.Text(kSkinChannelLabel, kChannelTexts[k], Scaled(x0 - 2, 94, 20, 12), kNoGroup);
-    mMeterCtrls[kLevelBarSlot + k] = add.Attach(add.Bar(kSkinOrangeBar, x0), kInRMS | kInEBU);
-    mMeterCtrls[kDialogueBarSlot + k] = add.Attach(add.Bar(kSkinCyanBar, x0), kInDIAL);
-    mMeterCtrls[kPeakTextSlot + k] = add.Text(kSkinPeakText, "-144.0", Scaled(x0 - 6, 332, 26, 8), kNoGroup);
-    mMeterCtrls[kLevelLedSlot + k] = add.Picture(kSkinOrangeLed, Scaled(x0, 107, 16, 5), kInRMS | kInEBU);
-    mMeterCtrls[kDialogueLedSlot + k] = add.Picture(kSkinCyanLed, Scaled(x0, 107, 16, 5), kInDIAL);
-  }
-
-  mResizeControl =
-      new ISVGResizeControl(this, kCmdResizeDrag, kCmdResetScale, add.Image(kSkinResizeGrip), LowerRightCorner());
-  add.Attach(mResizeControl, kNoGroup);
+  LayoutBuilder add(this, graphics, mModeGroups, mReadoutCtrls, mMeterCtrls);
+  add.Backgrounds();
+  add.Header(IPlugPathes::mUserFolder.Get(), &mFactoryDefault);
+  add.SharedSettings(mVersionText.Get());
+  add.ModeSettingsAndReadouts();
+  add.PeakMeter();
+  mResizeControl = add.ResizeGrip();
 
   graphics->ScaleControls(int(mGUIBaseWidth), int(mGUIBaseHeight), mGUIScaleX, mGUIScaleY);
   PlaceResizeGrip();
