@@ -1,6 +1,7 @@
-// The dialogue meter beside the EBU meter in the audio callback's call pattern (stereo, 48 kHz,
-// true peak on, ProcessPeak then ProcessLoudness for every sample); goal: at most 1.3 times the
-// EBU meter's cost. Then the per-call costs of the speech gate: one 100 ms block, and a reset.
+// The dialogue meter beside the EBU meter through their per-sample forms (stereo, 48 kHz, true peak
+// on, ProcessPeak then ProcessLoudness for every frame, each a block of one frame; the product's
+// audio callback runs the block forms on chunks); goal: at most 1.3 times the EBU meter's cost.
+// Then the per-call costs of the speech gate: one 100 ms block, and a reset.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

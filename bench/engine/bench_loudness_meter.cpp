@@ -1,5 +1,6 @@
-// The loudness meter against the reference library on the same several minutes of stereo
-// 48 kHz audio, both read every 100 ms as a GUI would; then a two-hour run that shows the cost
+// The loudness meter, through its per-sample forms (each a block of one frame), against the
+// reference library on the same several minutes of stereo 48 kHz audio, both read every 100 ms as
+// a GUI would; then a two-hour run that shows the cost
 // per second of audio staying flat; then the per-block cost of the integrator and the range.
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
-// The RMS meter fed sample by sample as the audio callback feeds it: peak step, true peak, the
-// six weighting filters (routed or not) and the RMS step. Reports nanoseconds per sample frame
-// and the multiple of real time at 48 kHz.
+// The RMS meter's per-sample forms, one call per frame, each running the block steps on a block of
+// one frame: peak step, true peak, the six weighting filters (routed or not) and the RMS step. This
+// is the cost of a caller that feeds single frames; the product's audio callback runs the block
+// forms on chunks. Reports nanoseconds per sample frame and the multiple of real time at 48 kHz.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
