@@ -165,77 +165,122 @@ constexpr bool AllRunTwice(unsigned twice, int sections, int first, int count)
 // still sees its samples in order, so the results are those of running the samples one after the
 // other. In the first and last turns, where the pipe fills and drains, lanes without a sample keep
 // their state.
+//
+// Every step is inlined into the one function per layout and pattern that LanePath builds. What
+// stays fixed over a run (the layout, the masks, the gains) and what the turns change (the Pipe)
+// are kept in separate objects: the compiler keeps the pipe in registers only while no access to
+// its object has an index known at run time alone, as the set-up's have.
 template <class V, int Stride, int Groups, int Sections, unsigned Twice>
-__attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, const double* const* in,
-                                                    double* const* out, int frames)
+struct LaneRun
 {
   typedef LaneSection<V> Lanes;
-  constexpr int kWidth = sizeof(V) / sizeof(double);
-  constexpr int kPlaces = kWidth / Stride;                      // sections per vector
-  constexpr int kVectors = (Sections + kPlaces - 1) / kPlaces;  // vectors per group
-  // The last section: a constant unless the sections are known at run time only, when the vectors
-  // hold room for the most sections and the ones past the last compute on zeros unread.
-  const int lastSection = (Twice == kTwiceAtRunTime ? cascade.mSections : Sections) - 1;
-  const int lastVector = lastSection / kPlaces;
-  const int lastPlace = lastSection % kPlaces;
-  constexpr auto kLanes = std::make_index_sequence<kWidth>();
-  constexpr auto kVectorIndices = std::make_index_sequence<kVectors>();
-  constexpr bool kAtRunTime = Twice == kTwiceAtRunTime;
-  constexpr int kSpan = Stride * Groups;
-
+  typedef typename Lanes::Mask Mask;
+  static constexpr int kWidth = sizeof(V) / sizeof(double);
+  static constexpr int kPlaces = kWidth / Stride;                      // sections per vector
+  static constexpr int kVectors = (Sections + kPlaces - 1) / kPlaces;  // vectors per group
+  static constexpr bool kAtRunTime = Twice == kTwiceAtRunTime;
+  static constexpr int kSpan = Stride * Groups;
   // Where a frame fills a vector and the turns are long, the frame is gathered in a small array and
   // loaded whole, which the compiler builds from pairs of lanes: cheaper than inserting the lanes
   // one by one. In shorter turns this measured slower.
-  constexpr bool kGatherFrame = kPlaces == 1 && Sections >= 4;
+  static constexpr bool kGatherFrame = kPlaces == 1 && Sections >= 4;
   // A last section that runs twice in a vector of its own leaves its doubling to the output gain, a
   // step shorter; doubling is exact, so the outputs are the same.
-  constexpr bool kDoubleInGain = !kAtRunTime && kPlaces == 1 && ((Twice >> (Sections - 1)) & 1u) != 0;
-  alignas(64) double entering[kWidth];
-  // Lanes past the last section read zeros.
-  for (int i = (lastSection + 1) * kSpan; i < kVectors * kPlaces * kSpan; ++i)
-    cascade.mB0[i] = cascade.mB1[i] = cascade.mB2[i] = cascade.mMinusA1[i] = cascade.mMinusA2[i] = cascade.mX1[i] =
-        cascade.mX2[i] = cascade.mY1[i] = cascade.mY2[i] = 0.0;
+  static constexpr bool kDoubleInGain = !kAtRunTime && kPlaces == 1 && ((Twice >> (Sections - 1)) & 1u) != 0;
 
-  const V guard = V{} + cascade.mGuard;
-  Lanes lanes[kVectors][Groups];
-  LaneState<V> final[kVectors][Groups];
+  // The sections' lanes, the direct-form state as it will end, and the outputs of the last turn.
+  struct Pipe
+  {
+    Lanes lanes[kVectors][Groups];
+    LaneState<V> ending[kVectors][Groups];
+    V outputs[kVectors][Groups] = {};
+  };
+
+  // The last section: a constant unless the sections are known at run time only, when the vectors
+  // hold room for the most sections and the ones past the last compute on zeros unread.
+  const int lastSection;
+  const int lastVector;
+  const int lastPlace;
+  const int frames;
+  const V guard;
   V sectionOf[kVectors];  // the section of each lane, as a number
-  typename Lanes::Mask twice[kVectors];
+  Mask twice[kVectors];
   bool anyTwice[kVectors];
-  for (int j = 0; j < kVectors; ++j) {
-    for (int g = 0; g < Groups; ++g) {
-      const int first = j * kPlaces * kSpan + g * kWidth;
-      lanes[j][g].Load(cascade, first, guard);
-      LoadLanes(final[j][g].x1, cascade.mX1 + first);
-      LoadLanes(final[j][g].x2, cascade.mX2 + first);
-      LoadLanes(final[j][g].y1, cascade.mY1 + first);
-      LoadLanes(final[j][g].y2, cascade.mY2 + first);
-    }
-    // The mask is written lane by lane (all bits set for true, as a comparison gives), not made by
-    // comparing a vector of flags: GCC 12 at -O3 fails on that comparison for 8 lanes.
-    anyTwice[j] = false;
-    for (int l = 0; l < kWidth; ++l) {
-      const int s = j * kPlaces + l / Stride;
-      sectionOf[j][l] = s;
-      const bool flagged = s <= lastSection && (kAtRunTime ? cascade.mTwice[s] : ((Twice >> s) & 1u) != 0);
-      twice[j][l] = flagged ? -1 : 0;
-      anyTwice[j] = anyTwice[j] || flagged;
+  V gain[Groups] = {};
+
+  __attribute__((always_inline)) LaneRun(SectionCascade& cascade, int frameCount)
+      : lastSection((kAtRunTime ? cascade.mSections : Sections) - 1), lastVector(lastSection / kPlaces),
+        lastPlace(lastSection % kPlaces), frames(frameCount), guard(V{} + cascade.mGuard)
+  {
+    ClearLanesPastLast(cascade);
+    MarkSectionsThatRunTwice(cascade);
+    SetGain(cascade);
+  }
+
+  // Lanes past the last section read zeros.
+  __attribute__((always_inline)) void ClearLanesPastLast(SectionCascade& cascade) const
+  {
+    for (int i = (lastSection + 1) * kSpan; i < kVectors * kPlaces * kSpan; ++i)
+      cascade.mB0[i] = cascade.mB1[i] = cascade.mB2[i] = cascade.mMinusA1[i] = cascade.mMinusA2[i] = cascade.mX1[i] =
+          cascade.mX2[i] = cascade.mY1[i] = cascade.mY2[i] = 0.0;
+  }
+
+  static int FirstLane(int j, int g) { return j * kPlaces * kSpan + g * kWidth; }
+
+  // The section of each lane, and masks of the lanes whose sections run twice.
+  __attribute__((always_inline)) void MarkSectionsThatRunTwice(const SectionCascade& cascade)
+  {
+    for (int j = 0; j < kVectors; ++j) {
+      // The mask is written lane by lane (all bits set for true, as a comparison gives), not made by
+      // comparing a vector of flags: GCC 12 at -O3 fails on that comparison for 8 lanes.
+      anyTwice[j] = false;
+      for (int l = 0; l < kWidth; ++l) {
+        const int s = j * kPlaces + l / Stride;
+        sectionOf[j][l] = s;
+        const bool flagged = s <= lastSection && (kAtRunTime ? cascade.mTwice[s] : ((Twice >> s) & 1u) != 0);
+        twice[j][l] = flagged ? -1 : 0;
+        anyTwice[j] = anyTwice[j] || flagged;
+      }
     }
   }
-  V gain[Groups] = {};
-  for (int g = 0; g < Groups; ++g)
-    for (int c = 0; c < Stride; ++c)
-      gain[g][lastPlace * Stride + c] = (kDoubleInGain ? 2.0 : 1.0) * cascade.mGain[g * kWidth + c];
-  V outputs[kVectors][Groups] = {};  // of the last turn
 
-  auto turn = [&](int t, auto checked) __attribute__((always_inline))
+  // The channels' gains in the lanes of the last section.
+  __attribute__((always_inline)) void SetGain(const SectionCascade& cascade)
   {
-    V inputs[kVectors][Groups];
+    for (int g = 0; g < Groups; ++g)
+      for (int c = 0; c < Stride; ++c)
+        gain[g][lastPlace * Stride + c] = (kDoubleInGain ? 2.0 : 1.0) * cascade.mGain[g * kWidth + c];
+  }
+
+  // The coefficients and state of every vector, and the state as it stands, which the last turns
+  // replace lane by lane.
+  __attribute__((always_inline)) void Load(const SectionCascade& cascade, Pipe& pipe) const
+  {
+    for (int j = 0; j < kVectors; ++j) {
+      for (int g = 0; g < Groups; ++g) {
+        const int first = FirstLane(j, g);
+        pipe.lanes[j][g].Load(cascade, first, guard);
+        LoadLanes(pipe.ending[j][g].x1, cascade.mX1 + first);
+        LoadLanes(pipe.ending[j][g].x2, cascade.mX2 + first);
+        LoadLanes(pipe.ending[j][g].y1, cascade.mY1 + first);
+        LoadLanes(pipe.ending[j][g].y2, cascade.mY2 + first);
+      }
+    }
+  }
+
+  // The inputs of turn t: every vector's outputs of the turn before, moved up by Stride lanes, with
+  // the new frame entering the highest lanes of the first vector, from where it moves into the
+  // first section. A non-finite sample enters as silence.
+  template <bool kChecked>
+  __attribute__((always_inline)) void Inputs(const double* const* in, int t, const Pipe& pipe,
+                                             V (&inputs)[kVectors][Groups]) const
+  {
+    constexpr auto kLanes = std::make_index_sequence<kWidth>();
+    alignas(64) double entering[kWidth];
 #pragma GCC unroll 8
     for (int g = 0; g < Groups; ++g) {
-      // The new frame enters in the highest lanes, from where it moves into the first section.
       V frame = {};
-      if (!checked || t < frames) {
+      if (!kChecked || t < frames) {
 #pragma GCC unroll 8
         for (int c = 0; c < Stride; ++c) {
           if constexpr (kGatherFrame)
@@ -246,90 +291,142 @@ __attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, con
         if constexpr (kGatherFrame) LoadLanes(frame, entering);
         frame = frame - frame == V{} ? frame : V{};  // x - x is 0 only for finite x
       }
-      ShiftIn<Stride>(inputs[0][g], outputs[0][g], frame, kLanes);
+      ShiftIn<Stride>(inputs[0][g], pipe.outputs[0][g], frame, kLanes);
 #pragma GCC unroll 8
-      for (int j = 1; j < kVectors; ++j) ShiftIn<Stride>(inputs[j][g], outputs[j][g], outputs[j - 1][g], kLanes);
+      for (int j = 1; j < kVectors; ++j)
+        ShiftIn<Stride>(inputs[j][g], pipe.outputs[j][g], pipe.outputs[j - 1][g], kLanes);
     }
-    ForEachIndex(
-        [&](auto vector) __attribute__((always_inline)) {
-          constexpr int j = decltype(vector)::value;
-          if constexpr (kPlaces == 1) {
-            // A vector per section: one without a sample this turn is left alone.
-            if (checked && (t - j < 0 || t - j >= frames)) return;
-          } else if (checked) {
-            // Lanes of sections that take their first sample now or later start from the state
-            // they were loaded with, whatever the turns before left in them.
-            const typename Lanes::Mask waiting = sectionOf[j] >= V{} + double(t);
-#pragma GCC unroll 8
-            for (int g = 0; g < Groups; ++g) lanes[j][g].Restore(waiting);
-          }
-          constexpr bool kSome = SomeRunTwice(Twice, Sections, j * kPlaces, kPlaces);
-          constexpr bool kAll = AllRunTwice(Twice, Sections, j * kPlaces, kPlaces);
-#pragma GCC unroll 8
-          for (int g = 0; g < Groups; ++g) {
-            Lanes& lane = lanes[j][g];
-            const V x = inputs[j][g];
-            V v = x, first = {}, second = {};
-            if constexpr (kAtRunTime) {
-              if (!anyTwice[j])
-                lane.Step(v);
-              else if (kPlaces == 1)
-                lane.StepTwice(v, first, second);
-              else
-                lane.StepMixed(v, first, second, twice[j]);
-            } else if constexpr (!kSome) {
-              lane.Step(v);
-            } else if constexpr (kAll) {
-              lane.template StepTwice<!(kDoubleInGain && j == kVectors - 1)>(v, first, second);
-            } else {
-              lane.StepMixed(v, first, second, twice[j]);
-            }
-            outputs[j][g] = v;
-            // The direct-form state of the lanes whose sections take their last two samples.
-            if constexpr (kPlaces == 1) {
-              const int n = t - j;
-              if (checked && (n == frames - 1 || n == frames - 2)) {
-                const typename Lanes::Mask all = V{} == V{}, none = V{} != V{};
-                final[j][g].Take(x, v, first, second, guard, twice[j], n == frames - 1 ? all : none,
-                                 n == frames - 2 ? all : none);
-              }
-            } else if (checked) {
-              const V n = (V{} + double(t)) - sectionOf[j];
-              final[j][g].Take(x, v, first, second, guard, twice[j], n == V{} + double(frames - 1),
-                               n == V{} + double(frames - 2));
-            }
-          }
-        },
-        kVectorIndices);
-    const int n = t - lastSection;
-    if (!checked || (n >= 0 && n < frames)) {
-#pragma GCC unroll 8
-      for (int g = 0; g < Groups; ++g) {
-        const V y = outputs[lastVector][g] * gain[g];
-#pragma GCC unroll 8
-        for (int c = 0; c < Stride; ++c) out[g * kWidth + c][n] = y[lastPlace * Stride + c];
+  }
+
+  // One step of the sections of vector j on v; in lanes that run twice, first and second are the
+  // two outputs.
+  template <int j>
+  __attribute__((always_inline)) void Step(Lanes& lane, V& v, V& first, V& second) const
+  {
+    constexpr bool kSome = SomeRunTwice(Twice, Sections, j * kPlaces, kPlaces);
+    constexpr bool kAll = AllRunTwice(Twice, Sections, j * kPlaces, kPlaces);
+    if constexpr (kAtRunTime) {
+      if (!anyTwice[j])
+        lane.Step(v);
+      else if (kPlaces == 1)
+        lane.StepTwice(v, first, second);
+      else
+        lane.StepMixed(v, first, second, twice[j]);
+    } else if constexpr (!kSome) {
+      lane.Step(v);
+    } else if constexpr (kAll) {
+      lane.template StepTwice<!(kDoubleInGain && j == kVectors - 1)>(v, first, second);
+    } else {
+      lane.StepMixed(v, first, second, twice[j]);
+    }
+  }
+
+  // Into ending, the direct-form state of the lanes of vector j whose sections took their last two
+  // samples in turn t, with input x and outputs v (first and second where they ran twice).
+  template <int j, bool kChecked>
+  __attribute__((always_inline)) void TakeFinalState(LaneState<V>& ending, int t, const V& x, const V& v,
+                                                     const V& first, const V& second) const
+  {
+    if constexpr (kPlaces == 1) {
+      const int n = t - j;
+      if (kChecked && (n == frames - 1 || n == frames - 2)) {
+        const Mask all = V{} == V{}, none = V{} != V{};
+        ending.Take(x, v, first, second, guard, twice[j], n == frames - 1 ? all : none, n == frames - 2 ? all : none);
       }
+    } else if (kChecked) {
+      const V n = (V{} + double(t)) - sectionOf[j];
+      ending.Take(x, v, first, second, guard, twice[j], n == V{} + double(frames - 1), n == V{} + double(frames - 2));
     }
-  };
-  // Every section starts in one of the first Sections turns and takes its last two samples in one
-  // of the last Sections + 1.
-  const int turns = frames > 0 ? frames + Sections - 1 : 0;
-  int t = 0;
-  for (; t < Sections && t < turns; ++t) turn(t, std::true_type());
-  for (; t < frames - 2; ++t) turn(t, std::false_type());
-  for (; t < turns; ++t) turn(t, std::true_type());
+  }
+
+  // Vector j's sections in turn t, every group.
+  template <int j, bool kChecked>
+  __attribute__((always_inline)) void StepVector(int t, const V (&inputs)[kVectors][Groups], Pipe& pipe) const
+  {
+    if constexpr (kPlaces == 1) {
+      // A vector per section: one without a sample this turn is left alone.
+      if (kChecked && (t - j < 0 || t - j >= frames)) return;
+    } else if (kChecked) {
+      // Lanes of sections that take their first sample now or later start from the state they
+      // were loaded with, whatever the turns before left in them.
+      const Mask waiting = sectionOf[j] >= V{} + double(t);
+#pragma GCC unroll 8
+      for (int g = 0; g < Groups; ++g) pipe.lanes[j][g].Restore(waiting);
+    }
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g) {
+      const V x = inputs[j][g];
+      V v = x, first = {}, second = {};
+      Step<j>(pipe.lanes[j][g], v, first, second);
+      pipe.outputs[j][g] = v;
+      TakeFinalState<j, kChecked>(pipe.ending[j][g], t, x, v, first, second);
+    }
+  }
+
+  // The last section's output of turn t, times the gain, for the frame it belongs to.
+  template <bool kChecked>
+  __attribute__((always_inline)) void WriteOutput(const Pipe& pipe, double* const* out, int t) const
+  {
+    const int n = t - lastSection;
+    if (kChecked && (n < 0 || n >= frames)) return;
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g) {
+      const V y = pipe.outputs[lastVector][g] * gain[g];
+#pragma GCC unroll 8
+      for (int c = 0; c < Stride; ++c) out[g * kWidth + c][n] = y[lastPlace * Stride + c];
+    }
+  }
+
+  // One turn; kChecked in the turns where the pipe fills or drains.
+  template <bool kChecked>
+  __attribute__((always_inline)) void Turn(Pipe& pipe, const double* const* in, double* const* out, int t) const
+  {
+    V inputs[kVectors][Groups];
+    Inputs<kChecked>(in, t, pipe, inputs);
+    ForEachIndex(
+        [&](auto vector)
+            __attribute__((always_inline)) { StepVector<decltype(vector)::value, kChecked>(t, inputs, pipe); },
+        std::make_index_sequence<kVectors>());
+    WriteOutput<kChecked>(pipe, out, t);
+  }
+
+  __attribute__((always_inline)) void Run(Pipe& pipe, const double* const* in, double* const* out) const
+  {
+    // Every section starts in one of the first Sections turns and takes its last two samples in one
+    // of the last Sections + 1.
+    const int turns = frames > 0 ? frames + Sections - 1 : 0;
+    int t = 0;
+    for (; t < Sections && t < turns; ++t) Turn<true>(pipe, in, out, t);
+    for (; t < frames - 2; ++t) Turn<false>(pipe, in, out, t);
+    for (; t < turns; ++t) Turn<true>(pipe, in, out, t);
+  }
 
   // Lanes past the sections or the channels are written too; they hold zeros, or what padding lanes
   // computed, and nothing reads them.
-  for (int j = 0; j < kVectors; ++j) {
-    for (int g = 0; g < Groups; ++g) {
-      const int first = j * kPlaces * kSpan + g * kWidth;
-      StoreLanes(cascade.mX1 + first, final[j][g].x1);
-      StoreLanes(cascade.mX2 + first, final[j][g].x2);
-      StoreLanes(cascade.mY1 + first, final[j][g].y1);
-      StoreLanes(cascade.mY2 + first, final[j][g].y2);
+  __attribute__((always_inline)) void Store(const Pipe& pipe, SectionCascade& cascade) const
+  {
+    for (int j = 0; j < kVectors; ++j) {
+      for (int g = 0; g < Groups; ++g) {
+        const int first = FirstLane(j, g);
+        StoreLanes(cascade.mX1 + first, pipe.ending[j][g].x1);
+        StoreLanes(cascade.mX2 + first, pipe.ending[j][g].x2);
+        StoreLanes(cascade.mY1 + first, pipe.ending[j][g].y1);
+        StoreLanes(cascade.mY2 + first, pipe.ending[j][g].y2);
+      }
     }
   }
+};
+
+template <class V, int Stride, int Groups, int Sections, unsigned Twice>
+__attribute__((always_inline)) inline void RunLanes(SectionCascade& cascade, const double* const* in,
+                                                    double* const* out, int frames)
+{
+  typedef LaneRun<V, Stride, Groups, Sections, Twice> Run;
+  const Run run(cascade, frames);
+  typename Run::Pipe pipe;
+  run.Load(cascade, pipe);
+  run.Run(pipe, in, out);
+  run.Store(pipe, cascade);
 }
 
 // The paths of each vector width, a function for each layout and pattern, built for the vector
