@@ -5,7 +5,6 @@
 #include "engine/dialog/FloatVector.h"
 
 #include <cmath>
-#include <immintrin.h>
 #include <utility>
 
 namespace {
@@ -23,6 +22,11 @@ struct FFTTables
   float twiddleIm[kMaxSize];
   // Size n keeps its n bit-reversed indices from index n - 2 on.
   unsigned short reversed[2 * kMaxSize];
+  // For the stages within a vector: row r for span 4 << r, lane i holding the span's twiddle
+  // i mod (span / 2); the values of the lower lanes of each span are never used.
+  static constexpr int kLaneSpans = 3;
+  float laneTwiddleRe[kLaneSpans][16];
+  float laneTwiddleIm[kLaneSpans][16];
 
   FFTTables()
   {
@@ -39,6 +43,13 @@ struct FFTTables
         const float nextRe = wRe * stepRe - wIm * stepIm;
         wIm = wRe * stepIm + wIm * stepRe;
         wRe = nextRe;
+      }
+    }
+    for (int r = 0; r < kLaneSpans; ++r) {
+      const int half = 2 << r;
+      for (int i = 0; i < 16; ++i) {
+        laneTwiddleRe[r][i] = twiddleRe[half - 2 + i % half];
+        laneTwiddleIm[r][i] = twiddleIm[half - 2 + i % half];
       }
     }
     for (int n = 2; n <= kMaxSize; n *= 2) {
@@ -59,7 +70,8 @@ struct FFTTables
 const FFTTables kTables;
 
 // Vectors of eight and sixteen floats for the wider butterflies; only functions built for a
-// processor with those lanes use them.
+// processor with those lanes use them. Two floats serve the smallest transform's last stage.
+typedef float Float2 __attribute__((vector_size(8)));
 typedef float Float8 __attribute__((vector_size(32)));
 typedef float Float16 __attribute__((vector_size(64)));
 
@@ -154,138 +166,138 @@ __attribute__((target("avx512f"))) void WidestFirstRealStage(float* re, float* i
   FirstRealStageIn<Float16>(re, im, n);
 }
 
-// The last stage: every pair (k, k + 1), k even, becomes (a + b, a - b).
-void LastButterflies(float* re, float* im, int n)
+// One stage of span Span (at most the lanes of V) on values held in lanes, whose partners sit
+// Span / 2 lanes away: the lower lane of each pair becomes a + b, the upper (a - b) w with the
+// twiddles given for its lane (none for span 2), as a single butterfly forms them.
+template <int Span, class V, std::size_t... L>
+__attribute__((always_inline)) inline void StageInLanes(V& re, V& im, const V& twiddleRe, const V& twiddleIm,
+                                                        std::index_sequence<L...>)
 {
-  for (int k = 0; k < n; k += 2) {
-    const float aRe = re[k], aIm = im[k];
-    re[k] = aRe + re[k + 1];
-    im[k] = aIm + im[k + 1];
-    re[k + 1] = aRe - re[k + 1];
-    im[k + 1] = aIm - im[k + 1];
+  constexpr int kLanes = int(sizeof...(L)), kHalf = Span / 2;
+  const V partnerRe = __builtin_shufflevector(re, re, int(L) ^ kHalf...);
+  const V partnerIm = __builtin_shufflevector(im, im, int(L) ^ kHalf...);
+  const V sumRe = re + partnerRe, sumIm = im + partnerIm;
+  V differenceRe = partnerRe - re, differenceIm = partnerIm - im;
+  if constexpr (Span > 2) {
+    const V productRe = differenceRe * twiddleRe - differenceIm * twiddleIm;
+    differenceIm = differenceRe * twiddleIm + differenceIm * twiddleRe;
+    differenceRe = productRe;
+  }
+  re = __builtin_shufflevector(differenceRe, sumRe, (int(L) & kHalf ? int(L) : kLanes + int(L))...);
+  im = __builtin_shufflevector(differenceIm, sumIm, (int(L) & kHalf ? int(L) : kLanes + int(L))...);
+}
+
+// The stages from span `first` (at most the lanes of V) down to 2, a vector of values at a time,
+// the partners brought over by shuffles within the vector; n is a multiple of the lanes.
+template <class V>
+__attribute__((always_inline)) inline void LastStagesIn(float* re, float* im, int n, int first)
+{
+  constexpr int kLanes = int(sizeof(V) / sizeof(float));
+  constexpr auto kLaneIndices = std::make_index_sequence<kLanes>();
+  V twiddleRe[FFTTables::kLaneSpans] = {}, twiddleIm[FFTTables::kLaneSpans] = {};
+  for (int r = 0; r < FFTTables::kLaneSpans && (4 << r) <= kLanes; ++r) {
+    LoadLanes(twiddleRe[r], kTables.laneTwiddleRe[r]);
+    LoadLanes(twiddleIm[r], kTables.laneTwiddleIm[r]);
+  }
+  for (int k = 0; k < n; k += kLanes) {
+    V vRe, vIm;
+    LoadLanes(vRe, re + k);
+    LoadLanes(vIm, im + k);
+    if constexpr (kLanes >= 16)
+      if (first >= 16) StageInLanes<16>(vRe, vIm, twiddleRe[2], twiddleIm[2], kLaneIndices);
+    if constexpr (kLanes >= 8)
+      if (first >= 8) StageInLanes<8>(vRe, vIm, twiddleRe[1], twiddleIm[1], kLaneIndices);
+    if constexpr (kLanes >= 4)
+      if (first >= 4) StageInLanes<4>(vRe, vIm, twiddleRe[0], twiddleIm[0], kLaneIndices);
+    StageInLanes<2>(vRe, vIm, twiddleRe[0], twiddleIm[0], kLaneIndices);
+    StoreLanes(re + k, vRe);
+    StoreLanes(im + k, vIm);
   }
 }
 
-// The stages of span 4 and 2 in one pass over each group of four, with the same operations as
-// one butterfly at a time; four groups side by side, turned into lanes by transposing.
-void LastTwoStages(float* re, float* im, int n)
+// The lanes of a and b taken alternately: even holds a0 a2 ... b0 b2 ..., odd a1 a3 ... b1 b3 ...
+template <class V, std::size_t... L>
+__attribute__((always_inline)) inline void Deinterleave(const V& a, const V& b, V& even, V& odd,
+                                                        std::index_sequence<L...>)
 {
-  const float wRe = kTables.twiddleRe[1], wIm = kTables.twiddleIm[1];  // w_1 of span 4
-  const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-  const __m128 twiddleRe = _mm_set1_ps(wRe), twiddleIm = _mm_set1_ps(wIm);
-  int k = 0;
-  for (; k + 16 <= n; k += 16) {
-    __m128 x0Re = _mm_loadu_ps(re + k), x1Re = _mm_loadu_ps(re + k + 4);
-    __m128 x2Re = _mm_loadu_ps(re + k + 8), x3Re = _mm_loadu_ps(re + k + 12);
-    __m128 x0Im = _mm_loadu_ps(im + k), x1Im = _mm_loadu_ps(im + k + 4);
-    __m128 x2Im = _mm_loadu_ps(im + k + 8), x3Im = _mm_loadu_ps(im + k + 12);
-    // Lane g of xm now holds element m of group g.
-    _MM_TRANSPOSE4_PS(x0Re, x1Re, x2Re, x3Re);
-    _MM_TRANSPOSE4_PS(x0Im, x1Im, x2Im, x3Im);
-    const __m128 a0Re = _mm_add_ps(x0Re, x2Re), a0Im = _mm_add_ps(x0Im, x2Im);
-    const __m128 a1Re = _mm_add_ps(x1Re, x3Re), a1Im = _mm_add_ps(x1Im, x3Im);
+  even = __builtin_shufflevector(a, b, 2 * int(L)...);
+  odd = __builtin_shufflevector(a, b, (2 * int(L) + 1)...);
+}
+
+// The inverse of Deinterleave.
+template <class V, std::size_t... L>
+__attribute__((always_inline)) inline void Interleave(const V& even, const V& odd, V& a, V& b,
+                                                      std::index_sequence<L...>)
+{
+  constexpr int kLanes = int(sizeof...(L));
+  a = __builtin_shufflevector(even, odd, ((L % 2 ? kLanes : 0) + int(L) / 2)...);
+  b = __builtin_shufflevector(even, odd, ((L % 2 ? kLanes : 0) + kLanes / 2 + int(L) / 2)...);
+}
+
+// The stages of span 4 and 2 in one pass over each group of four, with the same operations as one
+// butterfly at a time: as many groups side by side as V has lanes, value m of group g brought to
+// lane g of the m-th vector and back; n is a multiple of four times the lanes. No shuffle is
+// needed between the stages, which on four lanes makes this faster than the stages within vectors.
+template <class V>
+__attribute__((always_inline)) inline void LastTwoStagesInGroups(float* re, float* im, int n)
+{
+  constexpr int kLanes = int(sizeof(V) / sizeof(float));
+  constexpr auto kLaneIndices = std::make_index_sequence<kLanes>();
+  const V twiddleRe = V{} + kTables.twiddleRe[1], twiddleIm = V{} + kTables.twiddleIm[1];  // w_1 of span 4
+  const V one = V{} + 1.0f, zero = {};
+  for (int k = 0; k < n; k += 4 * kLanes) {
+    V x[2][4];  // real and imaginary parts of the four values of each group
+    for (int part = 0; part < 2; ++part) {
+      const float* values = (part == 0 ? re : im) + k;
+      V v[4], even[2], odd[2];
+      for (int m = 0; m < 4; ++m) LoadLanes(v[m], values + m * kLanes);
+      Deinterleave(v[0], v[1], even[0], odd[0], kLaneIndices);
+      Deinterleave(v[2], v[3], even[1], odd[1], kLaneIndices);
+      Deinterleave(even[0], even[1], x[part][0], x[part][2], kLaneIndices);
+      Deinterleave(odd[0], odd[1], x[part][1], x[part][3], kLaneIndices);
+    }
+    const V a0Re = x[0][0] + x[0][2], a0Im = x[1][0] + x[1][2];
+    const V a1Re = x[0][1] + x[0][3], a1Im = x[1][1] + x[1][3];
     // w_0 = 1 + 0i, applied as the general product so that rounding stays the same.
-    const __m128 d0Re = _mm_sub_ps(x0Re, x2Re), d0Im = _mm_sub_ps(x0Im, x2Im);
-    const __m128 b0Re = _mm_sub_ps(_mm_mul_ps(d0Re, one), _mm_mul_ps(d0Im, zero));
-    const __m128 b0Im = _mm_add_ps(_mm_mul_ps(d0Re, zero), _mm_mul_ps(d0Im, one));
-    const __m128 d1Re = _mm_sub_ps(x1Re, x3Re), d1Im = _mm_sub_ps(x1Im, x3Im);
-    const __m128 b1Re = _mm_sub_ps(_mm_mul_ps(d1Re, twiddleRe), _mm_mul_ps(d1Im, twiddleIm));
-    const __m128 b1Im = _mm_add_ps(_mm_mul_ps(d1Re, twiddleIm), _mm_mul_ps(d1Im, twiddleRe));
-    __m128 y0Re = _mm_add_ps(a0Re, a1Re), y1Re = _mm_sub_ps(a0Re, a1Re);
-    __m128 y2Re = _mm_add_ps(b0Re, b1Re), y3Re = _mm_sub_ps(b0Re, b1Re);
-    __m128 y0Im = _mm_add_ps(a0Im, a1Im), y1Im = _mm_sub_ps(a0Im, a1Im);
-    __m128 y2Im = _mm_add_ps(b0Im, b1Im), y3Im = _mm_sub_ps(b0Im, b1Im);
-    _MM_TRANSPOSE4_PS(y0Re, y1Re, y2Re, y3Re);
-    _MM_TRANSPOSE4_PS(y0Im, y1Im, y2Im, y3Im);
-    _mm_storeu_ps(re + k, y0Re);
-    _mm_storeu_ps(re + k + 4, y1Re);
-    _mm_storeu_ps(re + k + 8, y2Re);
-    _mm_storeu_ps(re + k + 12, y3Re);
-    _mm_storeu_ps(im + k, y0Im);
-    _mm_storeu_ps(im + k + 4, y1Im);
-    _mm_storeu_ps(im + k + 8, y2Im);
-    _mm_storeu_ps(im + k + 12, y3Im);
-  }
-  for (; k < n; k += 4) {
-    const float x0Re = re[k], x1Re = re[k + 1], x2Re = re[k + 2], x3Re = re[k + 3];
-    const float x0Im = im[k], x1Im = im[k + 1], x2Im = im[k + 2], x3Im = im[k + 3];
-    const float a0Re = x0Re + x2Re, a0Im = x0Im + x2Im;
-    const float a1Re = x1Re + x3Re, a1Im = x1Im + x3Im;
-    const float d0Re = x0Re - x2Re, d0Im = x0Im - x2Im;
-    const float b0Re = d0Re * 1.0f - d0Im * 0.0f, b0Im = d0Re * 0.0f + d0Im * 1.0f;
-    const float d1Re = x1Re - x3Re, d1Im = x1Im - x3Im;
-    const float b1Re = d1Re * wRe - d1Im * wIm, b1Im = d1Re * wIm + d1Im * wRe;
-    re[k] = a0Re + a1Re;
-    im[k] = a0Im + a1Im;
-    re[k + 1] = a0Re - a1Re;
-    im[k + 1] = a0Im - a1Im;
-    re[k + 2] = b0Re + b1Re;
-    im[k + 2] = b0Im + b1Im;
-    re[k + 3] = b0Re - b1Re;
-    im[k + 3] = b0Im - b1Im;
+    const V d0Re = x[0][0] - x[0][2], d0Im = x[1][0] - x[1][2];
+    const V b0Re = d0Re * one - d0Im * zero, b0Im = d0Re * zero + d0Im * one;
+    const V d1Re = x[0][1] - x[0][3], d1Im = x[1][1] - x[1][3];
+    const V b1Re = d1Re * twiddleRe - d1Im * twiddleIm, b1Im = d1Re * twiddleIm + d1Im * twiddleRe;
+    const V y[2][4] = {{a0Re + a1Re, a0Re - a1Re, b0Re + b1Re, b0Re - b1Re},
+                       {a0Im + a1Im, a0Im - a1Im, b0Im + b1Im, b0Im - b1Im}};
+    for (int part = 0; part < 2; ++part) {
+      float* values = (part == 0 ? re : im) + k;
+      V v[4], even[2], odd[2];
+      Interleave(y[part][0], y[part][2], even[0], even[1], kLaneIndices);
+      Interleave(y[part][1], y[part][3], odd[0], odd[1], kLaneIndices);
+      Interleave(even[0], odd[0], v[0], v[1], kLaneIndices);
+      Interleave(even[1], odd[1], v[2], v[3], kLaneIndices);
+      for (int m = 0; m < 4; ++m) StoreLanes(values + m * kLanes, v[m]);
+    }
   }
 }
 
-// A complex product as the butterflies form it: (re + i im)(tRe + i tIm), term by term.
-__attribute__((target("avx512f"))) inline void Rotate(__m512& re, __m512& im, __m512 tRe, __m512 tIm)
+// Four at a time on every processor: in groups where there are sixteen values or more, else within
+// vectors (of two for the transform of two values).
+void LastStages(float* re, float* im, int n, int first)
 {
-  const __m512 productRe = _mm512_sub_ps(_mm512_mul_ps(re, tRe), _mm512_mul_ps(im, tIm));
-  im = _mm512_add_ps(_mm512_mul_ps(re, tIm), _mm512_mul_ps(im, tRe));
-  re = productRe;
+  if (n >= 16) {
+    LastTwoStagesInGroups<Float4>(re, im, n);
+  } else if (n >= 4) {
+    LastStagesIn<Float4>(re, im, n, first);
+  } else {
+    LastStagesIn<Float2>(re, im, n, first);
+  }
 }
 
-// One stage of span 8, 4 or 2 on sixteen values held in lanes, whose partners sit `half` lanes
-// away: `swapped` holds each lane's partner, the lanes in `lower` become a + b and the others
-// (a - b) w with the twiddles given for their lanes, as the butterflies form them.
-__attribute__((target("avx512f"))) inline void SmallSpan(__m512& re, __m512& im, __m512 swappedRe, __m512 swappedIm,
-                                                         __mmask16 lower, const __m512* twiddleRe,
-                                                         const __m512* twiddleIm)
+__attribute__((target("avx2"))) void WideLastStages(float* re, float* im, int n, int first)
 {
-  const __m512 sumRe = _mm512_add_ps(re, swappedRe), sumIm = _mm512_add_ps(im, swappedIm);
-  __m512 differenceRe = _mm512_sub_ps(swappedRe, re), differenceIm = _mm512_sub_ps(swappedIm, im);
-  if (twiddleRe != nullptr) Rotate(differenceRe, differenceIm, *twiddleRe, *twiddleIm);
-  re = _mm512_mask_blend_ps(lower, differenceRe, sumRe);
-  im = _mm512_mask_blend_ps(lower, differenceIm, sumIm);
+  LastStagesIn<Float8>(re, im, n, first);
 }
 
-// The stages of span 16 (when withSpan16), 8, 4 and 2 on sixteen values at a time, each lane doing
-// what one butterfly does; the partners are brought over by shuffles within the vector.
-__attribute__((target("avx512f"))) void LastStagesWidest(float* re, float* im, int n, bool withSpan16)
+__attribute__((target("avx512f"))) void WidestLastStages(float* re, float* im, int n, int first)
 {
-  // Span 16's twiddles w_0..w_7 in the upper eight lanes, span 8's w_0..w_3 in the upper four lanes
-  // of each eight, span 4's w_0 and w_1 in the upper two of each four; the other lanes' values are
-  // never used.
-  alignas(64) float lanes[6][16];
-  for (int i = 0; i < 16; ++i) {
-    lanes[0][i] = kTables.twiddleRe[6 + i % 8];
-    lanes[1][i] = kTables.twiddleIm[6 + i % 8];
-    lanes[2][i] = kTables.twiddleRe[2 + i % 4];
-    lanes[3][i] = kTables.twiddleIm[2 + i % 4];
-    lanes[4][i] = kTables.twiddleRe[i % 2];
-    lanes[5][i] = kTables.twiddleIm[i % 2];
-  }
-  const __m512 span16Re = _mm512_load_ps(lanes[0]), span16Im = _mm512_load_ps(lanes[1]);
-  const __m512 span8Re = _mm512_load_ps(lanes[2]), span8Im = _mm512_load_ps(lanes[3]);
-  const __m512 span4Re = _mm512_load_ps(lanes[4]), span4Im = _mm512_load_ps(lanes[5]);
-  for (int k = 0; k < n; k += 16) {
-    __m512 vRe = _mm512_loadu_ps(re + k), vIm = _mm512_loadu_ps(im + k);
-    // Span 16: the two halves change places.
-    if (withSpan16)
-      SmallSpan(vRe, vIm, _mm512_mask_shuffle_f32x4(vRe, 0xffff, vRe, vRe, _MM_SHUFFLE(1, 0, 3, 2)),
-                _mm512_mask_shuffle_f32x4(vIm, 0xffff, vIm, vIm, _MM_SHUFFLE(1, 0, 3, 2)), 0x00ff, &span16Re,
-                &span16Im);
-    // Span 8: the four-lane quarters change places in pairs.
-    SmallSpan(vRe, vIm, _mm512_mask_shuffle_f32x4(vRe, 0xffff, vRe, vRe, _MM_SHUFFLE(2, 3, 0, 1)),
-              _mm512_mask_shuffle_f32x4(vIm, 0xffff, vIm, vIm, _MM_SHUFFLE(2, 3, 0, 1)), 0x0f0f, &span8Re, &span8Im);
-    // Span 4: pairs of lanes change places within each quarter.
-    SmallSpan(vRe, vIm, _mm512_mask_permute_ps(vRe, 0xffff, vRe, _MM_SHUFFLE(1, 0, 3, 2)),
-              _mm512_mask_permute_ps(vIm, 0xffff, vIm, _MM_SHUFFLE(1, 0, 3, 2)), 0x3333, &span4Re, &span4Im);
-    // Span 2: neighbours change places, no twiddles.
-    SmallSpan(vRe, vIm, _mm512_mask_permute_ps(vRe, 0xffff, vRe, _MM_SHUFFLE(2, 3, 0, 1)),
-              _mm512_mask_permute_ps(vIm, 0xffff, vIm, _MM_SHUFFLE(2, 3, 0, 1)), 0x5555, nullptr, nullptr);
-    _mm512_storeu_ps(re + k, vRe);
-    _mm512_storeu_ps(im + k, vIm);
-  }
+  LastStagesIn<Float16>(re, im, n, first);
 }
 
 void BitReverse(float* re, float* im, int n)
@@ -301,15 +313,13 @@ void BitReverse(float* re, float* im, int n)
 }
 
 // The stages from span `from` down to 2, in the widest lanes allowed; the bins stay in
-// bit-reversed order.
+// bit-reversed order. The spans wider than a vector run butterfly by butterfly in lanes, the rest
+// within the vectors.
 void Stages(float* re, float* im, int n, int from, int lanes)
 {
-  if (lanes >= 16 && n >= 16) {
-    for (int span = from; span >= 32; span /= 2) WidestButterflies(re, im, n, span);
-    LastStagesWidest(re, im, n, from >= 16);
-    return;
-  }
-  for (int span = from; span >= 8; span /= 2) {
+  const int width = lanes >= 16 && n >= 16 ? 16 : lanes >= 8 && n >= 8 ? 8 : n >= 4 ? 4 : 2;
+  int span = from;
+  for (; span > width; span /= 2) {
     if (lanes >= 16 && span >= 32) {
       WidestButterflies(re, im, n, span);
     } else if (lanes >= 8 && span >= 16) {
@@ -318,10 +328,12 @@ void Stages(float* re, float* im, int n, int from, int lanes)
       Butterflies(re, im, n, span);
     }
   }
-  if (n >= 4) {
-    LastTwoStages(re, im, n);
+  if (width == 16) {
+    WidestLastStages(re, im, n, span);
+  } else if (width == 8) {
+    WideLastStages(re, im, n, span);
   } else {
-    LastButterflies(re, im, n);
+    LastStages(re, im, n, span);
   }
 }
 
