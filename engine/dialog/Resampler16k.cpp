@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/common/ProcessorFeatures.h"
+#include "engine/common/VectorLanes.h"
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/FloatVector.h"
 
@@ -72,108 +73,159 @@ const float* PrototypeTable()
   return table;
 }
 
-// Sum of a[i] x b[i] over n values, n a multiple of 32; four running sums hide the latency.
-float DotSse(const float* a, const float* b, unsigned n)
+typedef float Float8 __attribute__((vector_size(32)));
+
+// The two widths the filter passes run in differ in two steps, each kept as it was measured (their
+// results differ by rounding): four lanes multiply and add apart on every processor and add up a
+// single sum's lanes in pairs, ((l0 + l1) + (l2 + l3)); eight, where the processor has AVX2 and
+// FMA, multiply and add in one fused step and fold a single sum's lanes in halves.
+__attribute__((always_inline)) inline void MultiplyAdd(Float4& sum, const Float4& a, const Float4& b)
 {
-  Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
-  Float4 s1 = s0, s2 = s0, s3 = s0;
-  for (unsigned i = 0; i < n; i += 16) {
-    s0 += LoadFloat4(a + i) * LoadFloat4(b + i);
-    s1 += LoadFloat4(a + i + 4) * LoadFloat4(b + i + 4);
-    s2 += LoadFloat4(a + i + 8) * LoadFloat4(b + i + 8);
-    s3 += LoadFloat4(a + i + 12) * LoadFloat4(b + i + 12);
+  sum += a * b;
+}
+
+__attribute__((target("avx2,fma"))) inline void MultiplyAdd(Float8& sum, const Float8& a, const Float8& b)
+{
+  sum = _mm256_fmadd_ps(a, b, sum);
+}
+
+__attribute__((always_inline)) inline float SingleSum(const Float4& v)
+{
+  return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
+// ((l0 + l4) + (l2 + l6)) + ((l1 + l5) + (l3 + l7)).
+__attribute__((target("avx2,fma"))) inline float SingleSum(const Float8& v)
+{
+  const Float4 half = __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  const Float4 pair = half + __builtin_shufflevector(half, half, 2, 3, 2, 3);
+  return pair[0] + pair[1];
+}
+
+// Sum of a[i] x b[i] over n values, n a multiple of four vectors; four running sums hide the
+// latency.
+template <class V>
+__attribute__((always_inline)) inline float DotIn(const float* a, const float* b, unsigned n)
+{
+  constexpr unsigned kLanes = sizeof(V) / sizeof(float);
+  V sums[4] = {};
+  for (unsigned i = 0; i < n; i += 4 * kLanes) {
+#pragma GCC unroll 4
+    for (unsigned j = 0; j < 4; ++j) {
+      V x, y;
+      LoadLanes(x, a + i + j * kLanes);
+      LoadLanes(y, b + i + j * kLanes);
+      MultiplyAdd(sums[j], x, y);
+    }
   }
-  const Float4 sum = (s0 + s1) + (s2 + s3);
-  return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  return SingleSum(V((sums[0] + sums[1]) + (sums[2] + sums[3])));
 }
 
-// Horizontal sum of the eight lanes.
-__attribute__((target("avx2,fma"))) float SumLanes(__m256 v)
+// Two sums of DotIn's kind, a[k] by b[k] over n values each, to the bit as DotIn forms them, in
+// one pass: the two sets of running sums interleave, so that the chains of one hide the latency of
+// the other's.
+template <class V>
+__attribute__((always_inline)) inline void PairDotIn(const float* const a[2], const float* const b[2], unsigned n,
+                                                     float* out)
 {
-  const __m128 half = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-  const __m128 pair = _mm_add_ps(half, _mm_movehl_ps(half, half));
-  return _mm_cvtss_f32(_mm_add_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
-}
-
-// The same with eight lanes and fused multiply-adds where the processor has them; the sums are
-// formed in another order, which changes the result by rounding only.
-__attribute__((target("avx2,fma"))) float DotAvx(const float* a, const float* b, unsigned n)
-{
-  __m256 s0 = _mm256_setzero_ps();
-  __m256 s1 = s0, s2 = s0, s3 = s0;
-  for (unsigned i = 0; i < n; i += 32) {
-    s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
-    s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
-    s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
-    s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
+  constexpr unsigned kLanes = sizeof(V) / sizeof(float);
+  V sums[2][4] = {};
+  for (unsigned i = 0; i < n; i += 4 * kLanes) {
+#pragma GCC unroll 4
+    for (unsigned j = 0; j < 4; ++j) {
+#pragma GCC unroll 2
+      for (unsigned k = 0; k < 2; ++k) {
+        V x, y;
+        LoadLanes(x, a[k] + i + j * kLanes);
+        LoadLanes(y, b[k] + i + j * kLanes);
+        MultiplyAdd(sums[k][j], x, y);
+      }
+    }
   }
-  return SumLanes(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+  for (unsigned k = 0; k < 2; ++k) out[k] = SingleSum(V((sums[k][0] + sums[k][1]) + (sums[k][2] + sums[k][3])));
 }
 
-// Two sums of DotSse's kind, a[k] by b[k] over n values each.
-void PairDotSse(const float* const a[2], const float* const b[2], unsigned n, float* out)
+// The first lane of the pair that lane `lane` of PairSums adds up, of the two vectors' 2 x lanes.
+constexpr int PairStart(int lane, int lanes)
 {
-  out[0] = DotSse(a[0], b[0], n);
-  out[1] = DotSse(a[1], b[1], n);
+  return (lane % 4 < 2 ? 0 : lanes - 4) + lane + lane % 4;
 }
 
-// Two sums of DotAvx's kind in one pass, each to the bit as DotAvx forms it: the two sets of
-// running sums interleave, so that the chains of one hide the latency of the other's.
-__attribute__((target("avx2,fma"))) void PairDotAvx(const float* const a[2], const float* const b[2], unsigned n,
-                                                    float* out)
+// sums = the sums of adjacent lane pairs of a and b, block by block of four lanes: block q of sums
+// holds a(4q) + a(4q + 1), a(4q + 2) + a(4q + 3), then the same of b.
+template <class V, std::size_t... L>
+__attribute__((always_inline)) inline void PairSums(V& sums, const V& a, const V& b, std::index_sequence<L...>)
 {
-  __m256 s0 = _mm256_setzero_ps();
-  __m256 s1 = s0, s2 = s0, s3 = s0, t0 = s0, t1 = s0, t2 = s0, t3 = s0;
-  const float *a0 = a[0], *b0 = b[0], *a1 = a[1], *b1 = b[1];
-  for (unsigned i = 0; i < n; i += 32) {
-    s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a0 + i), _mm256_loadu_ps(b0 + i), s0);
-    t0 = _mm256_fmadd_ps(_mm256_loadu_ps(a1 + i), _mm256_loadu_ps(b1 + i), t0);
-    s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a0 + i + 8), _mm256_loadu_ps(b0 + i + 8), s1);
-    t1 = _mm256_fmadd_ps(_mm256_loadu_ps(a1 + i + 8), _mm256_loadu_ps(b1 + i + 8), t1);
-    s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a0 + i + 16), _mm256_loadu_ps(b0 + i + 16), s2);
-    t2 = _mm256_fmadd_ps(_mm256_loadu_ps(a1 + i + 16), _mm256_loadu_ps(b1 + i + 16), t2);
-    s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a0 + i + 24), _mm256_loadu_ps(b0 + i + 24), s3);
-    t3 = _mm256_fmadd_ps(_mm256_loadu_ps(a1 + i + 24), _mm256_loadu_ps(b1 + i + 24), t3);
+  constexpr int kLanes = int(sizeof...(L));
+  sums = __builtin_shufflevector(a, b, PairStart(int(L), kLanes)...) +
+         __builtin_shufflevector(a, b, (PairStart(int(L), kLanes) + 1)...);
+}
+
+// v = v plus its lanes Half further on, in the lanes before Half.
+template <int Half, class V, std::size_t... L>
+__attribute__((always_inline)) inline void FoldHalves(V& v, std::index_sequence<L...>)
+{
+  v += __builtin_shufflevector(v, v, int((L + Half) % sizeof...(L))...);
+}
+
+// Four sums of c[i] x w_k[i] at once, sharing the loads of c; n a multiple of the lanes.
+template <class V>
+__attribute__((always_inline)) inline void QuadDotIn(const float* c, const float* const w[4], unsigned n, float* out)
+{
+  constexpr unsigned kLanes = sizeof(V) / sizeof(float);
+  constexpr auto kLaneIndices = std::make_index_sequence<kLanes>();
+  V sums[4] = {};
+  for (unsigned i = 0; i < n; i += kLanes) {
+    V coefficient;
+    LoadLanes(coefficient, c + i);
+#pragma GCC unroll 4
+    for (unsigned k = 0; k < 4; ++k) {
+      V window;
+      LoadLanes(window, w[k] + i);
+      MultiplyAdd(sums[k], coefficient, window);
+    }
   }
-  out[0] = SumLanes(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
-  out[1] = SumLanes(_mm256_add_ps(_mm256_add_ps(t0, t1), _mm256_add_ps(t2, t3)));
+  // Each sum's lanes are added in pairs, then pairs of pairs, within each block of four lanes (the
+  // four sums side by side), and the blocks are then folded in halves.
+  V pairs01, pairs23, all;
+  PairSums(pairs01, sums[0], sums[1], kLaneIndices);
+  PairSums(pairs23, sums[2], sums[3], kLaneIndices);
+  PairSums(all, pairs01, pairs23, kLaneIndices);
+  if constexpr (kLanes >= 16) FoldHalves<8>(all, kLaneIndices);
+  if constexpr (kLanes >= 8) FoldHalves<4>(all, kLaneIndices);
+  for (unsigned k = 0; k < 4; ++k) out[k] = all[k];
 }
 
-// Four sums of c[i] x w_k[i] at once, sharing the loads of c; n a multiple of 32.
-void QuadDotSse(const float* c, const float* const w[4], unsigned n, float* out)
+float DotFour(const float* a, const float* b, unsigned n)
 {
-  Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f};
-  Float4 s1 = s0, s2 = s0, s3 = s0;
-  for (unsigned i = 0; i < n; i += 4) {
-    const Float4 coefficient = LoadFloat4(c + i);
-    s0 += coefficient * LoadFloat4(w[0] + i);
-    s1 += coefficient * LoadFloat4(w[1] + i);
-    s2 += coefficient * LoadFloat4(w[2] + i);
-    s3 += coefficient * LoadFloat4(w[3] + i);
-  }
-  out[0] = (s0[0] + s0[1]) + (s0[2] + s0[3]);
-  out[1] = (s1[0] + s1[1]) + (s1[2] + s1[3]);
-  out[2] = (s2[0] + s2[1]) + (s2[2] + s2[3]);
-  out[3] = (s3[0] + s3[1]) + (s3[2] + s3[3]);
+  return DotIn<Float4>(a, b, n);
 }
 
-__attribute__((target("avx2,fma"))) void QuadDotAvx(const float* c, const float* const w[4], unsigned n, float* out)
+__attribute__((target("avx2,fma"), flatten)) float DotEight(const float* a, const float* b, unsigned n)
 {
-  __m256 s0 = _mm256_setzero_ps();
-  __m256 s1 = s0, s2 = s0, s3 = s0;
-  for (unsigned i = 0; i < n; i += 8) {
-    const __m256 coefficient = _mm256_loadu_ps(c + i);
-    s0 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[0] + i), s0);
-    s1 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[1] + i), s1);
-    s2 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[2] + i), s2);
-    s3 = _mm256_fmadd_ps(coefficient, _mm256_loadu_ps(w[3] + i), s3);
-  }
-  // Fold the eight lanes of the four sums into one vector of four outputs.
-  const __m256 pairs01 = _mm256_hadd_ps(s0, s1);
-  const __m256 pairs23 = _mm256_hadd_ps(s2, s3);
-  const __m256 quads = _mm256_hadd_ps(pairs01, pairs23);
-  const __m128 sums = _mm_add_ps(_mm256_castps256_ps128(quads), _mm256_extractf128_ps(quads, 1));
-  _mm_storeu_ps(out, sums);
+  return DotIn<Float8>(a, b, n);
+}
+
+void PairDotFour(const float* const a[2], const float* const b[2], unsigned n, float* out)
+{
+  PairDotIn<Float4>(a, b, n, out);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void PairDotEight(const float* const a[2], const float* const b[2],
+                                                               unsigned n, float* out)
+{
+  PairDotIn<Float8>(a, b, n, out);
+}
+
+void QuadDotFour(const float* c, const float* const w[4], unsigned n, float* out)
+{
+  QuadDotIn<Float4>(c, w, n, out);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void QuadDotEight(const float* c, const float* const w[4], unsigned n,
+                                                               float* out)
+{
+  QuadDotIn<Float8>(c, w, n, out);
 }
 
 // Where a sixteen-output pass finds its window: kAnyAlignment for unaligned loads, else the
@@ -203,7 +255,7 @@ __attribute__((target("avx512f"), always_inline)) inline __m512 WindowValues(con
   }
 }
 
-// Sixteen outputs of QuadDotAvx's kind at once, each to the bit as QuadDotAvx forms it: its eight
+// Sixteen outputs of QuadDotEight's kind at once, each to the bit as QuadDotEight forms it: its eight
 // lanes run the same chains of fused multiply-adds and are added up in the same tree. Output i + 8
 // starts 8 x Down inputs after output i, so one sixteen-float vector of the window serves output i
 // in its low half and output i + 8, Down - 1 steps behind, in its high half. `paired` holds those
@@ -251,7 +303,7 @@ struct SixteenDots
   }
 
   // Adds up each output's eight lanes as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)), the
-  // tree of QuadDotAvx, for all sixteen outputs together: each round adds the even lanes of two
+  // tree of QuadDotEight, for all sixteen outputs together: each round adds the even lanes of two
   // vectors to their odd lanes, and the last round puts the outputs in order.
   __attribute__((target("avx512f"), always_inline)) static inline void StoreLaneSums(const __m512 (&sums)[8],
                                                                                      float* out)
@@ -276,9 +328,6 @@ struct SixteenDots
                                         _mm512_permutex2var_ps(quads[0], secondQuads, quads[1])));
   }
 };
-
-using DotFunction = float (*)(const float*, const float*, unsigned);
-using QuadDotFunction = void (*)(const float*, const float* const[4], unsigned, float*);
 
 bool HasAvx2()
 {
@@ -389,9 +438,9 @@ const Resampler16kPhases* PhaseTable()
       storage.coefficients,
       storage.offset,
       storage.length,
-      HasAvx2() ? DotAvx : DotSse,
-      HasAvx2() ? QuadDotAvx : QuadDotSse,
-      HasAvx2() ? PairDotAvx : PairDotSse,
+      HasAvx2() ? DotEight : DotFour,
+      HasAvx2() ? QuadDotEight : QuadDotFour,
+      HasAvx2() ? PairDotEight : PairDotFour,
       {PhaseStorage<Index>::template SixteenDotsIfAny<0>(), PhaseStorage<Index>::template SixteenDotsIfAny<4>(),
        PhaseStorage<Index>::template SixteenDotsIfAny<8>(), PhaseStorage<Index>::template SixteenDotsIfAny<12>(),
        PhaseStorage<Index>::template SixteenDotsIfAny<kAnyAlignment>()},
