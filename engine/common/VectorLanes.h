@@ -18,3 +18,10 @@ __attribute__((always_inline)) inline void StoreLanes(T* lanes, const V& v)
   static_assert(sizeof v % sizeof *lanes == 0, "whole elements");
   std::memcpy(lanes, &v, sizeof v);
 }
+
+// A vector of Lanes doubles, for code written once for any lane count.
+template <int Lanes>
+struct DoubleLanes
+{
+  using Vector [[gnu::vector_size(Lanes * sizeof(double))]] = double;
+};

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "engine/common/OneFrame.h"
+#include "engine/common/VectorLanes.h"
+
 // Sliding window over per-sample powers. Keeps the last mLength values in a ring, emits their
 // mean square once every mHopLength pushes and tracks the largest value emitted once the window
 // is full. Before the ring is full an emitted value is the partial sum divided by the full length.
@@ -149,40 +152,51 @@ struct MeanSquareWindow
     Push(WeightedPower(layout, ch0, ch1, ch2, ch3, ch4, ch5));
   }
 
+  // Channel-weighted power of one sample of each of six channels for a layout code: one frame
+  // through WeightedPowers. Channels the layout does not route are expected to be silent, so
+  // leaving them out changes nothing. Unknown codes weigh every channel 1.
   static double WeightedPower(int layout, double ch0, double ch1, double ch2, double ch3, double ch4, double ch5)
   {
-    const double samples[6] = {ch0, ch1, ch2, ch3, ch4, ch5};
-    return WeightedPower(layout, samples, 6);
+    const OneFrame frame(ch0, ch1, ch2, ch3, ch4, ch5);
+    double power;
+    WeightedPowers(layout, frame.channels, OneFrame::kChannels, 1, &power);
+    return power;
   }
 
-  // WeightedPower for frames samples[k][0 .. frames - 1] of the first count channels into
-  // powers; each frame's sum runs in the same order as in WeightedPower, two frames side by side.
+  // The channel-weighted power of frames samples[k][0 .. frames - 1] of the first count channels
+  // (at most six) into powers: per frame, 0 plus each channel's weight times its square, in channel
+  // order, two frames side by side.
   static void WeightedPowers(int layout, const double* const* samples, int count, int frames, double* powers)
   {
-    typedef double Double2 __attribute__((vector_size(16), aligned(8), may_alias));
+    WeightedPowersIn<2>(layout, samples, count, frames, powers);
+  }
+
+  // WeightedPowers with Lanes frames side by side.
+  template <int Lanes>
+  static void WeightedPowersIn(int layout, const double* const* samples, int count, int frames, double* powers)
+  {
+    typedef typename DoubleLanes<Lanes>::Vector Vector;
     const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
     for (int i = 0; i < frames; ++i) powers[i] = 0.0;
     for (int k = 0; k < count; ++k) {
       const double weight = weights[k];
       const double* channel = samples[k];
       int i = 0;
-      for (; i + 2 <= frames; i += 2) {
-        const Double2 sample = *reinterpret_cast<const Double2*>(channel + i);
-        Double2& power = *reinterpret_cast<Double2*>(powers + i);
-        power += weight * (sample * sample);
+      for (; i + Lanes <= frames; i += Lanes) {
+        Vector sample, power;
+        LoadLanes(sample, channel + i);
+        LoadLanes(power, powers + i);
+        AddWeightedSquare(power, weight, sample);
+        StoreLanes(powers + i, power);
       }
-      for (; i < frames; ++i) powers[i] += weight * (channel[i] * channel[i]);
+      for (; i < frames; ++i) AddWeightedSquare(powers[i], weight, channel[i]);
     }
   }
 
-  // Channel-weighted power of one sample of each of the first count channels (at most six)
-  // for a layout code; channels the layout does not route are expected to be silent, so
-  // leaving them out changes nothing. Unknown codes weigh every channel 1.
-  static double WeightedPower(int layout, const double* samples, int count)
+  // power += weight x sample^2, for a frame or a vector of frames.
+  template <class T>
+  static void AddWeightedSquare(T& power, double weight, const T& sample)
   {
-    const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
-    double power = 0.0;
-    for (int k = 0; k < count; ++k) power += weights[k] * (samples[k] * samples[k]);
-    return power;
+    power += weight * (sample * sample);
   }
 };
