@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <immintrin.h>
 
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/FFT.h"
@@ -155,25 +154,23 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
   float* magnitude = state->mIm;
   const unsigned short* order = BitReversedOrder(kSubFrame);
   for (int k = 0; k < kBins; ++k) magnitude[k] = state->mRe[order[k]];
-  const __m128 zero = _mm_setzero_ps();
   float* terms = state->mRe;
   for (int k = 0; k < kBins; k += 4) {
-    const __m128 power = _mm_loadu_ps(magnitude + k);
-    const __m128 m = _mm_and_ps(_mm_cmpgt_ps(power, zero), _mm_sqrt_ps(power));
-    const __m128 previous = _mm_loadu_ps(state->mPrevious + k);
-    _mm_storeu_ps(magnitude + k, m);
-    _mm_storeu_ps(terms + k, _mm_add_ps(_mm_mul_ps(m, m), _mm_mul_ps(previous, previous)));
+    const Float4 power = LoadFloat4(magnitude + k), previous = LoadFloat4(state->mPrevious + k);
+    Float4 m;
+    for (int l = 0; l < 4; ++l) m[l] = std::sqrt(power[l] > 0.0f ? power[l] : 0.0f);  // 0 for NaN too
+    StoreFloat4(magnitude + k, m);
+    StoreFloat4(terms + k, m * m + previous * previous);
   }
   float energy = Sum(terms, kBins);
   energy *= 1.0f / kSubFrame;
   const float norm = energy > 0.0f ? std::sqrt(energy) : 1.0f;
 
   // The flux takes bins 7 to 499: the terms of bins 4 to 6 are cleared so that whole vectors sum.
-  const __m128 inverseNorms = _mm_set1_ps(1.0f / norm);
+  const float inverseNorm = 1.0f / norm;
   for (int k = 4; k < 500; k += 4) {
-    const __m128 d =
-        _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(magnitude + k), _mm_loadu_ps(state->mPrevious + k)), inverseNorms);
-    _mm_storeu_ps(terms + k, _mm_mul_ps(d, d));
+    const Float4 d = (LoadFloat4(magnitude + k) - LoadFloat4(state->mPrevious + k)) * inverseNorm;
+    StoreFloat4(terms + k, d * d);
   }
   std::fill(terms + 4, terms + 7, 0.0f);
   const float flux = Sum(terms + 4, 496);
