@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 #include "engine/dialog/CallerMemory.h"
 #include "engine/dialog/FFT.h"
@@ -30,6 +31,12 @@ void StorePowers(const float* re, const float* im, int n, float* power)
     const Float4 r = LoadFloat4(re + i), m = LoadFloat4(im + i);
     StoreFloat4(power + i, r * r + m * m);
   }
+}
+
+// The square root of every lane: the one step here that the compiler's vectors have no operator for.
+inline Float4 SquareRoots(Float4 v)
+{
+  return _mm_sqrt_ps(v);
 }
 
 float Mean(const float* values, int n)
@@ -157,8 +164,7 @@ int SpectralFluxFeature::Process(void* memory, const float* x, int n)
   float* terms = state->mRe;
   for (int k = 0; k < kBins; k += 4) {
     const Float4 power = LoadFloat4(magnitude + k), previous = LoadFloat4(state->mPrevious + k);
-    Float4 m;
-    for (int l = 0; l < 4; ++l) m[l] = std::sqrt(power[l] > 0.0f ? power[l] : 0.0f);  // 0 for NaN too
+    const Float4 m = power > 0.0f ? SquareRoots(power) : Float4{};  // 0 for NaN too
     StoreFloat4(magnitude + k, m);
     StoreFloat4(terms + k, m * m + previous * previous);
   }
