@@ -187,15 +187,15 @@ __attribute__((always_inline)) inline void StageInLanes(V& re, V& im, const V& t
   im = __builtin_shufflevector(differenceIm, sumIm, (int(L) & kHalf ? int(L) : kLanes + int(L))...);
 }
 
-// The stages from span `first` (at most the lanes of V) down to 2, a vector of values at a time,
-// the partners brought over by shuffles within the vector; n is a multiple of the lanes.
-template <class V>
-__attribute__((always_inline)) inline void LastStagesIn(float* re, float* im, int n, int first)
+// The stages from span First (at most the lanes of V) down to 2, a vector of values at a time, the
+// partners brought over by shuffles within the vector; n is a multiple of the lanes.
+template <class V, int First>
+__attribute__((always_inline)) inline void LastStagesFrom(float* re, float* im, int n)
 {
   constexpr int kLanes = int(sizeof(V) / sizeof(float));
   constexpr auto kLaneIndices = std::make_index_sequence<kLanes>();
   V twiddleRe[FFTTables::kLaneSpans] = {}, twiddleIm[FFTTables::kLaneSpans] = {};
-  for (int r = 0; r < FFTTables::kLaneSpans && (4 << r) <= kLanes; ++r) {
+  for (int r = 0; r < FFTTables::kLaneSpans && (4 << r) <= First; ++r) {
     LoadLanes(twiddleRe[r], kTables.laneTwiddleRe[r]);
     LoadLanes(twiddleIm[r], kTables.laneTwiddleIm[r]);
   }
@@ -203,16 +203,27 @@ __attribute__((always_inline)) inline void LastStagesIn(float* re, float* im, in
     V vRe, vIm;
     LoadLanes(vRe, re + k);
     LoadLanes(vIm, im + k);
-    if constexpr (kLanes >= 16)
-      if (first >= 16) StageInLanes<16>(vRe, vIm, twiddleRe[2], twiddleIm[2], kLaneIndices);
-    if constexpr (kLanes >= 8)
-      if (first >= 8) StageInLanes<8>(vRe, vIm, twiddleRe[1], twiddleIm[1], kLaneIndices);
-    if constexpr (kLanes >= 4)
-      if (first >= 4) StageInLanes<4>(vRe, vIm, twiddleRe[0], twiddleIm[0], kLaneIndices);
+    if constexpr (First >= 16) StageInLanes<16>(vRe, vIm, twiddleRe[2], twiddleIm[2], kLaneIndices);
+    if constexpr (First >= 8) StageInLanes<8>(vRe, vIm, twiddleRe[1], twiddleIm[1], kLaneIndices);
+    if constexpr (First >= 4) StageInLanes<4>(vRe, vIm, twiddleRe[0], twiddleIm[0], kLaneIndices);
     StageInLanes<2>(vRe, vIm, twiddleRe[0], twiddleIm[0], kLaneIndices);
     StoreLanes(re + k, vRe);
     StoreLanes(im + k, vIm);
   }
+}
+
+// LastStagesFrom for a first span known at run time (at most the lanes of V).
+template <class V>
+__attribute__((always_inline)) inline void LastStagesIn(float* re, float* im, int n, int first)
+{
+  constexpr int kLanes = int(sizeof(V) / sizeof(float));
+  if constexpr (kLanes >= 16)
+    if (first >= 16) return LastStagesFrom<V, 16>(re, im, n);
+  if constexpr (kLanes >= 8)
+    if (first >= 8) return LastStagesFrom<V, 8>(re, im, n);
+  if constexpr (kLanes >= 4)
+    if (first >= 4) return LastStagesFrom<V, 4>(re, im, n);
+  LastStagesFrom<V, 2>(re, im, n);
 }
 
 // The lanes of a and b taken alternately: even holds a0 a2 ... b0 b2 ..., odd a1 a3 ... b1 b3 ...
