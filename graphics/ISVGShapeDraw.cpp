@@ -454,7 +454,8 @@ void ISVGShape::TraceText(cairo_t* cr, PathPen& pen, bool shadowPass, const Geom
   // A text wider than its box is drawn smaller to fit: a face wider than the one it stands in for
   // must not cut a reading's sign or run into the next text. A turned text runs along another side
   // of its box and keeps its size.
-  const double start = mHAlign == 1 ? g.cx - et.x_advance / 2 : mHAlign == 2 ? g.w - et.x_advance : 0;
+  auto alignedX = [&](double width) { return mHAlign == 1 ? g.cx - width / 2 : mHAlign == 2 ? g.w - width : 0; };
+  const double start = alignedX(et.x_advance);
   const bool cut = start + et.x_bearing < 0 || start + et.x_bearing + et.width > g.w;
   const double needed = std::max(et.x_advance, et.x_bearing + et.width) - std::min(0.0, et.x_bearing);
   if (!mRotateOn && cut && needed > g.w && g.w > 0) {
@@ -464,8 +465,7 @@ void ISVGShape::TraceText(cairo_t* cr, PathPen& pen, bool shadowPass, const Geom
   }
   cairo_text_extents(cr, "A", &ea);
   const double y = mVAlign == 0 ? et.height : mVAlign == 1 ? g.cy + ea.height / 2 : mVAlign == 2 ? g.h : 0;
-  const double width = shadowPass ? et.width : et.x_advance;
-  const double x = mHAlign == 1 ? g.cx - width / 2 : mHAlign == 2 ? g.w - width : 0;
+  const double x = alignedX(shadowPass ? et.width : et.x_advance);
   // The text's ink, at its size, must lie within reach too.
   if (!pen.Box(x + et.x_bearing, y + et.y_bearing, x + et.x_bearing + et.width, y + et.y_bearing + et.height) ||
       !pen.Box(x, y - size, x + et.x_advance, y + size))
