@@ -95,8 +95,8 @@ protected:
     answers->WhenReady(what, std::move(condition), std::move(action));
   }
 
-  GtkWidget* OpenMenu() const { return graphics->GetView() ? graphics->GetView()->OpenMenu() : nullptr; }
-  bool MenuShown() const { return OpenMenu() && gtk_widget_get_visible(OpenMenu()); }
+  GtkWidget* OpenMenu() const { return OpenMenuOf(graphics); }
+  bool MenuShown() const { return MenuShowsIn(graphics); }
 
   // The folder the open file chooser shows, with a trailing slash; empty while it shows none.
   std::string ChooserFolder() const

@@ -63,16 +63,14 @@ protected:
   {
     NestedLoopAnswers answers(mGraphics);
     answers.WhenReady(
-        "the popup menu", [this] { return OpenMenu() && gtk_widget_get_visible(OpenMenu()); },
+        "the popup menu", [this] { return MenuShowsIn(mGraphics); },
         [this, act] {
           mSeenOpen = true;
-          act(OpenMenu());
+          act(OpenMenuOf(mGraphics));
         });
     IRECT rect(10, 20, 110, 40);
     return mGraphics->CreateIPopupMenu(&mMenu, &rect);
   }
-
-  GtkWidget* OpenMenu() const { return mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr; }
 
   RecordingControl* mControl = nullptr;
   IPopupMenu mMenu, mSub;
@@ -161,7 +159,7 @@ TEST(MenuTeardown, DestroyingTheGraphicsObjectWhileTheMenuIsOpenLeavesNoDangling
   bool seenOpen = false;
   NestedLoopAnswers answers([&] { graphics->CloseWindow(); });
   answers.WhenReady(
-      "the popup menu", [&] { return graphics->GetView() && graphics->GetView()->OpenMenu(); },
+      "the popup menu", [&] { return OpenMenuOf(graphics) != nullptr; },
       [&] {
         seenOpen = true;
         delete graphics;

@@ -114,10 +114,9 @@ TEST_F(TooltipTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
 
   // Once the menu shows, the pointer moves; a moment later the menu closes.
   NestedLoopAnswers answers(mGraphics);
-  auto openMenu = [this] { return mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr; };
   bool moved = false;
   answers.WhenReady(
-      "the popup menu", [&] { return openMenu() && gtk_widget_get_visible(openMenu()); },
+      "the popup menu", [this] { return MenuShowsIn(mGraphics); },
       [&] {
         WarpPointer(View(), 130, 40);
         moved = true;
@@ -125,7 +124,7 @@ TEST_F(TooltipTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
         answers.WhenReady(
             "the pointer to move", [later] { return std::chrono::steady_clock::now() >= later; },
             [&] {
-              if (GtkWidget* open = openMenu()) gtk_menu_shell_deactivate(GTK_MENU_SHELL(open));
+              if (GtkWidget* open = OpenMenuOf(mGraphics)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(open));
             });
       });
   IPopupMenu menu;

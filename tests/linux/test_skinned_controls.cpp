@@ -116,11 +116,10 @@ TEST_F(SkinnedControlsTest, ClickDragWheelAndPopupChoiceReachTheParameterInsideA
   // A popup choice: the fourth text.
   GtkWidget* shownMenu = nullptr;
   NestedLoopAnswers answers(mGraphics);
-  auto openMenu = [this] { return mGraphics->GetView() ? mGraphics->GetView()->OpenMenu() : nullptr; };
   answers.WhenReady(
-      "the popup menu", [&] { return openMenu() && gtk_widget_get_visible(openMenu()); },
+      "the popup menu", [this] { return MenuShowsIn(mGraphics); },
       [&] {
-        GtkWidget* menu = openMenu();
+        GtkWidget* menu = OpenMenuOf(mGraphics);
         shownMenu = menu;
         GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
         gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(g_list_nth_data(items, 3)), TRUE);

@@ -18,6 +18,19 @@
 // Time a menu or dialog has to become ready: long enough for a loaded machine and the sanitizers.
 constexpr int kNestedLoopTimeoutMs = 20000;
 
+// The editor's popup menu, null when none is open.
+inline GtkWidget* OpenMenuOf(IGraphicsLinux* graphics)
+{
+  return graphics->GetView() ? graphics->GetView()->OpenMenu() : nullptr;
+}
+
+// Whether the editor's popup menu is open and showing.
+inline bool MenuShowsIn(IGraphicsLinux* graphics)
+{
+  GtkWidget* menu = OpenMenuOf(graphics);
+  return menu && gtk_widget_get_visible(menu);
+}
+
 class NestedLoopAnswers
 {
 public:
@@ -59,7 +72,7 @@ public:
   {
     if (GtkWidget* dialog = graphics->GetModalDialog())
       gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-    else if (GtkWidget* menu = graphics->GetView() ? graphics->GetView()->OpenMenu() : nullptr)
+    else if (GtkWidget* menu = OpenMenuOf(graphics))
       gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
     else
       graphics->CloseWindow();
