@@ -39,11 +39,7 @@ bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostr
   source->mFromFile = true;
   source->mPath = options.positional[0];
   if (RefuseFolderInput(source->mPath, err)) return false;
-  std::string error;
-  if (!source->mFile.Open(source->mPath, &error)) {
-    err << "brelvo-host: cannot open " << PrintableText(source->mPath) << ": " << PrintableText(error) << "\n";
-    return false;
-  }
+  if (!OpenAudioInput(source->mPath, &source->mFile, err)) return false;
   if (source->mFile.Frames() <= 0) {
     err << "brelvo-host: " << PrintableText(source->mPath) << " holds no audio\n";
     return false;

@@ -50,21 +50,6 @@ bool IdentifyRenderFiles(const CommandOptions& options, RenderFiles* files, std:
       err);
 }
 
-bool OpenInput(const std::string& path, AudioInputFile* input, std::ostream& err)
-{
-  std::string error;
-  if (!input->Open(path, &error)) {
-    err << "brelvo-host: cannot open " << PrintableText(path) << ": " << PrintableText(error) << "\n";
-    return false;
-  }
-  return !RefuseSampleRate(path, input->SampleRate(), err);
-}
-
-void ReportCannotWrite(const std::string& path, const std::string& error, std::ostream& err)
-{
-  err << "brelvo-host: cannot write " << PrintableText(path) << ": " << PrintableText(error) << "\n";
-}
-
 void ReportCannotWriteState(const std::string& path, const std::string& error, std::ostream& err)
 {
   err << "brelvo-host: cannot write the state to " << PrintableText(path) << ": " << PrintableText(error) << "\n";
@@ -173,7 +158,8 @@ int RunRender(const CommandOptions& options, std::ostream& out, std::ostream& er
   RenderFiles files;
   if (!IdentifyRenderFiles(options, &files, err)) return kExitFailure;
   AudioInputFile input;
-  if (!OpenInput(files.inPath, &input, err)) return kExitFailure;
+  if (!OpenAudioInput(files.inPath, &input, err) || RefuseSampleRate(files.inPath, input.SampleRate(), err))
+    return kExitFailure;
   HostModule module;
   if (!LoadModule(&module, options.module, err)) return kExitFailure;
   int status = kExitOK;
