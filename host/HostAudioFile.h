@@ -23,14 +23,12 @@ class AudioInputFile
 public:
   // False with the reason when the file cannot be opened or holds no audio.
   bool Open(const std::string& path, std::string* reason);
-  bool IsOpen() const { return mSound != nullptr; }
   int SampleRate() const { return mInfo.samplerate; }
   int Channels() const { return mInfo.channels; }
   // The frames the file holds; when its audio data ends before its header says, those there are.
   int64_t Frames() const { return int64_t(mInfo.frames); }
   // Empty, or what is missing when the file's audio data ends before its header says.
   const std::string& ShortData() const { return mShortData; }
-  int64_t Position() const { return mPosition; }
 
   // Reads up to frames frames into channels (Channels() arrays of at least frames samples) and
   // returns how many were read: fewer only at the end of the file. -1 with the reason when the file

@@ -51,11 +51,6 @@ double BlockReadAhead::SampleRate() const
   return mFile ? mFile->SampleRate() : MeasureProgramme::kSampleRate;
 }
 
-int BlockReadAhead::SourceChannels() const
-{
-  return SourceChannelCount(mFile);
-}
-
 void BlockReadAhead::Start(bool loop)
 {
   Stop();

@@ -42,7 +42,6 @@ public:
 
   int64_t SourceFrames() const;
   double SampleRate() const;
-  int SourceChannels() const;
 
 private:
   void Read(bool loop);
