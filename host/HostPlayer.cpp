@@ -140,11 +140,9 @@ void BlockReadAhead::Read(bool loop)
 }
 
 HostPlayer::HostPlayer(HostInstance* instance, AudioInputFile* file, int block)
-    : mInstance(instance), mBlock(block > 0 ? block : 1024), mSource(file, mBlock, instance->NumInputs())
-{
-  mOut.assign(size_t(instance->NumOutputs()), std::vector<float>(size_t(mBlock), 0.0f));
-  for (auto& channel : mOut) mOutPointers.push_back(channel.data());
-}
+    : mInstance(instance), mBlock(block > 0 ? block : 1024), mSource(file, mBlock, instance->NumInputs()),
+      mOut(instance->NumOutputs(), mBlock)
+{}
 
 HostPlayer::~HostPlayer()
 {
@@ -185,7 +183,7 @@ void HostPlayer::Run(bool realTime)
       next = Clock::now();
       continue;
     }
-    mInstance->Render(inputs, mOutPointers.data(), frames);
+    mInstance->Render(inputs, mOut.mPointers.data(), frames);
     mSource.Release();
     mRendered.fetch_add(frames, std::memory_order_relaxed);
     if (realTime) {

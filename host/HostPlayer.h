@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/BlockBuffers.h"
+
 class AudioInputFile;
 class HostInstance;
 
@@ -97,8 +99,7 @@ private:
   HostInstance* mInstance;
   int mBlock;
   BlockReadAhead mSource;
-  std::vector<std::vector<float>> mOut;
-  std::vector<float*> mOutPointers;
+  BlockBuffers mOut;
   std::thread mThread;
   std::atomic<bool> mStop{false}, mEnded{false};
   std::atomic<int64_t> mRendered{0};

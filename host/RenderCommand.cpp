@@ -1,5 +1,6 @@
 #include "host/RenderCommand.h"
 
+#include "host/BlockBuffers.h"
 #include "host/CommandFiles.h"
 #include "host/CommandSetup.h"
 #include "host/HostAudioFile.h"
@@ -102,17 +103,6 @@ struct RenderOutputs
     ReportCannotWriteState(options.stateOut, error, err);
     return false;
   }
-};
-
-// Planar float buffers for one block of a number of channels.
-struct BlockBuffers
-{
-  BlockBuffers(int channels, int frames) : mData(size_t(channels), std::vector<float>(size_t(frames), 0.0f))
-  {
-    for (auto& channel : mData) mPointers.push_back(channel.data());
-  }
-  std::vector<std::vector<float>> mData;
-  std::vector<float*> mPointers;
 };
 
 // Renders the whole input through the instance into the audio output, block by block; the frames
