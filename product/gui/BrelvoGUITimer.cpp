@@ -17,6 +17,10 @@ void Brelvo::OnGUITimer()
     }
     Graphics()->Resize(width, height, true);
   }
+  // Nothing due (no audio since the last refresh): the plug-in's mutex is left to the other threads.
+  if (!mMetersDue.load(std::memory_order_relaxed) && !mReadoutsDue.load(std::memory_order_relaxed) &&
+      !mOutputWriteDue.load(std::memory_order_relaxed))
+    return;
   // The meters, the mode with its settings and the output parameters change under the plug-in's
   // mutex (audio blocks, parameter changes), so they are read under it too. While another thread
   // holds the mutex the refreshes stay due for the next tick; after a few ticks in vain the timer
