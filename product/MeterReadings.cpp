@@ -106,7 +106,7 @@ MatchLevel MatchLevelIn(const Reading<Meter> (&readings)[Count], const Meter& me
     if (reading.command != command) continue;
     const SourceLevel source = reading.source(meter);
     level.valid = source.held && source.db > reading.matchAbove;
-    level.db = ValueOf(reading, meter).value;
+    level.db = ValueOf(reading, source).value;
   }
   return level;
 }

@@ -65,12 +65,18 @@ struct ReadingValue
 // every mode.
 double ModeOffset(double db, double offset);
 
+// The value of a reading whose source gave level.
+template <class Meter>
+ReadingValue ValueOf(const Reading<Meter>& reading, const SourceLevel& level)
+{
+  const double shift = ModeOffset(level.db, level.offset);
+  return {level.db + shift, reading.floor + shift, level.held};
+}
+
 template <class Meter>
 ReadingValue ValueOf(const Reading<Meter>& reading, const Meter& meter)
 {
-  const SourceLevel level = reading.source(meter);
-  const double shift = ModeOffset(level.db, level.offset);
-  return {level.db + shift, reading.floor + shift, level.held};
+  return ValueOf(reading, reading.source(meter));
 }
 
 // Readings of the meter objects in the form the match commands use.
