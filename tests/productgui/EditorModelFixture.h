@@ -11,6 +11,7 @@
 #include "graphics/IGraphics.h"
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "platform/lice/lice.h"
+#include "product/gui/BrelvoLayout.h"
 #include "tests/product/BrelvoTestSupport.h"
 
 // The plug-in itself, not a subclass: its idle thread may call it as soon as its constructor ends.
@@ -55,6 +56,16 @@ struct EditorModelFixture : ::testing::Test
     WDL_MutexLock lock(&plug.mMutex);
     plug.GetParam(index)->Set(value);
     plug.OnParamChange(index);
+  }
+
+  // The skin and the layout at scale, as the "GUI Scale" parameter would set them; the window
+  // follows unless told not to.
+  void Rescale(double scale, bool resizeWindow = true)
+  {
+    plug.SetGUIScalePair(scale);
+    plug.ScaleSkinImages();
+    plug.LayoutGUI(nullptr, kLayoutRescale);
+    if (resizeWindow) Gui()->Resize(int(616 * scale), int(352 * scale), 1);
   }
 
   // Redraws the whole window into the back buffer.

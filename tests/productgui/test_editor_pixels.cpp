@@ -23,10 +23,7 @@ using EditorPixels = EditorModelFixture;
 TEST_F(EditorPixels, BackgroundsOfEveryMode)
 {
   for (double scale : {1.0, 2.0}) {
-    plug.SetGUIScalePair(scale);
-    plug.ScaleSkinImages();
-    plug.LayoutGUI(nullptr, kLayoutRescale);
-    Gui()->Resize(int(616 * scale), int(352 * scale), 1);
+    Rescale(scale);
     auto at = [&](int x, int y) { return PixelAt(int(x * scale), int(y * scale)); };
     for (int type : {kTypeRMS, kTypeEBU, kTypeDIAL}) {
       SCOPED_TRACE(std::to_string(scale) + " mode " + std::to_string(type));
@@ -78,10 +75,7 @@ std::pair<int, int> InkColumns(EditorModelFixture& editor, int ctrl, const char*
 TEST_F(EditorPixels, ReadingsAndMakerWordsShowWhole)
 {
   for (double scale : {0.5, 1.0, 2.0, 3.0}) {
-    plug.SetGUIScalePair(scale);
-    plug.ScaleSkinImages();
-    plug.LayoutGUI(nullptr, kLayoutRescale);
-    Gui()->Resize(int(616 * scale), int(352 * scale), 1);
+    Rescale(scale);
     for (int type : {kTypeRMS, kTypeEBU, kTypeDIAL}) {
       Set(kType, type);
       RedrawAll();
@@ -108,14 +102,6 @@ namespace {
 
 struct KeptRenderings : EditorModelFixture
 {
-  void Rescale(double scale, bool resizeWindow)
-  {
-    plug.SetGUIScalePair(scale);
-    plug.ScaleSkinImages();
-    plug.LayoutGUI(nullptr, kLayoutRescale);
-    if (resizeWindow) Gui()->Resize(int(616 * scale), int(352 * scale), 1);
-  }
-
   // Redraws what is dirty area by area, as the window does.
   void RedrawDirty()
   {
