@@ -14,8 +14,9 @@ const double RMSMeter::kLeqMFourChannels[kChannels] = {1.0, 1.0, 1.0, 0.5, 1.0, 
 bool RMSMeter::Init(double minWindowMs, double maxWindowMs, double sampleRate)
 {
   const double capacity = maxWindowMs * 0.001 * sampleRate;
-  const bool supported = IsSupportedSampleRate(sampleRate) && FitsSampleCount(capacity) &&
-                         FitsSampleCount(minWindowMs * 0.001 * sampleRate);
+  const double minWindowSamples = minWindowMs * 0.001 * sampleRate;
+  const bool supported =
+      IsSupportedSampleRate(sampleRate) && FitsSampleCount(capacity) && FitsSampleCount(minWindowSamples);
   // Without a rate every window length works out as 0 samples.
   mSampleRate = supported ? sampleRate : 0.0;
   mMinWindowMs = minWindowMs;
@@ -24,7 +25,7 @@ bool RMSMeter::Init(double minWindowMs, double maxWindowMs, double sampleRate)
   // Zeroed once here; Reset never needs to clear it again.
   mBuffer.reset(mCapacity > 0 ? new (std::nothrow) double[mCapacity]() : nullptr);
   if (!mBuffer) mCapacity = 0;
-  SetWindow(minWindowMs, supported ? static_cast<int>(minWindowMs * 0.001 * sampleRate) : 0);
+  SetWindow(minWindowMs, supported ? static_cast<int>(minWindowSamples) : 0);
   mPeakOffsetDb = 0.0;
   mLevelOffsetDb = 0.0;
   if (supported) {
