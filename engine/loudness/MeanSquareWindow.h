@@ -168,21 +168,15 @@ struct MeanSquareWindow
   // order, two frames side by side.
   static void WeightedPowers(int layout, const double* const* samples, int count, int frames, double* powers)
   {
-    WeightedPowersIn<2>(layout, samples, count, frames, powers);
-  }
-
-  // WeightedPowers with Lanes frames side by side.
-  template <int Lanes>
-  static void WeightedPowersIn(int layout, const double* const* samples, int count, int frames, double* powers)
-  {
-    typedef typename DoubleLanes<Lanes>::Vector Vector;
+    constexpr int kLanes = 2;
+    typedef DoubleLanes<kLanes>::Vector Vector;
     const double* weights = kWeights[layout >= kMono && layout <= kFivePointOne ? layout : kMono];
     for (int i = 0; i < frames; ++i) powers[i] = 0.0;
     for (int k = 0; k < count; ++k) {
       const double weight = weights[k];
       const double* channel = samples[k];
       int i = 0;
-      for (; i + Lanes <= frames; i += Lanes) {
+      for (; i + kLanes <= frames; i += kLanes) {
         Vector sample, power;
         LoadLanes(sample, channel + i);
         LoadLanes(power, powers + i);
