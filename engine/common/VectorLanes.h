@@ -25,3 +25,10 @@ struct DoubleLanes
 {
   using Vector [[gnu::vector_size(Lanes * sizeof(double))]] = double;
 };
+
+// A vector of Lanes floats, for code written once for any lane count.
+template <int Lanes>
+struct FloatLanes
+{
+  using Vector [[gnu::vector_size(Lanes * sizeof(float))]] = float;
+};

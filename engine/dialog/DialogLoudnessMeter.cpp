@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/common/ProcessorFeatures.h"
+#include "engine/common/VectorLanes.h"
 #include "engine/levels/SampleRateRange.h"
 
 bool BlockBuffer::Init(double ms, double sampleRate)
@@ -63,28 +64,6 @@ namespace {
 using Measured = double[LoudnessFrontEnd::kChannels][LoudnessFrontEnd::kPart];
 using MeansFunction = void (*)(const Measured& measured, int first, int count, float* means);
 
-// Vectors of Lanes doubles and as many floats.
-template <int Lanes>
-struct MeanVectors;
-template <>
-struct MeanVectors<2>
-{
-  typedef double Doubles __attribute__((vector_size(16)));
-  typedef float Floats __attribute__((vector_size(8)));
-};
-template <>
-struct MeanVectors<4>
-{
-  typedef double Doubles __attribute__((vector_size(32)));
-  typedef float Floats __attribute__((vector_size(16)));
-};
-template <>
-struct MeanVectors<8>
-{
-  typedef double Doubles __attribute__((vector_size(64)));
-  typedef float Floats __attribute__((vector_size(32)));
-};
-
 // The mean of each frame of [first, first + count) as ProcessLoudness forms it: the routed
 // channels summed in their order from 0.0, then divided by their number. Dividing by 1, 2 or 4
 // gives the same value as multiplying by the exact reciprocal, so those multiply; 5 and 6
@@ -92,8 +71,8 @@ struct MeanVectors<8>
 template <int Routed, int Lanes>
 __attribute__((always_inline)) inline void MeansOfFrames(const Measured& measured, int first, int count, float* means)
 {
-  using Doubles = typename MeanVectors<Lanes>::Doubles;
-  using Floats = typename MeanVectors<Lanes>::Floats;
+  using Doubles = typename DoubleLanes<Lanes>::Vector;
+  using Floats = typename FloatLanes<Lanes>::Vector;
   typedef Doubles LoadedDoubles __attribute__((aligned(8), may_alias));
   typedef Floats StoredFloats __attribute__((aligned(4), may_alias));
   constexpr bool kExactReciprocal = Routed == 1 || Routed == 2 || Routed == 4;
