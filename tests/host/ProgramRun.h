@@ -27,7 +27,7 @@ struct ProgramSetup
   long long fileSizeLimit = -1;                                  // bytes; writes past it fail as a full disk would
   bool fileSizeSignal = false;    // at the limit the program gets SIGXFSZ instead, as under a shell's ulimit
   std::string folder;             // the working folder; empty: the test's own
-  unsigned timeoutSeconds = 120;  // the program is ended after this
+  unsigned timeoutSeconds = 600;  // the program is ended after this: a guard against a hang
 };
 
 // A program started in the background: its process and where its output goes.

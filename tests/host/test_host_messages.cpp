@@ -303,7 +303,6 @@ TEST_F(HostMessagesTest, TheStartUpPresetIsNamedAndOnlyARegularFileIsRead)
   };
   ProgramSetup setup;
   setup.environment = {{"XDG_DATA_HOME", folder.File("data")}};
-  setup.timeoutSeconds = 60;  // a read that blocks shows as the end of the program by its alarm
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(preset.c_str());

@@ -54,7 +54,7 @@ ProgramRun RenderThroughHost(const std::string& input, const std::string& output
 {
   // Gigabytes through the harness: minutes on a loaded machine under the sanitizers.
   ProgramSetup setup;
-  setup.timeoutSeconds = 600;
+  setup.timeoutSeconds = 1800;
   return RunProgram(BRELVO_HOST_PROGRAM, {"--module", TEST_MODULE_PATH, "render", input, output, "--block", "1048576"},
                     setup);
 }

@@ -26,7 +26,7 @@ inline bool DisplayAvailable()
 #define ASSERT_DISPLAY() ASSERT_TRUE(DisplayAvailable()) << "this test opens windows: it needs an X display (DISPLAY)"
 
 // Runs the main loop for the given time, or until done() holds; returns done().
-inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 2000)
+inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 60000)
 {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!done() && std::chrono::steady_clock::now() < end) {

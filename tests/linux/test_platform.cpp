@@ -90,7 +90,7 @@ protected:
   bool PointerShowsTooltip(int x, int y, const std::string& text)
   {
     WarpPointer(View(), x, y);
-    return PumpUntil([&text] { return ShownTooltip() == text; }, 3000);
+    return PumpUntil([&text] { return ShownTooltip() == text; });
   }
 };
 
@@ -134,7 +134,7 @@ TEST_F(TooltipTest, AfterAMenuTheTooltipIsThatOfTheControlUnderThePointer)
   EXPECT_TRUE(moved);
   // The window asks for the tooltip at the pointer before any motion reaches the editor.
   mGraphics->UpdateTooltips();
-  EXPECT_TRUE(PumpUntil([] { return !ShownTooltip().empty(); }, 3000));
+  EXPECT_TRUE(PumpUntil([] { return !ShownTooltip().empty(); }));
   EXPECT_EQ(ShownTooltip(), "Reset measurement");
 }
 

@@ -182,7 +182,7 @@ TEST_F(WindowTest, TheFrameTimerTicksThePlugInAndStopsWithTheEditor)
   // A control made dirty from outside is drawn at the next tick.
   const uint64_t before = mGraphics->PixelsCopied();
   control->SetDirty(false);
-  EXPECT_TRUE(PumpUntil([&] { return mGraphics->PixelsCopied() > before; }, 500));
+  EXPECT_TRUE(PumpUntil([&] { return mGraphics->PixelsCopied() > before; }));
   ASSERT_EQ(mInstance->SetViewContainer(nullptr), AAX_SUCCESS);
   const uint64_t closed = mGraphics->PixelsCopied();
   control->SetDirty(false);

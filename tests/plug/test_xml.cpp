@@ -264,7 +264,7 @@ TEST(XMLState, ParsedBeforeTheLock)
   const ByteChunk refused = Frame(Document(kIdentity, "<Preset id=\"1\" name=\"x\">", "<Param name=\"Gain\" />"));
   plug.mMutex.Enter();
   std::future<int> load = std::async(std::launch::async, [&] { return plug.UnserializeState(&refused, 0); });
-  const bool finished = load.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  const bool finished = load.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
   plug.mMutex.Leave();
   EXPECT_TRUE(finished);
   EXPECT_EQ(load.get(), 0);

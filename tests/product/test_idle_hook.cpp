@@ -27,7 +27,7 @@ TEST(IdleHook, TicksStopBeforeThePlugInComesApart)
     }
     // A tick consumes the flag: the hook really runs.
     plug->HandOverFlag(Brelvo::kOutputWriteDue) = true;
-    for (int wait = 0; wait < 200 && plug->HandOverFlag(Brelvo::kOutputWriteDue); ++wait)
+    for (int wait = 0; wait < 60000 && plug->HandOverFlag(Brelvo::kOutputWriteDue); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(plug->HandOverFlag(Brelvo::kOutputWriteDue));
     delete plug;

@@ -17,11 +17,11 @@ TEST_F(EditorWindow, TooltipsAreOnFromTheStartAndFollowTheSwitchAtOnce)
   const IRECT info = editor.Graphics()->GetControl(17)->mTargetRECT;
   ASSERT_EQ(editor.mPlug->GetParam(kToggleTooltips)->Int(), 1);  // the help menu's tick
   WarpPointer(view, (info.L + info.R) / 2, (info.T + info.B) / 2);
-  EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == "Info"; }, 3000)) << ShownTooltip();
+  EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == "Info"; })) << ShownTooltip();
 
   // Off and on again with the pointer resting: the tooltip goes and comes back.
   editor.Set(kToggleTooltips, 0);
-  EXPECT_TRUE(PumpUntil([] { return ShownTooltip().empty(); }, 3000)) << ShownTooltip();
+  EXPECT_TRUE(PumpUntil([] { return ShownTooltip().empty(); })) << ShownTooltip();
   editor.Set(kToggleTooltips, 1);
-  EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == "Info"; }, 3000)) << ShownTooltip();
+  EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == "Info"; })) << ShownTooltip();
 }

@@ -16,7 +16,7 @@
 #include "graphics/linux/IGraphicsLinux.h"
 
 // Time a menu or dialog has to become ready: long enough for a loaded machine and the sanitizers.
-constexpr int kNestedLoopTimeoutMs = 20000;
+constexpr int kNestedLoopTimeoutMs = 120000;
 
 // The editor's popup menu, null when none is open.
 inline GtkWidget* OpenMenuOf(IGraphicsLinux* graphics)
