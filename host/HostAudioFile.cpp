@@ -1,5 +1,7 @@
 #include "host/HostAudioFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -111,9 +113,13 @@ bool AudioOutputFile::Finish(std::string* reason)
     mFile.Discard();
     return false;
   }
+  // Read back through the descriptor still open: no path is looked up again, so neither its length
+  // nor a folder renamed meanwhile stands in the way.
   SF_INFO info{};
-  SndFile check(sf_open(mFile.TemporaryPath().c_str(), SFM_READ, &info));
-  if (!check || info.frames != mFrames || info.channels != mChannels || info.samplerate != mSampleRate) {
+  SndFile check(lseek(mFile.Descriptor(), 0, SEEK_SET) == 0 ? sf_open_fd(mFile.Descriptor(), SFM_READ, &info, SF_FALSE)
+                                                            : nullptr);
+  const bool whole = check && info.frames == mFrames && info.channels == mChannels && info.samplerate == mSampleRate;
+  if (!whole) {
     *reason = "the file written does not read back whole (" +
               (check ? std::to_string(info.frames) + " of " + std::to_string(mFrames) + " frames"
                      : std::string(sf_strerror(nullptr))) +
@@ -121,5 +127,6 @@ bool AudioOutputFile::Finish(std::string* reason)
     mFile.Discard();
     return false;
   }
+  check.reset();
   return mFile.Commit(reason);
 }

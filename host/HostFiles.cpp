@@ -40,6 +40,20 @@ void TakeStat(const struct stat& info, FileIdentity* identity)
   identity->mMode = info.st_mode;
 }
 
+// Why a finished temporary file could not be renamed over its target: when something was removed
+// while it was written, what that was, which the system's words do not say.
+std::string RenameFailure(int error, const std::string& temporary, const std::string& target)
+{
+  std::string folder, leaf;
+  SplitPath(target, &folder, &leaf);
+  struct stat info;
+  if (error == ENOENT && stat(folder.c_str(), &info) != 0)
+    return "its folder " + folder + " no longer exists (removed or renamed while the file was written)";
+  if (error == ENOENT && lstat(temporary.c_str(), &info) != 0)
+    return "the file it was written to first, " + temporary + ", was removed before it could take its place";
+  return ErrorText(error);
+}
+
 }  // namespace
 
 bool FileIdentity::IsFolder() const
@@ -222,9 +236,10 @@ bool ReplacingFile::Commit(std::string* reason)
   if (!error && fsync(mDescriptor) != 0) error = errno;
   if (close(mDescriptor) != 0 && !error) error = errno;
   mDescriptor = -1;
-  if (!error && std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) error = errno;
+  const bool renameFailed = !error && std::rename(mTemporary.c_str(), mTarget.c_str()) != 0;
+  if (renameFailed) error = errno;
   if (error) {
-    *reason = ErrorText(error);
+    *reason = renameFailed ? RenameFailure(error, mTemporary, mTarget) : ErrorText(error);
     Discard();
     return false;
   }

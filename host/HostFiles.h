@@ -70,10 +70,9 @@ public:
   // Creates the temporary file beside target (a resolved path, FileIdentity::mPath).
   bool Open(const std::string& target, std::string* reason);
   int Descriptor() const { return mDescriptor; }
-  const std::string& TemporaryPath() const { return mTemporary; }
   bool Write(const void* data, size_t size, std::string* reason);
   // Flushes the data to the disk, gives the file the mode of the file it replaces, and renames it
-  // over the target.
+  // over the target. A folder or file gone meanwhile is named in the reason.
   bool Commit(std::string* reason);
   // Removes the temporary file.
   void Discard();

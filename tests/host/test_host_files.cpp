@@ -57,6 +57,19 @@ struct HostFilesTest : ::testing::Test
     ASSERT_TRUE(WriteWav(input, TestSignal(2, 3000), 44100));
     ASSERT_EQ(RunHost({"render", input, output, "--set", "Gain=-6", "--state-out", state}).status, 0);
   }
+  // Waits until the program's temporary files are in the folder (at most 30 s); false when they
+  // never came.
+  bool WaitForTemporary(pid_t pid, const std::string& where = std::string()) const
+  {
+    const std::string mark = "." + std::to_string(pid) + "-";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const auto& entry : FolderContents(where.empty() ? folder.mPath : where))
+        if (entry.first.find(mark) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
   TempFolder folder;
   std::string input, output, state;
 };
@@ -162,6 +175,63 @@ TEST_F(HostFilesTest, ARenderEndedByASignalLeavesNoTemporaryFiles)
     const ProgramRun run = FinishProgram(running);
     EXPECT_EQ(run.status, 128 + c.signal) << run.err;
     EXPECT_EQ(FolderContents(folder.mPath), before);
+  }
+}
+
+// A path as long as the system takes, past what the audio library takes as a file name, is
+// written as any other: the same bytes, and no temporary file left.
+TEST_F(HostFilesTest, AnOutputDeepInFoldersIsWrittenWhole)
+{
+  std::string deep = folder.mPath;
+  for (char letter : {'a', 'b', 'c', 'd', 'e'}) deep += "/" + std::string(200, letter);
+  ASSERT_TRUE(std::filesystem::create_directories(deep));
+  const std::vector<std::string> settings = {"--set", "Gain=6.0206", "--state-out"};
+  std::vector<std::string> nearby = {"render", input, folder.File("near.wav")},
+                           far = {"render", input, deep + "/far.wav"};
+  nearby.insert(nearby.end(), settings.begin(), settings.end());
+  far.insert(far.end(), settings.begin(), settings.end());
+  nearby.push_back(folder.File("near.state"));
+  far.push_back(deep + "/far.state");
+  ASSERT_EQ(RunHost(nearby).status, 0);
+  const ProgramRun run = RunHost(far);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadTextFile(deep + "/far.wav"), ReadTextFile(folder.File("near.wav")));
+  EXPECT_EQ(ReadTextFile(deep + "/far.state"), ReadTextFile(folder.File("near.state")));
+  EXPECT_EQ(FolderContents(deep).size(), 2u);
+}
+
+// The output's folder, or the file it is written to first, removed while the render writes it: the
+// message names what is gone.
+TEST_F(HostFilesTest, WhatWasRemovedDuringARenderIsNamed)
+{
+  const std::string longInput = folder.File("long.wav"), sub = folder.File("sub");
+  ASSERT_TRUE(WriteWav(longInput, TestSignal(1, 960000), 48000));
+  const struct
+  {
+    const char* what;
+    bool folderToo;
+    std::string message;
+  } cases[] = {
+      {"the folder", true, "its folder @ no longer exists (removed or renamed while the file was written)"},
+      {"the temporary file", false, "the file it was written to first, @/.out.wav."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(std::filesystem::create_directory(sub));
+    std::string message = c.message;
+    message.replace(message.find('@'), 1, std::filesystem::canonical(sub).string());
+    const RunningProgram running = StartProgram(
+        BRELVO_HOST_PROGRAM, {"--module", TEST_MODULE_PATH, "render", longInput, sub + "/out.wav", "--block", "1"});
+    EXPECT_TRUE(WaitForTemporary(running.pid, sub));
+    if (c.folderToo)
+      std::filesystem::remove_all(sub);
+    else
+      for (const auto& entry : FolderContents(sub)) std::filesystem::remove(sub + "/" + entry.first);
+    const ProgramRun run = FinishProgram(running);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + sub + "/out.wav: " + message), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(sub + "/out.wav"));
+    std::filesystem::remove_all(sub);
   }
 }
 
