@@ -11,7 +11,22 @@
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// The signals whose default action ends the process (the real-time ones besides), but for those a
+// fault of the program raises itself: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS and abort()'s
+// SIGABRT. After such a fault the handler could not trust the memory it reads the paths from, and
+// the sanitizers report those signals with handlers of their own; the virtual display still ends
+// with the harness (it is tied to the thread that started it).
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT, SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM, SIGUSR1, SIGUSR2,
+                                  SIGSTKFLT, SIGIO,  SIGPROF, SIGPWR,  SIGVTALRM, SIGXCPU, SIGXFSZ};
+
+sigset_t EndingSignals()
+{
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : kEndingSignals) sigaddset(&signals, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&signals, signal);
+  return signals;
+}
 
 // A registered path. The handler may read it on any thread while the main thread registers another
 // in the same slot: the path is written only after the generation changed, and the handler copies
@@ -65,13 +80,12 @@ void Install()
 {
   struct sigaction action = {};
   action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);  // one handler runs at a time
+  action.sa_mask = EndingSignals();  // one handler runs at a time
   action.sa_flags = SA_RESTART;
-  for (int signal : kEndingSignals) {
+  for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction old = {};
-    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
+    if (sigismember(&action.sa_mask, signal) != 1 || sigaction(signal, nullptr, &old) != 0) continue;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) sigaction(signal, &action, nullptr);
   }
 }
 

@@ -26,6 +26,8 @@ struct ProgramSetup
   std::vector<std::pair<std::string, std::string>> environment;  // variables to set
   long long fileSizeLimit = -1;                                  // bytes; writes past it fail as a full disk would
   bool fileSizeSignal = false;    // at the limit the program gets SIGXFSZ instead, as under a shell's ulimit
+  bool coreFile = true;           // false: a signal that dumps core leaves no core file
+  bool errToClosedPipe = false;   // the error output goes to a pipe nobody reads (its output is lost)
   std::string folder;             // the working folder; empty: the test's own
   unsigned timeoutSeconds = 600;  // the program is ended after this: a guard against a hang
 };
@@ -65,14 +67,22 @@ inline RunningProgram StartProgram(const std::string& program, const std::vector
     if (nothing >= 0) dup2(nothing, 0);
     for (const auto& variable : setup.environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
     if (!setup.folder.empty() && chdir(setup.folder.c_str()) != 0) _exit(126);
+    if (setup.fileSizeLimit >= 0 || !setup.coreFile) {
+      const rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+    }
     if (setup.fileSizeLimit >= 0) {
       // A write past the limit then fails with an error instead of ending the program, unless the
       // signal is asked for (without a core file).
       signal(SIGXFSZ, setup.fileSizeSignal ? SIG_DFL : SIG_IGN);
-      const rlimit noCore = {0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
       const rlimit limit = {rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    int closedPipe[2];
+    if (setup.errToClosedPipe && pipe(closedPipe) == 0) {
+      dup2(closedPipe[1], 2);
+      close(closedPipe[0]);
+      close(closedPipe[1]);
     }
     alarm(setup.timeoutSeconds);
     execv(program.c_str(), argv.data());

@@ -137,39 +137,54 @@ TEST_F(HostFilesTest, AFailedWriteLeavesTheOldFilesWhole)
   EXPECT_EQ(FolderContents(folder.mPath), before);
 }
 
-// Ctrl-C, SIGTERM or the file-size limit in the middle of a render: the program ends by that
-// signal, and the temporary files beside the targets go with it.
+// Ctrl-C, SIGTERM, any other signal whose default action ends a process, or the file-size limit in
+// the middle of a render: the program ends by that signal, and the temporary files beside the
+// targets go with it. So it does when a message written to a pipe nobody reads any more raises
+// SIGPIPE.
 TEST_F(HostFilesTest, ARenderEndedByASignalLeavesNoTemporaryFiles)
 {
   const std::string longInput = folder.File("long.wav");
   ASSERT_TRUE(WriteWav(longInput, TestSignal(1, 960000), 48000));
+  enum How { kSent, kSizeLimit, kMessageToClosedPipe };
   const struct
   {
     const char* what;
     int signal;
-    bool bySizeLimit;
-  } cases[] = {{"Ctrl-C", SIGINT, false}, {"SIGTERM", SIGTERM, false}, {"file-size limit", SIGXFSZ, true}};
-  auto hasTemporary = [&](pid_t pid) {
-    for (const auto& entry : FolderContents(folder.mPath))
-      if (entry.first.find("." + std::to_string(pid) + "-") != std::string::npos) return true;
-    return false;
+    How how;
+  } cases[] = {
+      {"Ctrl-C", SIGINT, kSent},
+      {"SIGTERM", SIGTERM, kSent},
+      {"file-size limit", SIGXFSZ, kSizeLimit},
+      {"Ctrl-\\", SIGQUIT, kSent},
+      {"SIGHUP", SIGHUP, kSent},
+      {"SIGPIPE", SIGPIPE, kSent},
+      {"a message to a closed pipe", SIGPIPE, kMessageToClosedPipe},
+      {"SIGUSR1", SIGUSR1, kSent},
+      {"SIGUSR2", SIGUSR2, kSent},
+      {"SIGALRM", SIGALRM, kSent},
+      {"SIGVTALRM", SIGVTALRM, kSent},
+      {"SIGPROF", SIGPROF, kSent},
+      {"CPU time limit", SIGXCPU, kSent},
+      {"SIGIO", SIGIO, kSent},
+      {"SIGPWR", SIGPWR, kSent},
+      {"SIGSTKFLT", SIGSTKFLT, kSent},
+      {"first real-time signal", SIGRTMIN, kSent},
+      {"last real-time signal", SIGRTMAX, kSent},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto before = FolderContents(folder.mPath);
     ProgramSetup setup;
-    if (c.bySizeLimit) {
-      setup.fileSizeLimit = 1000000;  // the rendered file needs 3.8 MB
-      setup.fileSizeSignal = true;
-    }
+    setup.coreFile = false;
+    if (c.how != kSent) setup.fileSizeLimit = 1000000;  // the rendered file needs 3.8 MB
+    setup.fileSizeSignal = c.how == kSizeLimit;
+    setup.errToClosedPipe = c.how == kMessageToClosedPipe;  // where "cannot write" goes
     const RunningProgram running = StartProgram(
         BRELVO_HOST_PROGRAM,
         {"--module", TEST_MODULE_PATH, "render", longInput, output, "--block", "1", "--state-out", state}, setup);
-    if (!c.bySizeLimit) {
+    if (c.how == kSent) {
       // Sent once the temporary files are there, while the render runs.
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!hasTemporary(running.pid) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(WaitForTemporary(running.pid));
       kill(running.pid, c.signal);
     }
     const ProgramRun run = FinishProgram(running);
