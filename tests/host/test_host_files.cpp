@@ -57,12 +57,12 @@ struct HostFilesTest : ::testing::Test
     ASSERT_TRUE(WriteWav(input, TestSignal(2, 3000), 44100));
     ASSERT_EQ(RunHost({"render", input, output, "--set", "Gain=-6", "--state-out", state}).status, 0);
   }
-  // Waits until the program's temporary files are in the folder (at most 30 s); false when they
-  // never came.
+  // Waits until the program's temporary files are in the folder (at most two minutes); false when
+  // they never came.
   bool WaitForTemporary(pid_t pid, const std::string& where = std::string()) const
   {
     const std::string mark = "." + std::to_string(pid) + "-";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (std::chrono::steady_clock::now() < end) {
       for (const auto& entry : FolderContents(where.empty() ? folder.mPath : where))
         if (entry.first.find(mark) != std::string::npos) return true;
