@@ -37,8 +37,9 @@ Brelvo::Brelvo()
 
   // The graphics object at the scaled base size, 30 frames per second. It touches the window system
   // only when the host opens the editor, so a plug-in without an editor needs no display.
-  IGraphicsLinux* graphics =
-      new IGraphicsLinux(this, int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), kGUIFramesPerSecond);
+  int width, height;
+  ScaledWindowSize(&width, &height);
+  IGraphicsLinux* graphics = new IGraphicsLinux(this, width, height, kGUIFramesPerSecond);
   graphics->mBundleID.Set(kBrelvoBundleID);
   AttachGraphics(graphics);
   graphics->mHandleMouseOver = true;
@@ -226,10 +227,25 @@ std::atomic<bool>& Brelvo::HandOverFlag(EHandOverFlag flag)
   return mModeDisplayDue;
 }
 
-void Brelvo::GUIScalePair(double* x, double* y) const
+void Brelvo::GUIScalePair(double* x, double* y)
 {
+  WDL_MutexLock lock(&mMutex);
   *x = mGUIScaleX;
   *y = mGUIScaleY;
+}
+
+void Brelvo::SetGUIScalePair(double scale)
+{
+  WDL_MutexLock lock(&mMutex);
+  mGUIScaleX = mGUIScaleY = scale;
+}
+
+void Brelvo::ScaledWindowSize(int* width, int* height)
+{
+  double scaleX, scaleY;
+  GUIScalePair(&scaleX, &scaleY);
+  *width = int(mGUIBaseWidth * scaleX);
+  *height = int(mGUIBaseHeight * scaleY);
 }
 
 bool Brelvo::MouseButtonDown() const

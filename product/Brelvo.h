@@ -106,8 +106,10 @@ public:
   void SetGUIOpened(bool opened) { mGUIOpened = opened; }
   // The scale pair the skin and the layout are drawn at (it follows the "GUI Scale" parameter);
   // SetGUIScalePair sets both without the parameter, for a ScaleSkinImages and LayoutGUI to follow.
-  void GUIScalePair(double* x, double* y) const;
-  void SetGUIScalePair(double scale) { mGUIScaleX = mGUIScaleY = scale; }
+  // Both hold the plug-in's mutex, as every reader and writer of the pair does: a host thread may
+  // rescale while the GUI thread lays the editor out.
+  void GUIScalePair(double* x, double* y);
+  void SetGUIScalePair(double scale);
   // Control indices: of a readout slot (EReadoutSlot), of a meter slot (EMeterSlot), of the
   // controls of mode kTypeRMS, kTypeEBU or kTypeDIAL, and the resize grip.
   int ReadoutControl(int slot) const { return mReadoutCtrls[slot]; }
@@ -157,6 +159,8 @@ private:
 
   // The skin: builds the 63 images of mSkinImages (called once, while mSkinImages is empty).
   void CreateSkinImages();
+  // The window's size in pixels at the current scale pair, read under the plug-in's mutex.
+  void ScaledWindowSize(int* width, int* height);
   // Keeps the resize grip a 16 x 16 square in the window's lower right corner at every scale.
   void PlaceResizeGrip();
   // The editor's model on the attached graphics object: every control laid out, showing its
@@ -199,6 +203,7 @@ private:
   bool mPlaying = false;
   WDL_String mVersionText;
   double mGUIBaseWidth = 616.0, mGUIBaseHeight = 352.0;
+  // Written and read under the plug-in's mutex only (GUIScalePair, ScaledWindowSize).
   double mGUIScaleX = 1.0, mGUIScaleY = 1.0;
   bool mGUIOpened = false;
   std::atomic<bool> mResizePending{false};

@@ -259,9 +259,9 @@ void Brelvo::SetGUIScale(double scale)
 void Brelvo::ApplyResizeDrag(double dx, double dy)
 {
   if (dx == 0.0 && dy == 0.0) return;
-  const double width = int(mGUIBaseWidth * mGUIScaleX);
-  const double height = int(mGUIBaseHeight * mGUIScaleY);
-  const double scale = std::sqrt((dx / width + 1.0) * (dy / height + 1.0)) * mGUIScale;
+  int width, height;
+  ScaledWindowSize(&width, &height);
+  const double scale = std::sqrt((dx / double(width) + 1.0) * (dy / double(height) + 1.0)) * mGUIScale;
   // A drag past the window's own size gives the root of a negative product: keep the scale then.
   if (!std::isfinite(scale)) return;
   SetGUIScale(std::clamp(scale, 0.5, 3.0));

@@ -15,8 +15,11 @@ void Brelvo::OnGUIOpen()
   ApplyDueDisplay();
   // The first open gives the window the current GUI scale; later opens find it as it was left,
   // and a scale changed meanwhile arrives with the next GUI tick.
-  if (!mGUIOpened && mGraphics)
-    Graphics()->Resize(int(mGUIBaseWidth * mGUIScaleX), int(mGUIBaseHeight * mGUIScaleY), true);
+  if (!mGUIOpened && mGraphics) {
+    int width, height;
+    ScaledWindowSize(&width, &height);
+    Graphics()->Resize(width, height, true);
+  }
   mGUIOpened = true;
 }
 
@@ -37,7 +40,8 @@ void Brelvo::PlaceResizeGrip()
 {
   // The grip is drawn at its own size whatever the scale: a 16 x 16 square in the window's corner.
   if (!mResizeControl) return;
-  const int right = int(mGUIBaseWidth * mGUIScaleX), bottom = int(mGUIBaseHeight * mGUIScaleY);
+  int right, bottom;
+  ScaledWindowSize(&right, &bottom);
   mResizeControl->mScalable = false;
   mResizeControl->mRECT = IRECT(right - 16, bottom - 16, right, bottom);
   mResizeControl->mTargetRECT = mResizeControl->mRECT;

@@ -10,11 +10,7 @@ void Brelvo::OnGUITimer()
   if (!mGUIOpened) return;
   if (mResizePending.exchange(false) && mGraphics) {
     int width, height;
-    {
-      WDL_MutexLock lock(&mMutex);
-      width = int(mGUIBaseWidth * mGUIScaleX);
-      height = int(mGUIBaseHeight * mGUIScaleY);
-    }
+    ScaledWindowSize(&width, &height);
     Graphics()->Resize(width, height, true);
   }
   // Nothing due (no audio since the last refresh): the plug-in's mutex is left to the other threads.

@@ -379,8 +379,10 @@ WDL_String ReadoutCaption(int readout)
 
 void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
 {
+  double scaleX, scaleY;
+  GUIScalePair(&scaleX, &scaleY);
   if (mode == kLayoutRescale) {
-    if (mGraphics) Graphics()->ScaleControls(int(mGUIBaseWidth), int(mGUIBaseHeight), mGUIScaleX, mGUIScaleY);
+    if (mGraphics) Graphics()->ScaleControls(int(mGUIBaseWidth), int(mGUIBaseHeight), scaleX, scaleY);
     PlaceResizeGrip();
     return;
   }
@@ -395,6 +397,6 @@ void Brelvo::LayoutGUI(IGraphics* graphics, int mode)
   add.PeakMeter();
   mResizeControl = add.ResizeGrip();
 
-  graphics->ScaleControls(int(mGUIBaseWidth), int(mGUIBaseHeight), mGUIScaleX, mGUIScaleY);
+  graphics->ScaleControls(int(mGUIBaseWidth), int(mGUIBaseHeight), scaleX, scaleY);
   PlaceResizeGrip();
 }

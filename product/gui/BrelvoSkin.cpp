@@ -414,6 +414,8 @@ void Brelvo::MakePeakTextImage(int imageIdx)
 
 void Brelvo::ScaleSkinImages()
 {
+  double scaleX, scaleY;
+  GUIScalePair(&scaleX, &scaleY);
   for (int slot = 0; slot < mSkinImages.GetSize(); ++slot) {
     ISVGImage* image = mSkinImages.Get(slot);
     if (!image || !image->mRescale) continue;
@@ -421,9 +423,9 @@ void Brelvo::ScaleSkinImages()
       ISVGLayer* layer = image->mLayers.Get(l);
       for (int s = 0; s < layer->mShapes.GetSize(); ++s) {
         ISVGShape* shape = layer->mShapes.Get(s);
-        shape->mScaleX = mGUIScaleX;
-        shape->mScaleY = mGUIScaleY;
-        shape->mIText.mSize = int(shape->mFontSize * mGUIScaleY);
+        shape->mScaleX = scaleX;
+        shape->mScaleY = scaleY;
+        shape->mIText.mSize = int(shape->mFontSize * scaleY);
         shape->mIText.mCached = nullptr;  // the font cache makes the font at the new size
       }
     }

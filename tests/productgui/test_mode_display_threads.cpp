@@ -1,5 +1,6 @@
-// A host thread switches the mode and the offsets while the GUI timer ticks and draws: the mode
-// display must reach the controls only on the GUI thread. Run under ThreadSanitizer too.
+// A host thread switches the mode, the offsets and the GUI scale while the GUI timer ticks, lays
+// the editor out and draws: the mode display must reach the controls only on the GUI thread, and the
+// scale pair the layout reads must not race with the host's rescale. Run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,15 +8,31 @@
 
 #include "tests/productgui/EditorModelFixture.h"
 
-using ModeDisplayThreads = EditorModelFixture;
+#include "graphics/controls/ISVGCommandControls.h"
 
-TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
+struct ModeDisplayThreads : EditorModelFixture
 {
   // Parameter-bound controls read their parameter while drawing, which the host writes; that
   // hand-over belongs to the framework and is left out here.
-  for (int i = 0; i < Gui()->GetNControls(); ++i)
-    if (Control(i)->mParamIdx >= 0) Control(i)->mSkipDraw = true;
-  Gui()->PrepDraw();
+  void SkipParameterControls()
+  {
+    for (int i = 0; i < Gui()->GetNControls(); ++i)
+      if (Control(i)->mParamIdx >= 0) Control(i)->mSkipDraw = true;
+    Gui()->PrepDraw();
+  }
+
+  // The GUI timer: the product's tick, then the redraw of whatever became dirty.
+  void Tick()
+  {
+    Gui()->OnGUITimerTick();
+    IRECT dirty;
+    if (Gui()->IsDirty(&dirty)) Gui()->Draw(&dirty);
+  }
+};
+
+TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
+{
+  SkipParameterControls();
 
   std::atomic<bool> done{false};
   std::thread host([&] {
@@ -32,15 +49,9 @@ TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
     done.store(true);
   });
 
-  // The GUI timer: the product's tick, then the redraw of whatever became dirty.
-  auto tick = [this] {
-    Gui()->OnGUITimerTick();
-    IRECT dirty;
-    if (Gui()->IsDirty(&dirty)) Gui()->Draw(&dirty);
-  };
-  while (!done.load()) tick();
+  while (!done.load()) Tick();
   host.join();
-  tick();
+  Tick();
 
   // The last settings are shown: "DIAL" (299 % 3), the offsets and true peak as set last.
   EXPECT_FALSE(plug.HandOverFlag(Brelvo::kModeDisplayDue).load());
@@ -49,4 +60,37 @@ TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
   EXPECT_EQ(TextOf(111), "LU");         // EBU offset (299 / 2) % 2 == 1
   EXPECT_EQ(TextOf(150), "LK");         // Dial offset (299 / 3) % 2 == 1
   EXPECT_EQ(TextOf(187), "True Peak");  // (299 / 5) % 2 == 1
+}
+
+TEST_F(ModeDisplayThreads, HostRescalesWhileTheEditorLaysOutAndTheTimerTicks)
+{
+  SkipParameterControls();
+  plug.OnGUIOpen();  // the open editor follows a new scale at the timer's next tick
+
+  const double scales[] = {1.25, 2.0, 1.5};
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    for (int round = 0; round < 300; ++round) {
+      Set(kGUIScale, scales[round % 3]);
+      std::this_thread::yield();
+    }
+    done.store(true);
+  });
+  // Besides the timer's rescales, a rescale from the window itself.
+  while (!done.load()) {
+    Tick();
+    plug.OnGUIRescale(1);
+  }
+  host.join();
+  Tick();
+
+  // The last scale (299 % 3 is 1.5) sizes the window, the panels and the grip in its corner.
+  double scaleX = 0.0, scaleY = 0.0;
+  plug.GUIScalePair(&scaleX, &scaleY);
+  EXPECT_EQ(scaleX, 1.5);
+  EXPECT_EQ(scaleY, 1.5);
+  EXPECT_EQ(Gui()->Width(), 924);
+  EXPECT_EQ(Gui()->Height(), 528);
+  EXPECT_EQ(Control(0)->mRECT, IRECT(0, 0, 924, 528));
+  EXPECT_EQ(plug.ResizeControl()->mRECT, IRECT(908, 512, 924, 528));
 }
