@@ -53,11 +53,12 @@ int RunBrelvoHost(const std::vector<std::string>& args, const std::string& defau
   }
   const CommandSpec* command = FindCommand(options.command);
   if (!command) {
-    err << "brelvo-host: unknown command " << Quoted(options.command) << "\n(brelvo-host --help shows the usage)\n";
+    err << "brelvo-host: " << PrintableText("unknown command " + Quoted(options.command))
+        << "\n(brelvo-host --help shows the usage)\n";
     return kExitUsage;
   }
   if (!CheckOptionsApply(options, *command, &error) || !command->checkFiles(options, &error)) {
-    err << "brelvo-host: " << error << "\n";
+    err << "brelvo-host: " << PrintableText(error) << "\n";
     return kExitUsage;
   }
   return command->run(options, out, err);

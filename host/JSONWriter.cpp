@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "plug/PrintableText.h"
+
 void JSONWriter::BeginObject()
 {
   mOut << "{";
@@ -44,21 +46,22 @@ void JSONWriter::Key(const std::string& key)
 std::string JSONWriter::String(const std::string& text)
 {
   std::string quoted = "\"";
-  char escaped[8];
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    // Control characters as escapes: C0, DEL, and the C1 controls (U+0080 to U+009F in UTF-8).
-    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80;
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += char(c);
-    } else if (c < 0x20 || c == 0x7F || c1) {
-      std::snprintf(escaped, sizeof(escaped), "\\u%04x", c1 ? unsigned(static_cast<unsigned char>(text[++i])) : c);
+  char escaped[16];
+  for (size_t at = 0; at < text.size();) {
+    const TextStep step = TextStepAt(text, at);
+    const char c = text[at];
+    if (step.kind == TextStep::kStrayByte) {
+      quoted += "\\ufffd";
+    } else if (step.kind == TextStep::kEscaped) {
+      std::snprintf(escaped, sizeof(escaped), "\\u%04x", step.codePoint);
       quoted += escaped;
+    } else if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
     } else {
-      quoted += char(c);
+      quoted.append(text, at, step.length);
     }
+    at += step.length;
   }
   return quoted + "\"";
 }

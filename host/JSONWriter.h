@@ -19,8 +19,10 @@ public:
   // The number a display text starts with ("-23.41 LUFS"); null when it starts with none.
   void NumberMember(const std::string& key, const std::string& displayText);
 
-  // The text as a JSON string: quotes and backslashes escaped, control characters (C0, DEL and the
-  // C1 controls of UTF-8) as \u escapes.
+  // The text as a JSON string: quotes and backslashes escaped, the characters messages escape
+  // (controls, bidirectional controls, line and paragraph separators: PrintableText) as \u escapes,
+  // and each byte that is no part of well-formed UTF-8 replaced by \ufffd, so that the output is
+  // valid JSON whatever the text holds.
   static std::string String(const std::string& text);
   // The number at the start of a display text, as JSON; "null" when there is none.
   static std::string NumberFromDisplayText(const std::string& text);

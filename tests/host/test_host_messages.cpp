@@ -81,6 +81,17 @@ TEST_F(HostMessagesTest, CommandLineMistakesHaveTheirOwnMessages)
       {{"render", input, output, "--set", "Gain=\x1b]0;title\x07\xc2\x9b"},
        2,
        "\"\\x1b]0;title\\x07\\u009b\" is not a value of \"Gain\""},
+      // A backslash is escaped too, so that typed escapes read apart from real ones; so are controls
+      // that reorder or break the line shown. Each message is escaped once, whichever path it takes.
+      {{"render", input, output, "--set", "Gain=\\x1b[31m"}, 2, "\"\\\\x1b[31m\" is not a value of \"Gain\""},
+      {{"render", input, output, "--set",
+        "Gain=a\xe2\x80\xae"
+        "b\xe2\x80\xa8"
+        "c"},
+       2,
+       "\"a\\u202eb\\u2028c\" is not a value"},
+      {{"\x1b[31mdraw\\"}, 2, "unknown command \"\\x1b[31mdraw\\\\\""},
+      {{"describe", "a\\b\x1b"}, 2, "describe takes no file, not \"a\\\\b\\x1b\""},
       // A list parameter names its choices; a number of one is a whole number counted from 0.
       {{"render", input, output, "--set", "Mode=beta"},
        2,

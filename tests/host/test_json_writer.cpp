@@ -36,7 +36,17 @@ TEST(JSONWriter, StringsAndNumbers)
       {"tab\tline\nbell\x07 del\x7f", R"("tab\u0009line\u000abell\u0007 del\u007f")"},
       {"c1 \xc2\x9b and \xc2\xa0 (not a control)", "\"c1 \\u009b and \xc2\xa0 (not a control)\""},
       {"\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\""},
-      {"cut \xc2", "\"cut \xc2\""},
+      // Controls that reorder or break what a terminal or page shows, and their neighbours, which stay.
+      {"bidi \xe2\x80\xae x \xe2\x81\xa6 y \xe2\x81\xa9", R"("bidi \u202e x \u2066 y \u2069")"},
+      {"lines \xe2\x80\xa8 \xe2\x80\xa9", R"("lines \u2028 \u2029")"},
+      {"kept \xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0", "\"kept \xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0\""},
+      // Bytes that are no well-formed UTF-8 (cut off, stray, overlong, a surrogate, past U+10FFFF),
+      // each replaced, so that the output is valid JSON.
+      {"cut \xc2", R"("cut \ufffd")"},
+      {"\xff stray \x80", R"("\ufffd stray \ufffd")"},
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},
+      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},
+      {"\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
   };
   for (const auto& c : strings) EXPECT_EQ(JSONWriter::String(c.text), c.string) << c.text;
 
