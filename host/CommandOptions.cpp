@@ -120,10 +120,11 @@ const OptionSpec kOptions[] = {
     Checked("--block", "N", kPlayingCommands, StoreBlock, "frames per render call (1 to 1048576, default 1024)"),
     Checked("--set", "\"Name=value\"", kPlayingCommands, StoreSet,
             "set a parameter by its name to a display text or a number in its\n"
-            "unit, before rendering; may be repeated. A list parameter (one with\n"
-            "words among its choices) takes one of its choices as shown (the case\n"
-            "counts) or the choice's number, a whole number counted from 0:\n"
-            "\"Type=EBU\" or \"Type=1\""),
+            "unit, before rendering; may be repeated. A list parameter takes one\n"
+            "of its choices as shown (the case counts) or by number: where the\n"
+            "choices show no numbers, a whole number counted from 0 (\"Type=EBU\"\n"
+            "or \"Type=1\"); where they do, the number a choice shows\n"
+            "(\"EBU Channel Config=4\" sets \"4.0\")"),
     Switch("--bypass", kRenderCommand | kGuiCommand, &CommandOptions::bypass, "switch \"Master Bypass\" on"),
     Checked("--transport", "play|stop", kPlayingCommands, StoreTransport,
             "the host transport while rendering (default play)"),

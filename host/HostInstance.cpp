@@ -161,22 +161,79 @@ AAX_Result HostInstance::SetParameter(AAX_CParamID id, double normalizedValue)
   return result;
 }
 
+namespace {
+
+// The number a text is, whole; false for a text that is no number or more than one.
+bool NumberOfText(const std::string& text, double* number)
+{
+  size_t consumed = 0;
+  return aax_display::ParseNumber(text, number, &consumed) && consumed == text.size();
+}
+
+// The number a choice shows: all of its text ("5.1") or its start before a blank and a unit
+// ("4 Ch."); false for a choice that shows none ("Stereo", "AES17").
+bool NumberShownBy(const std::string& choice, double* number)
+{
+  size_t consumed = 0;
+  return aax_display::ParseNumber(choice, number, &consumed) && (consumed == choice.size() || choice[consumed] == ' ');
+}
+
+// Whether a list has a choice that shows a number: such a list names its choices by their texts and
+// those numbers, never by their positions, which would read a number two ways ("4" as the fifth
+// choice, or as the one that shows 4).
+bool HasNumberChoice(const std::vector<std::string>& choices)
+{
+  double number = 0.0;
+  return std::any_of(choices.begin(), choices.end(),
+                     [&number](const std::string& choice) { return NumberShownBy(choice, &number); });
+}
+
+// The one choice that shows the number value is ("4" for "4.0" or "4 Ch."); false for none or several.
+bool ChoiceOfNumber(const std::vector<std::string>& choices, const std::string& value, size_t* index)
+{
+  double wanted = 0.0, number = 0.0;
+  if (!NumberOfText(value, &wanted)) return false;
+  size_t found = 0;
+  for (size_t k = 0; k < choices.size(); ++k)
+    if (NumberShownBy(choices[k], &number) && number == wanted) {
+      *index = k;
+      ++found;
+    }
+  return found == 1;
+}
+
+// The choice at a position counted from 0, written as digits only (so "1.6" or "-0" names none).
+bool ChoiceAtPosition(const std::vector<std::string>& choices, const std::string& value, size_t* index)
+{
+  if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+  *index = size_t(std::stoul(value));
+  return *index < choices.size();
+}
+
+// The message for a value that names no choice of a list: the choices, and how else they are named.
+std::string NoChoiceMessage(const std::string& name, const std::string& text, const std::vector<std::string>& choices)
+{
+  std::string list;
+  for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + Quoted(choice);
+  const std::string others = HasNumberChoice(choices)
+                                 ? " (written as shown: the case counts), or the number a choice shows"
+                                 : " (written as shown: the case counts), or a choice's number from 0 to " +
+                                       std::to_string(choices.size() - 1);
+  return Quoted(text) + " is not a value of " + Quoted(name) + ": its choices are " + list + others;
+}
+
+}  // namespace
+
 std::vector<std::string> HostInstance::Choices(const HostParameterInfo& info) const
 {
   constexpr int32_t kMostChoices = 256;  // more steps than this make a number, not a list
   std::vector<std::string> choices;
   if (info.mType != AAX_eParameterType_Discrete || info.mSteps < 2 || info.mSteps > kMostChoices) return choices;
-  bool words = false;
   for (int32_t step = 0; step < info.mSteps; ++step) {
     std::string text;
     mParameters->GetParameterStringFromValue(info.mID.c_str(), double(step) / double(info.mSteps - 1), &text);
-    double number = 0.0;
-    size_t consumed = 0;
-    words = words || !aax_display::ParseNumber(text, &number, &consumed) || consumed != text.size();
     choices.push_back(text);
   }
-  // Choices that are all numbers (a whole-number parameter) take numbers in its unit.
-  if (!words) choices.clear();
   return choices;
 }
 
@@ -188,10 +245,7 @@ bool HostInstance::ChoiceFromText(const std::vector<std::string>& choices, const
     *index = size_t(shown - choices.begin());
     return true;
   }
-  // A choice's number: digits only, so "1.6" or "-0" is no number of a choice.
-  if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return false;
-  *index = size_t(std::stoul(value));
-  return *index < choices.size();
+  return HasNumberChoice(choices) ? ChoiceOfNumber(choices, value, index) : ChoiceAtPosition(choices, value, index);
 }
 
 HostInstance::Assignment HostInstance::SetParameterFromAssignment(const std::string& assignment, std::string* error)
@@ -217,11 +271,7 @@ HostInstance::Assignment HostInstance::SetParameterFromAssignment(const std::str
   if (!choices.empty()) {
     size_t index = 0;
     if (!ChoiceFromText(choices, text, &index)) {
-      std::string list;
-      for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + Quoted(choice);
-      *error = Quoted(text) + " is not a value of " + Quoted(name) + ": its choices are " + list +
-               " (written as shown: the case counts), or a choice's number from 0 to " +
-               std::to_string(choices.size() - 1);
+      *error = NoChoiceMessage(name, text, choices);
       return Assignment::kWrong;
     }
     normalized = double(index) / double(choices.size() - 1);

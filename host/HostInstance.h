@@ -52,13 +52,14 @@ public:
   // Sets a value the way a host does (and tells an open GUI object).
   AAX_Result SetParameter(AAX_CParamID id, double normalizedValue);
   // "Name=value" with a display text or a number in the parameter's unit; a list parameter (a
-  // discrete one with words among its choices) takes one of its choices as shown or a choice's
-  // number, a whole number counted from 0. kWrong with a message when the assignment names no parameter, an output
+  // discrete one) takes one of its choices as shown, or by number: where no choice shows a number,
+  // a whole number counted from 0; where some do, the number a choice shows ("4" for "4.0" or
+  // "4 Ch."). kWrong with a message when the assignment names no parameter, an output
   // parameter or no value of it; kRefused with a message when the effect refuses the value.
   enum class Assignment { kApplied, kWrong, kRefused };
   Assignment SetParameterFromAssignment(const std::string& assignment, std::string* error);
   // The display texts of a list parameter's choices in order (choice i at i / (steps - 1)); empty
-  // for a parameter that is no list: a continuous one, or one whose choices are all numbers.
+  // for a parameter that is no list (a continuous one).
   std::vector<std::string> Choices(const HostParameterInfo& info) const;
 
   // ---- Rendering ----
@@ -86,7 +87,7 @@ public:
 
 private:
   HostInstance(const HostEffect& effect, const HostComponent& component);
-  // The choice text names, as shown or by its number; false for anything else.
+  // The one choice text names, as shown or by its number; false for anything else.
   static bool ChoiceFromText(const std::vector<std::string>& choices, const std::string& text, size_t* index);
   bool BuildContext(std::string* error);
   bool ResetPrivateData(std::string* error);

@@ -149,7 +149,7 @@ TEST_F(HostMessagesTest, AListParameterTakesAChoiceAsShownOrItsNumber)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ReadTextFile(state).find(std::string("name=\"Mode\" val=\"") + c.stored + "\""), std::string::npos);
   }
-  // A parameter whose choices are all numbers takes numbers in its unit, as before.
+  // A whole-number parameter, which is no list, takes numbers in its unit.
   EXPECT_EQ(RunHost({"render", input, output, "--set", "Count=3.0"}).status, 0);
 }
 

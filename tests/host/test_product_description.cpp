@@ -2,6 +2,7 @@
 // host stores with a session to find the plug-in again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -91,6 +92,75 @@ TEST_F(ProductModule, PassesAudioThroughAtRatesTheMetersRefuse)
       instance->Render(inputs, outputs, kFrames);
       EXPECT_EQ(outLeft, left) << mode;
       EXPECT_EQ(outRight, right) << mode;
+    }
+  }
+}
+
+// A list parameter names each choice one way only. A list of words takes a choice as shown or its
+// number counted from 0; a list whose choices show numbers (channel configurations) takes a choice
+// as shown or the number it shows, never a position, which would read "4" as "5.1" or "6 Ch.".
+// Anything else is refused, naming the choices.
+TEST_F(ProductModule, ListParametersTakeEachChoiceOneWayOnly)
+{
+  std::string error;
+  std::unique_ptr<HostInstance> instance =
+      HostInstance::Create(*module.Effect(), *module.Effect()->mComponents[1], 48000.0, &error);
+  ASSERT_TRUE(instance) << error;
+  const struct List
+  {
+    std::string name, before, choices;  // each case starts from the value before
+  } lists[] = {
+      {"EBU Channel Config", "2.0", R"("1.0", "2.0", "4.0", "4.1", "5.1")"},
+      {"Dial Channel Config", "2.0", R"("1.0", "2.0", "4.0", "4.1", "5.1")"},
+      {"RMS Channel Config", "Right", R"("Stereo", "Left", "Right", "4 Ch.", "6 Ch.")"},
+      {"Type", "DIAL", R"("RMS", "EBU", "DIAL")"},
+  };
+  const struct
+  {
+    const char* assignment;
+    const char* shown;  // null: refused
+  } cases[] = {
+      {"EBU Channel Config=5.1", "5.1"},
+      {"EBU Channel Config= 4.0 ", "4.0"},
+      {"EBU Channel Config=4", "4.0"},
+      {"EBU Channel Config=1", "1.0"},
+      {"EBU Channel Config=4.10", "4.1"},
+      {"EBU Channel Config=1.6", nullptr},
+      {"EBU Channel Config=0", nullptr},
+      {"EBU Channel Config=5", nullptr},
+      {"EBU Channel Config=4.05", nullptr},
+      {"EBU Channel Config=", nullptr},
+      {"Dial Channel Config=1", "1.0"},
+      {"Dial Channel Config=3", nullptr},
+      {"RMS Channel Config=4", "4 Ch."},
+      {"RMS Channel Config=6", "6 Ch."},
+      {"RMS Channel Config=Left", "Left"},
+      {"RMS Channel Config=1", nullptr},
+      {"Type=EBU", "EBU"},
+      {"Type=1", "EBU"},
+      {"Type=0", "RMS"},
+      {"Type=1.0", nullptr},
+      {"Type=ebu", nullptr},
+      {"Type=3", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    const std::string assignment = c.assignment, name = assignment.substr(0, assignment.find('='));
+    const List& list = *std::find_if(std::begin(lists), std::end(lists), [&](const List& l) { return l.name == name; });
+    ASSERT_EQ(instance->SetParameterFromAssignment(name + "=" + list.before, &error),
+              HostInstance::Assignment::kApplied)
+        << error;
+    error.clear();
+    const HostInstance::Assignment result = instance->SetParameterFromAssignment(assignment, &error);
+    HostParameterInfo info;
+    ASSERT_TRUE(instance->GetParameterInfo(instance->FindParameterByName(name).c_str(), &info));
+    if (c.shown) {
+      EXPECT_EQ(result, HostInstance::Assignment::kApplied) << error;
+      EXPECT_EQ(info.mText, c.shown);
+    } else {
+      EXPECT_EQ(result, HostInstance::Assignment::kWrong);
+      EXPECT_EQ(info.mText, list.before);
+      EXPECT_NE(error.find("its choices are " + list.choices + " (written as shown"), std::string::npos) << error;
     }
   }
 }
