@@ -11,14 +11,6 @@ bool RefuseFolderInput(const std::string& path, std::ostream& err)
   return true;
 }
 
-bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err)
-{
-  std::string reason;
-  if (file->Open(path, &reason)) return true;
-  err << "brelvo-host: cannot open " << PrintableText(path) << ": " << PrintableText(reason) << "\n";
-  return false;
-}
-
 void ReportCannotWrite(const std::string& path, const std::string& reason, std::ostream& err)
 {
   err << "brelvo-host: cannot write " << PrintableText(path) << ": " << PrintableText(reason) << "\n";

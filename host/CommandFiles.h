@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/HostAudioFile.h"
 #include "host/HostFiles.h"
 
 // True, with a message, when an input path names a folder.
 bool RefuseFolderInput(const std::string& path, std::ostream& err);
-
-// Opens an audio file to read; false with a message naming it and why it cannot be opened.
-bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err);
 
 // Says that path cannot be written, and why.
 void ReportCannotWrite(const std::string& path, const std::string& reason, std::ostream& err);

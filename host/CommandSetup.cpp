@@ -1,6 +1,7 @@
 #include "host/CommandSetup.h"
 
 #include "engine/levels/SampleRateRange.h"
+#include "host/HostAudioFile.h"
 #include "host/HostFiles.h"
 #include "host/HostText.h"
 #include "plug/StateMarkup.h"
@@ -72,6 +73,15 @@ bool ApplyScale(const std::string& scale, HostInstance* instance, std::ostream& 
   return false;
 }
 
+// Audio is played only at the rates the plug-in measures at; true (with a message) for any other.
+bool RefuseSampleRate(const std::string& path, int64_t sampleRate, std::ostream& err)
+{
+  if (IsSupportedSampleRate(double(sampleRate))) return false;
+  err << "brelvo-host: " << PrintableText(path) << " has a sample rate of " << sampleRate
+      << " Hz; the plug-in supports " << kLowestSampleRate << " Hz to " << kHighestSampleRate << " Hz\n";
+  return true;
+}
+
 }  // namespace
 
 bool LoadModule(HostModule* module, const std::string& path, std::ostream& err)
@@ -82,12 +92,14 @@ bool LoadModule(HostModule* module, const std::string& path, std::ostream& err)
   return false;
 }
 
-bool RefuseSampleRate(const std::string& path, int sampleRate, std::ostream& err)
+bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err)
 {
-  if (IsSupportedSampleRate(sampleRate)) return false;
-  err << "brelvo-host: " << PrintableText(path) << " has a sample rate of " << sampleRate
-      << " Hz; the plug-in supports " << kLowestSampleRate << " Hz to " << kHighestSampleRate << " Hz\n";
-  return true;
+  std::string reason;
+  const bool opened = file->Open(path, &reason);
+  if (file->HeaderSampleRate() >= 0 && RefuseSampleRate(path, file->HeaderSampleRate(), err)) return false;
+  if (opened) return true;
+  err << "brelvo-host: cannot open " << PrintableText(path) << ": " << PrintableText(reason) << "\n";
+  return false;
 }
 
 std::unique_ptr<HostInstance> MakeInstance(const CommandOptions& options, const HostModule& module,

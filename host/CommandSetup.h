@@ -2,6 +2,7 @@
 // set up as the command line says, and the editor opened in a window as a host opens it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -10,6 +11,8 @@
 #include "host/HostEditorWindow.h"
 #include "host/HostInstance.h"
 #include "host/HostModule.h"
+
+class AudioInputFile;
 
 enum ExitStatus {
   kExitOK = 0,
@@ -20,8 +23,9 @@ enum ExitStatus {
 // Loads the module at path; false with a message.
 bool LoadModule(HostModule* module, const std::string& path, std::ostream& err);
 
-// Audio is played only at the rates the plug-in measures at; true (with a message) for any other.
-bool RefuseSampleRate(const std::string& path, int sampleRate, std::ostream& err);
+// Opens the audio file at path to play through the plug-in: false with a message when it cannot be
+// opened, or when its header gives a rate the plug-in does not measure at (named with the range).
+bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err);
 
 // An instance of the module's effect for the audio a command plays (named as messages show it),
 // with the command line's settings applied: transport, state, parameters, bypass, GUI scale. Null,

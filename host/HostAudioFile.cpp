@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "host/AudioHeaderAccount.h"
+
 namespace {
 
 // When the file's audio data ends before its header says: a sentence saying how much is there;
@@ -35,8 +37,10 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   mSound.reset(sf_open(path.c_str(), SFM_READ, &mInfo));
   if (!mSound) {
     *reason = sf_strerror(nullptr);
+    mHeaderSampleRate = AudioHeaderAccount::Read(nullptr).RefusedSampleRate();
     return false;
   }
+  mHeaderSampleRate = mInfo.samplerate;
   mShortData = ShortDataNote(mSound.get());
   mPosition = 0;
   return true;

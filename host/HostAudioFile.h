@@ -24,6 +24,9 @@ public:
   // False with the reason when the file cannot be opened or holds no audio.
   bool Open(const std::string& path, std::string* reason);
   int SampleRate() const { return mInfo.samplerate; }
+  // The sample rate the file's header gives (its 32 bits), also when the audio library refused the
+  // file for it (it takes none below 1 Hz or past 2^31 - 1 Hz); -1 when it is not known.
+  int64_t HeaderSampleRate() const { return mHeaderSampleRate; }
   int Channels() const { return mInfo.channels; }
   // The frames the file holds; when its audio data ends before its header says, those there are.
   int64_t Frames() const { return int64_t(mInfo.frames); }
@@ -41,6 +44,7 @@ private:
   SndFile mSound;
   SF_INFO mInfo{};
   std::string mShortData;
+  int64_t mHeaderSampleRate = -1;
   std::vector<float> mInterleaved;
   int64_t mPosition = 0;
 };

@@ -44,7 +44,6 @@ bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostr
     err << "brelvo-host: " << PrintableText(source->mPath) << " holds no audio\n";
     return false;
   }
-  if (RefuseSampleRate(source->mPath, source->mFile.SampleRate(), err)) return false;
   if (!source->mFile.ShortData().empty())
     err << "brelvo-host: warning: " << PrintableText(source->mPath) << " ends early: " << source->mFile.ShortData()
         << "; playing the " << source->mFile.Frames() << " frames that are there\n";

@@ -148,8 +148,7 @@ int RunRender(const CommandOptions& options, std::ostream& out, std::ostream& er
   RenderFiles files;
   if (!IdentifyRenderFiles(options, &files, err)) return kExitFailure;
   AudioInputFile input;
-  if (!OpenAudioInput(files.inPath, &input, err) || RefuseSampleRate(files.inPath, input.SampleRate(), err))
-    return kExitFailure;
+  if (!OpenAudioInput(files.inPath, &input, err)) return kExitFailure;
   HostModule module;
   if (!LoadModule(&module, options.module, err)) return kExitFailure;
   int status = kExitOK;

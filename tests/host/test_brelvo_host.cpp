@@ -1,7 +1,9 @@
 // The harness program's commands, run in-process against the test module.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "host/HostCommands.h"
@@ -129,14 +131,28 @@ TEST(BrelvoHostOptions, EachCommandTakesItsOwnOptions)
   }
 }
 
+// A WAV file whose header gives rate, any 32-bit value, as written by a program other than the
+// audio library (which writes none below 1 Hz or past 2^31 - 1 Hz).
+void WriteWavAtRate(const std::string& path, uint32_t rate)
+{
+  ASSERT_TRUE(WriteWav(path, TestSignal(2, 4800), 48000));
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t format = bytes.find("fmt ");
+  ASSERT_NE(format, std::string::npos);
+  const unsigned char little[] = {uint8_t(rate), uint8_t(rate >> 8), uint8_t(rate >> 16), uint8_t(rate >> 24)};
+  file.seekp(std::streamoff(format + 12));
+  file.write(reinterpret_cast<const char*>(little), sizeof little);
+}
+
 // A file at a rate the plug-in does not support is refused with the range it supports, before
-// anything is rendered or written.
+// anything is rendered or written: also the rates the audio library refuses to open.
 TEST_F(BrelvoHostTest, RefusesFilesAtUnsupportedSampleRates)
 {
-  for (int rate : {1, 7999, 384001, 10000000, 2000000000}) {
+  for (uint32_t rate : {0u, 1u, 7999u, 384001u, 10000000u, 2000000000u, 2147483648u, 4294967295u}) {
     SCOPED_TRACE(rate);
     const std::string file = folder.File("rate.wav");
-    ASSERT_TRUE(WriteWav(file, TestSignal(2, 4800), rate));
+    WriteWavAtRate(file, rate);
     const std::vector<std::string> commands[] = {{"render", file, output}, {"measure", file}, {"gui", file}};
     for (const std::vector<std::string>& args : commands) {
       const HostRun run = RunHost(args);
