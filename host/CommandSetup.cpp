@@ -102,6 +102,15 @@ bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream&
   return false;
 }
 
+void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64_t frames, const char* done,
+                      std::ostream& err)
+{
+  const int64_t promised = file.PromisedFrames();
+  if (promised < 0 || frames >= promised) return;
+  err << "brelvo-host: warning: " << PrintableText(path) << " ends early: its header promises " << promised
+      << " frames; " << done << " the " << frames << " frames that are there\n";
+}
+
 std::unique_ptr<HostInstance> MakeInstance(const CommandOptions& options, const HostModule& module,
                                            const std::string& sourceName, int channels, double sampleRate, int* status,
                                            std::ostream& err)

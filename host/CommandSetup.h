@@ -27,6 +27,11 @@ bool LoadModule(HostModule* module, const std::string& path, std::ostream& err);
 // opened, or when its header gives a rate the plug-in does not measure at (named with the range).
 bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err);
 
+// Warns when fewer frames came from the file at path than its header promises (when it can know),
+// saying how many it promised, and what the command did ("rendered") with the frames there were.
+void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64_t frames, const char* done,
+                      std::ostream& err);
+
 // An instance of the module's effect for the audio a command plays (named as messages show it),
 // with the command line's settings applied: transport, state, parameters, bypass, GUI scale. Null,
 // with a message and the exit status in *status, on failure: a wrong --set is a command-line error.

@@ -17,8 +17,8 @@ void PrintPlaying(const CommandOptions& options, const PlaySource& source, const
   std::ostringstream closing;
   if (options.seconds > 0.0) closing << " (it closes by itself after " << options.seconds << " s)";
   out << "The editor is open in a window of " << view.horz << " x " << view.vert << ".\nPlaying "
-      << source.Description() << "\n  through the effect in real time, looping; close the window to stop"
-      << closing.str() << ".\n"
+      << source.Description(source.mFile.Frames())
+      << "\n  through the effect in real time, looping; close the window to stop" << closing.str() << ".\n"
       << std::flush;
 }
 
@@ -38,6 +38,7 @@ int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
 {
   PlaySource source;
   if (!LoadPlaySource(options, &source, err)) return kExitFailure;
+  if (source.mFromFile) WarnIfEndedEarly(source.mPath, source.mFile, source.mFile.Frames(), "playing", err);
   std::string error;
   if (!HostEditorWindow::OpenDisplay(&error)) {
     err << "brelvo-host: gui shows the editor in a window and needs a display: " << PrintableText(error) << "\n";

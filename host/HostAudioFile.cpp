@@ -2,59 +2,35 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <sstream>
-#include <vector>
-
 #include "host/AudioHeaderAccount.h"
-
-namespace {
-
-// When the file's audio data ends before its header says: a sentence saying how much is there;
-// otherwise empty.
-std::string ShortDataNote(SNDFILE* file)
-{
-  // libsndfile trims a data chunk that runs past the end of the file and says so in its log, as
-  // "data : <header size> (should be <size present>)".
-  std::vector<char> log(16384, '\0');
-  sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size() - 1));
-  std::istringstream lines(log.data());
-  for (std::string line; std::getline(lines, line);) {
-    long long declared = 0, present = 0;
-    if (std::sscanf(line.c_str(), "data : %lld (should be %lld)", &declared, &present) == 2 && present < declared)
-      return "its audio data holds " + std::to_string(present) + " bytes where its header says " +
-             std::to_string(declared);
-  }
-  return std::string();
-}
-
-}  // namespace
 
 bool AudioInputFile::Open(const std::string& path, std::string* reason)
 {
   mInfo = SF_INFO{};
+  mPosition = 0;
+  mAtStart = true;
   mSound.reset(sf_open(path.c_str(), SFM_READ, &mInfo));
   if (!mSound) {
     *reason = sf_strerror(nullptr);
     mHeaderSampleRate = AudioHeaderAccount::Read(nullptr).RefusedSampleRate();
     return false;
   }
+  const AudioHeaderAccount account = AudioHeaderAccount::Read(mSound.get());
   mHeaderSampleRate = mInfo.samplerate;
-  mShortData = ShortDataNote(mSound.get());
-  mPosition = 0;
+  mFrames = account.LengthUnknown() ? -1 : int64_t(mInfo.frames);
+  mPromisedFrames = account.PromisedFrames(mInfo.frames);
   return true;
 }
 
 int AudioInputFile::Read(float* const* channels, int frames, std::string* reason)
 {
-  const int64_t wanted = std::min<int64_t>(frames, Frames() - mPosition);
-  if (wanted <= 0) return 0;
+  if (frames <= 0) return 0;
   const int count = Channels();
-  const size_t samples = size_t(wanted) * size_t(count);
+  const size_t samples = size_t(frames) * size_t(count);
   if (mInterleaved.size() < samples) mInterleaved.resize(samples);
-  const sf_count_t read = sf_readf_float(mSound.get(), mInterleaved.data(), sf_count_t(wanted));
-  if (read < wanted && sf_error(mSound.get()) != SF_ERR_NO_ERROR) {
+  mAtStart = false;
+  const sf_count_t read = sf_readf_float(mSound.get(), mInterleaved.data(), sf_count_t(frames));
+  if (read < frames && sf_error(mSound.get()) != SF_ERR_NO_ERROR) {
     *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + sf_strerror(mSound.get());
     return -1;
   }
@@ -67,11 +43,13 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
 
 bool AudioInputFile::Rewind(std::string* reason)
 {
+  if (mAtStart) return true;
   if (sf_seek(mSound.get(), 0, SEEK_SET) != 0) {
     *reason = std::string("cannot go back to its start: ") + sf_strerror(mSound.get());
     return false;
   }
   mPosition = 0;
+  mAtStart = true;
   return true;
 }
 

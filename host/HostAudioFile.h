@@ -17,7 +17,7 @@ struct SndFileCloser
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 // An audio file read block by block into planar float channels: memory does not grow with the
-// file's length.
+// file's length. One pass needs no seek, so a pipe is read as well as a file.
 class AudioInputFile
 {
 public:
@@ -28,25 +28,28 @@ public:
   // file for it (it takes none below 1 Hz or past 2^31 - 1 Hz); -1 when it is not known.
   int64_t HeaderSampleRate() const { return mHeaderSampleRate; }
   int Channels() const { return mInfo.channels; }
-  // The frames the file holds; when its audio data ends before its header says, those there are.
-  int64_t Frames() const { return int64_t(mInfo.frames); }
-  // Empty, or what is missing when the file's audio data ends before its header says.
-  const std::string& ShortData() const { return mShortData; }
+  // The frames the file holds: when its audio data ends before its header says, those there are;
+  // -1 for a stream whose header cannot know its length, which shows only when it ends.
+  int64_t Frames() const { return mFrames; }
+  // The frames its header promises; -1 when the header cannot know them (a header written to a
+  // stream before the audio, with the largest size in place of the audio's).
+  int64_t PromisedFrames() const { return mPromisedFrames; }
 
   // Reads up to frames frames into channels (Channels() arrays of at least frames samples) and
-  // returns how many were read: fewer only at the end of the file. -1 with the reason when the file
-  // gives less than it holds (a read error, or the file cut short while it is read).
+  // returns how many were read: fewer only where the audio ends, which may be before its header
+  // says. -1 with the reason when the audio library reports an error.
   int Read(float* const* channels, int frames, std::string* reason);
-  // Back to the first frame.
+  // Back to the first frame: a seek, unless nothing was read since the file was opened or went
+  // back, so that a file that cannot seek (a pipe) plays once.
   bool Rewind(std::string* reason);
 
 private:
   SndFile mSound;
   SF_INFO mInfo{};
-  std::string mShortData;
-  int64_t mHeaderSampleRate = -1;
+  int64_t mHeaderSampleRate = -1, mFrames = 0, mPromisedFrames = 0;
   std::vector<float> mInterleaved;
   int64_t mPosition = 0;
+  bool mAtStart = true;
 };
 
 // A 32-bit float WAV file written beside its target and put in its place only once every frame is

@@ -41,11 +41,6 @@ BlockReadAhead::~BlockReadAhead()
   Stop();
 }
 
-int64_t BlockReadAhead::SourceFrames() const
-{
-  return mFile ? mFile->Frames() : MeasureProgramme::TotalFrames();
-}
-
 double BlockReadAhead::SampleRate() const
 {
   return mFile ? mFile->SampleRate() : MeasureProgramme::kSampleRate;
@@ -95,12 +90,13 @@ bool BlockReadAhead::Drained() const
 
 int BlockReadAhead::ReadBlock(float* const* channels)
 {
-  const int frames = int(std::min<int64_t>(mBlock, SourceFrames() - mPosition));
+  // A file ends where its audio does, which may be before its header says.
+  if (mFile) return mFile->Read(channels, mBlock, &mFailure);
+  const int frames = int(std::min<int64_t>(mBlock, MeasureProgramme::TotalFrames() - mPosition));
   if (frames <= 0) return 0;
-  const int read = mFile ? mFile->Read(channels, frames, &mFailure) : frames;
-  if (!mFile) MeasureProgramme::Fill(mPosition, frames, channels);
-  if (read > 0) mPosition += read;
-  return read;
+  MeasureProgramme::Fill(mPosition, frames, channels);
+  mPosition += frames;
+  return frames;
 }
 
 bool BlockReadAhead::Rewind()

@@ -42,7 +42,6 @@ public:
   // Empty, or why the source could not be read; valid once Drained() or after Stop().
   const std::string& Failure() const { return mFailure; }
 
-  int64_t SourceFrames() const;
   double SampleRate() const;
 
 private:
@@ -55,7 +54,7 @@ private:
   AudioInputFile* mFile;
   int mBlock;
   size_t mChannels;
-  int64_t mPosition = 0;  // the reader's frame in the source
+  int64_t mPosition = 0;  // the reader's frame in the built-in programme
   // mSlotCount blocks of planar samples, each with its channel pointers and frame count. The reader
   // owns the slots from mFilled on, the consumer those from mTaken up to mFilled.
   size_t mSlotCount;
@@ -90,7 +89,6 @@ public:
   // Empty, or why the source could not be read; valid once Ended() or after Stop().
   const std::string& Failure() const { return mSource.Failure(); }
   int64_t FramesRendered() const { return mRendered.load(); }
-  int64_t SourceFrames() const { return mSource.SourceFrames(); }
   double SampleRate() const { return mSource.SampleRate(); }
 
 private:

@@ -157,9 +157,7 @@ bool CheckPlayed(const HostPlayer& player, const PlaySource& source, std::ostrea
         << "\n";
     return false;
   }
-  if (player.FramesRendered() < player.SourceFrames())
-    err << "brelvo-host: warning: " << PrintableText(source.mPath) << " ended after " << player.FramesRendered()
-        << " of the " << player.SourceFrames() << " frames it said it holds; measured those\n";
+  if (source.mFromFile) WarnIfEndedEarly(source.mPath, source.mFile, player.FramesRendered(), "measured", err);
   return true;
 }
 
@@ -194,9 +192,9 @@ void PrintJSON(const Measurement& measurement, std::ostream& out)
 }
 
 void PrintHowMeasured(const CommandOptions& options, const PlaySource& source, const HostModule& module,
-                      const Measurement& measurement, std::ostream& out)
+                      const Measurement& measurement, int64_t frames, std::ostream& out)
 {
-  out << "Rendered " << source.Description() << "\n  through " << PrintableText(module.Path())
+  out << "Rendered " << source.Description(frames) << "\n  through " << PrintableText(module.Path())
       << " via its entry points and render callback.\n";
   if (!measurement.writeID.empty()) out << "\"WriteAutomationData\" was switched on before rendering.\n";
   if (measurement.editorOpened)
@@ -262,7 +260,7 @@ int RunMeasure(const CommandOptions& options, std::ostream& out, std::ostream& e
     PrintJSON(measurement, out);
     return kExitOK;
   }
-  PrintHowMeasured(options, source, module, measurement, out);
+  PrintHowMeasured(options, source, module, measurement, player.FramesRendered(), out);
   PrintReadouts(measurement, out);
   PrintOutputs(measurement, out);
   out << "Automation writes received from the plug-in: " << instance->Automation().Count() << "\n";

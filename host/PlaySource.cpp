@@ -23,13 +23,16 @@ std::string PlaySource::Name() const
   return mFromFile ? PrintableText(mPath) : std::string("the built-in programme");
 }
 
-std::string PlaySource::Description() const
+std::string PlaySource::Description(int64_t frames) const
 {
   if (!mFromFile) return std::string("the built-in programme: ") + MeasureProgramme::Description();
   std::ostringstream text;
-  text << PrintableText(mPath) << " (" << std::fixed << std::setprecision(2)
-       << double(mFile.Frames()) / mFile.SampleRate() << " s, " << mFile.Channels() << " channels at "
-       << mFile.SampleRate() << " Hz)";
+  text << PrintableText(mPath) << " (";
+  if (frames >= 0)
+    text << std::fixed << std::setprecision(2) << double(frames) / mFile.SampleRate() << " s, ";
+  else
+    text << "length not given, ";
+  text << mFile.Channels() << " channels at " << mFile.SampleRate() << " Hz)";
   return text.str();
 }
 
@@ -40,14 +43,9 @@ bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostr
   source->mPath = options.positional[0];
   if (RefuseFolderInput(source->mPath, err)) return false;
   if (!OpenAudioInput(source->mPath, &source->mFile, err)) return false;
-  if (source->mFile.Frames() <= 0) {
-    err << "brelvo-host: " << PrintableText(source->mPath) << " holds no audio\n";
-    return false;
-  }
-  if (!source->mFile.ShortData().empty())
-    err << "brelvo-host: warning: " << PrintableText(source->mPath) << " ends early: " << source->mFile.ShortData()
-        << "; playing the " << source->mFile.Frames() << " frames that are there\n";
-  return true;
+  if (source->mFile.Frames() != 0) return true;
+  err << "brelvo-host: " << PrintableText(source->mPath) << " holds no audio\n";
+  return false;
 }
 
 bool CheckAtMostOneFile(const CommandOptions& options, std::string* error)

@@ -2,6 +2,7 @@
 // the built-in programme.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -20,12 +21,13 @@ struct PlaySource
   AudioInputFile* File() { return mFromFile ? &mFile : nullptr; }
   // The source as messages name it: the file's path, or "the built-in programme".
   std::string Name() const;
-  // The source with its length, channels and rate, as the commands report what they played.
-  std::string Description() const;
+  // The source with its length (frames of a file, or -1 when not known), channels and rate, as the
+  // commands report what they play.
+  std::string Description(int64_t frames) const;
 };
 
 // Opens the file of the command line, if one is named: it must hold audio at a rate the plug-in
-// supports. False with a message; a file shorter than its header says is played with a warning.
+// supports. False with a message.
 bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostream& err);
 
 // The files measure and gui take: at most one, the audio to play; false with a message for more.

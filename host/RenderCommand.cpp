@@ -135,10 +135,7 @@ bool RenderBlocks(const CommandOptions& options, const RenderFiles& files, Audio
 void ReportRendered(const CommandOptions& options, const RenderFiles& files, const AudioInputFile& input,
                     int outChannels, int64_t rendered, std::ostream& out, std::ostream& err)
 {
-  const std::string& shortData = input.ShortData();
-  if (!shortData.empty())
-    err << "brelvo-host: warning: " << PrintableText(files.inPath) << " ends early: " << shortData << "; rendered the "
-        << rendered << " frames that are there\n";
+  WarnIfEndedEarly(files.inPath, input, rendered, "rendered", err);
   out << "Rendered " << rendered << " frames at " << input.SampleRate() << " Hz, " << input.Channels() << " in / "
       << outChannels << " out, in blocks of " << options.block << ", to " << PrintableText(files.outPath) << "\n";
 }

@@ -36,12 +36,13 @@ inline Planar TestSignal(int channels, int frames)
   return samples;
 }
 
-inline bool WriteWav(const std::string& path, const Planar& signal, int sampleRate)
+inline bool WriteWav(const std::string& path, const Planar& signal, int sampleRate,
+                     int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
 {
   SF_INFO info{};
   info.channels = int(signal.size());
   info.samplerate = sampleRate;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  info.format = format;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) return false;
   const size_t frames = signal.empty() ? 0 : signal[0].size();

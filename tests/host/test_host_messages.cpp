@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -234,11 +235,91 @@ TEST_F(HostMessagesTest, AnInputShorterThanItsHeaderSaysWhatIsMissing)
   std::string error;
   ASSERT_TRUE(file.Open(cut, &error)) << error;
   EXPECT_EQ(file.Frames(), 2000);
-  EXPECT_NE(file.ShortData().find("where its header says"), std::string::npos) << file.ShortData();
+  EXPECT_EQ(file.PromisedFrames(), 3000);
 
   AudioInputFile full;
   ASSERT_TRUE(full.Open(input, &error)) << error;
-  EXPECT_EQ(full.ShortData(), "");
+  EXPECT_EQ(full.PromisedFrames(), 3000);
+}
+
+// Runs the harness on a file through a pipe, as "cat FILE | brelvo-host ... /dev/stdin" does: the
+// harness cannot seek in it, and learns the audio's length only from its header.
+ProgramRun RunHostOnPipe(const std::string& file, const std::vector<std::string>& args)
+{
+  std::string line = "cat '" + file + "' | '" BRELVO_HOST_PROGRAM "' --module '" TEST_MODULE_PATH "'";
+  for (const std::string& arg : args) line += " '" + arg + "'";
+  return RunProgram("/bin/sh", {"-c", line});
+}
+
+// Input that ends before its header says, whether that shows when it is opened (a file cut on disk)
+// or only as it is read (a stream cut short), is rendered and measured with one warning giving the
+// frames promised and those read. A header that cannot know its length (written to a stream before
+// the audio, with the largest size in its place) is read to its end without one. A pipe, and a
+// format the audio library cannot seek in, are read in one pass.
+TEST_F(HostMessagesTest, InputEndingBeforeItsHeaderSaysIsRenderedAndMeasuredWithAWarning)
+{
+  const std::string whole = folder.File("whole.wav"), cut = folder.File("cut.wav"),
+                    unsized = folder.File("unsized.wav"), unsized2 = folder.File("unsized2.wav"),
+                    gsm = folder.File("gsm.wav");
+  ASSERT_TRUE(WriteWav(whole, TestSignal(2, 48000), 48000));
+  ASSERT_TRUE(WriteWav(cut, TestSignal(2, 48000), 48000));
+  ASSERT_EQ(truncate(cut.c_str(), std::filesystem::file_size(cut) - 24000 * 8), 0);
+  // The sizes written in place of the audio's by programs that stream it (the largest, or nearly).
+  for (const auto& unknown : {std::make_pair(unsized, 0xFFFFFFFFu), std::make_pair(unsized2, 0x7FFFF000u)}) {
+    std::string header = ReadTextFile(whole);
+    const size_t data = header.find("data");
+    ASSERT_NE(data, std::string::npos);
+    std::memcpy(&header[4], &unknown.second, 4);
+    std::memcpy(&header[data + 4], &unknown.second, 4);
+    WriteBytes(unknown.first, header);
+  }
+  ASSERT_TRUE(WriteWav(gsm, TestSignal(1, 8000), 8000, SF_FORMAT_WAV | SF_FORMAT_GSM610));
+  const Planar gsmAudio = ReadWav(gsm);  // whole blocks of the codec: a little more than written
+  ASSERT_EQ(gsmAudio.size(), 1u);
+  const int64_t gsmFrames = int64_t(gsmAudio[0].size());
+  char gsmLength[64];
+  std::snprintf(gsmLength, sizeof gsmLength, "(%.2f s, 1 channels at 8000 Hz)", double(gsmFrames) / 8000.0);
+
+  const struct
+  {
+    const char* what;
+    std::string file;
+    bool piped;
+    int64_t frames;
+    std::string length;  // as measure describes it
+    bool warned;
+  } cases[] = {
+      {"a file cut short", cut, false, 24000, "(0.50 s, 2 channels at 48000 Hz)", true},
+      {"a stream cut short", cut, true, 24000, "(0.50 s, 2 channels at 48000 Hz)", true},
+      {"a whole stream", whole, true, 48000, "(1.00 s, 2 channels at 48000 Hz)", false},
+      {"a stream of unknown length", unsized, true, 48000, "(1.00 s, 2 channels at 48000 Hz)", false},
+      {"a file of unknown length", unsized, false, 48000, "(1.00 s, 2 channels at 48000 Hz)", false},
+      {"a stream of unknown length, nearly largest", unsized2, true, 48000, "(1.00 s, 2 channels at 48000 Hz)", false},
+      {"a format without seeking", gsm, false, gsmFrames, gsmLength, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.piped ? "/dev/stdin" : c.file;
+    for (const char* command : {"render", "measure"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.what);
+      const std::vector<std::string> args = command == std::string("render")
+                                                ? std::vector<std::string>{"render", name, output}
+                                                : std::vector<std::string>{"measure", name};
+      const ProgramRun run = c.piped ? RunHostOnPipe(c.file, args) : RunHost(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+      const std::string done = command == std::string("render") ? "rendered" : "measured";
+      EXPECT_EQ(run.err, c.warned ? "brelvo-host: warning: " + name + " ends early: its header promises 48000 " +
+                                        "frames; " + done + " the 24000 frames that are there\n"
+                                  : "");
+      if (command == std::string("measure")) {
+        EXPECT_NE(run.out.find("Rendered " + name + " " + c.length), std::string::npos) << run.out;
+        continue;
+      }
+      EXPECT_NE(run.out.find("Rendered " + std::to_string(c.frames) + " frames"), std::string::npos) << run.out;
+      const Planar rendered = ReadWav(output);
+      ASSERT_FALSE(rendered.empty());
+      EXPECT_EQ(rendered[0].size(), size_t(c.frames));
+    }
+  }
 }
 
 // A file past what memory could hold is read block by block like any other: no limit refuses it.
