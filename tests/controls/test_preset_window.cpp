@@ -16,34 +16,12 @@
 
 namespace {
 
-GtkWidget* MenuItemAt(GtkWidget* menu, int index)
-{
-  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-  auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, guint(index)));
-  g_list_free(items);
-  return item;
-}
-
 int CountMenuItems(GtkWidget* menu)
 {
   GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
   const int count = int(g_list_length(items));
   g_list_free(items);
   return count;
-}
-
-// Chooses an item of the open menu (a path of positions through its submenus) as a user would:
-// the item activates and the whole menu closes.
-void ChooseFromMenu(GtkWidget* menu, std::vector<int> path)
-{
-  GtkWidget* shell = menu;
-  GtkWidget* item = nullptr;
-  for (size_t step = 0; step < path.size(); ++step) {
-    item = MenuItemAt(shell, path[step]);
-    if (step + 1 < path.size()) shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
-  }
-  gtk_menu_item_activate(GTK_MENU_ITEM(item));
-  gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
 }
 
 class PresetWindowTest : public ::testing::Test

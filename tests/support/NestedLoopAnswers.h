@@ -31,6 +31,57 @@ inline bool MenuShowsIn(IGraphicsLinux* graphics)
   return menu && gtk_widget_get_visible(menu);
 }
 
+// The item at a position of a menu.
+inline GtkWidget* MenuItemAt(GtkWidget* menu, int index)
+{
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, guint(index)));
+  g_list_free(items);
+  return item;
+}
+
+// Chooses an item of the open menu (a path of positions through its submenus) as a user would:
+// the item activates and the whole menu closes.
+inline void ChooseFromMenu(GtkWidget* menu, std::vector<int> path)
+{
+  GtkWidget* shell = menu;
+  GtkWidget* item = nullptr;
+  for (size_t step = 0; step < path.size(); ++step) {
+    item = MenuItemAt(shell, path[step]);
+    if (step + 1 < path.size()) shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+  }
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+}
+
+// A shown top-level window of this process that passes test; null when none does.
+inline GtkWidget* ShownToplevel(bool (*test)(GtkWidget*))
+{
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item && !found; item = item->next)
+    if (gtk_widget_get_visible(GTK_WIDGET(item->data)) && test(GTK_WIDGET(item->data))) found = GTK_WIDGET(item->data);
+  g_list_free(windows);
+  return found;
+}
+
+// The open popup menu of whatever editor shows one, for a test that holds no graphics object (a
+// loaded module's editor): GTK puts a shown menu into a popup window of its own.
+inline GtkWidget* ShownPopupMenu()
+{
+  GtkWidget* window = ShownToplevel([](GtkWidget* candidate) {
+    GtkWidget* child = GTK_IS_BIN(candidate) ? gtk_bin_get_child(GTK_BIN(candidate)) : nullptr;
+    return child && GTK_IS_MENU(child);
+  });
+  return window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+}
+
+// The open modal dialog (a message box, a file chooser) of whatever editor shows one.
+inline GtkWidget* ShownDialog()
+{
+  return ShownToplevel([](GtkWidget* candidate) -> bool { return GTK_IS_DIALOG(candidate); });
+}
+
 class NestedLoopAnswers
 {
 public:
