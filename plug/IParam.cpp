@@ -58,13 +58,24 @@ IParam::~IParam()
   std::free(mCustomShape.mPoints);
 }
 
+void IParam::Set(double value)
+{
+  mValue.store(value, std::memory_order_relaxed);
+}
+
+double IParam::Value() const
+{
+  return mValue.load(std::memory_order_relaxed);
+}
+
 void IParam::InitCommon(EParamType type, const char* name, double defaultValue, const char* label, const char* group)
 {
   if (mType == kTypeNone) mType = type;
   CopyBounded(mName, name, sizeof(mName));
   CopyBounded(mLabel, label, sizeof(mLabel));
   CopyBounded(mGroup, group, sizeof(mGroup));
-  mValue = mDefault = defaultValue;
+  mDefault = defaultValue;
+  Set(defaultValue);
   if (mDisplayTexts.GetSize()) mDisplayTexts.Resize(0);
 }
 
@@ -131,10 +142,11 @@ void IParam::SetDisplayText(int value, const char* text)
 
 int IParam::Int() const
 {
-  if (std::isnan(mValue)) return 0;
-  if (mValue <= (double)INT_MIN) return INT_MIN;
-  if (mValue >= (double)INT_MAX) return INT_MAX;
-  return (int)mValue;
+  const double value = Value();
+  if (std::isnan(value)) return 0;
+  if (value <= (double)INT_MIN) return INT_MIN;
+  if (value >= (double)INT_MAX) return INT_MAX;
+  return (int)value;
 }
 
 double IParam::Clamp(double value) const
@@ -174,7 +186,7 @@ double IParam::FromNormalized(double normalized) const
 
 void IParam::SetNormalized(double normalized)
 {
-  if (!std::isnan(normalized)) mValue = FromNormalized(normalized);
+  if (!std::isnan(normalized)) Set(FromNormalized(normalized));
 }
 
 double IParam::FromNormalizedUnclamped(double normalized) const
@@ -199,7 +211,7 @@ void IParam::GetDisplayForHost(double value, bool normalized, char* text, bool w
 {
   if (!text || textSize == 0) return;
   // The value the parameter would take: a normalised NaN leaves it unchanged.
-  if (normalized) value = std::isnan(value) ? mValue : FromNormalized(value);
+  if (normalized) value = std::isnan(value) ? Value() : FromNormalized(value);
   if (withDisplayText && FitsInt(value)) {
     const char* displayText = GetDisplayText((int)value);
     if (displayText[0]) {

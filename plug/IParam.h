@@ -2,6 +2,7 @@
 // One plug-in parameter: kind, range, step, shape, default and current value, texts, and the
 // conversions between real values and their normalised (0..1) form that host and GUI exchange.
 
+#include <atomic>
 #include <cstddef>
 
 #include "platform/wdl/WDL_HeapBuf.h"
@@ -51,10 +52,12 @@ public:
   void SetDisplayText(int value, const char* text);
 
   // Plain value access. Set stores the value as given; loads clamp before calling it.
-  void Set(double value) { mValue = value; }
-  double Value() const { return mValue; }
+  // (Out of line: inlined where the parameter's pointer might be null, GCC 12 takes the atomic
+  // access for an overflow and warns.)
+  void Set(double value);
+  double Value() const;
   int Int() const;  // value truncated towards zero, limited to the int range (0 for NaN)
-  bool Bool() const { return mValue >= 0.5; }
+  bool Bool() const { return Value() >= 0.5; }
 
   EParamType Type() const { return mType; }
   double GetMin() const { return mMin; }
@@ -81,7 +84,7 @@ public:
   double FromNormalizedUnclamped(double normalized) const;
   double ToNormalized(double value) const;
   void SetNormalized(double normalized);  // NaN is ignored, as the host's parameter does
-  double GetNormalized() const { return ToNormalized(mValue); }
+  double GetNormalized() const { return ToNormalized(Value()); }
 
   // Writes the display text of a value into text (at most textSize - 1 characters). A normalised
   // value shows the value the parameter would take from it (FromNormalized).
@@ -94,7 +97,7 @@ public:
   template <std::size_t N>
   void GetDisplayForHost(char (&text)[N], bool withDisplayText = true) const
   {
-    GetDisplayForHost(mValue, false, text, withDisplayText, N);
+    GetDisplayForHost(Value(), false, text, withDisplayText, N);
   }
 
   const char* GetDisplayText(int value) const;
@@ -114,7 +117,8 @@ private:
   static constexpr double kSnapTolerance = 1e-6;  // in steps
 
   EParamType mType = kTypeNone;
-  double mValue = 0.0;
+  // Host threads set it under the plug-in's lock while the editor's controls read it to draw.
+  std::atomic<double> mValue{0.0};
   double mMin = 0.0;
   double mMax = 1.0;
   double mStep = 1.0;
