@@ -25,7 +25,8 @@ constexpr size_t kMinShapeCacheBytes = 4u << 20;
 }  // namespace
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
-    : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height)
+    : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height),
+      mDueParameterValues(plug ? size_t(plug->NParams()) : 0)
 {
   StartIdleThread();
 }
@@ -149,6 +150,29 @@ bool IGraphics::NormalizeParamValue(int paramIdx, bool normalized, double& value
 void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized)
 {
   if (!NormalizeParamValue(paramIdx, normalized, value)) return;
+  if (size_t(paramIdx) < mDueParameterValues.size()) {
+    DueParameterValue& due = mDueParameterValues[size_t(paramIdx)];
+    if (std::this_thread::get_id() != mGUIThread.load()) {
+      due.normalized.store(value, std::memory_order_relaxed);
+      due.due.store(true, std::memory_order_release);
+      return;
+    }
+    due.due.store(false, std::memory_order_relaxed);  // this value is newer than one left earlier
+  }
+  ShowParameterValue(paramIdx, value);
+}
+
+void IGraphics::ShowDueParameterValues()
+{
+  for (size_t i = 0; i < mDueParameterValues.size(); ++i) {
+    DueParameterValue& due = mDueParameterValues[i];
+    if (due.due.exchange(false, std::memory_order_acquire))
+      ShowParameterValue(int(i), due.normalized.load(std::memory_order_relaxed));
+  }
+}
+
+void IGraphics::ShowParameterValue(int paramIdx, double value)
+{
   for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (control->mParamIdx == paramIdx) control->SetValueFromPlug(value);
@@ -173,6 +197,8 @@ void IGraphics::SetParameterFromGUI(int paramIdx, bool normalized, double value)
 
 void IGraphics::OnGUITimerTick()
 {
+  mGUIThread.store(std::this_thread::get_id());
+  ShowDueParameterValues();
   if (mPlug) mPlug->OnGUITimer();
 }
 

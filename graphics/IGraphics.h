@@ -77,6 +77,8 @@ public:
   virtual int GetNControls() const { return mControls.GetSize(); }
   void PrepDraw() override;
   virtual void ScaleControls(int refWidth, int refHeight, double scaleX, double scaleY);
+  // The controls of the parameter show the value. The controls belong to the GUI thread: from any
+  // other thread (a host's parameter change) the value waits for the GUI thread's next tick.
   void SetParameterFromPlug(int paramIdx, double value, bool normalized) override;
   virtual void SetControlFromPlug(int controlIdx, double normalized);
   virtual void SetParameterFromGUI(int paramIdx, bool normalized, double value);
@@ -176,6 +178,20 @@ private:
   // Converts a real value of the parameter to its normalised form; false when there is no such
   // parameter.
   bool NormalizeParamValue(int paramIdx, bool normalized, double& value) const;
+  // Shows the normalised value on the parameter's controls (GUI thread).
+  void ShowParameterValue(int paramIdx, double normalized);
+  // Shows the values other threads left for the GUI thread (at its tick).
+  void ShowDueParameterValues();
+
+  // A parameter's value set off the GUI thread, left for its next tick; one per parameter.
+  struct DueParameterValue
+  {
+    std::atomic<double> normalized{0.0};
+    std::atomic<bool> due{false};
+  };
+  std::vector<DueParameterValue> mDueParameterValues;
+  // The thread that runs the GUI timer (before its first tick, the constructing one).
+  std::atomic<std::thread::id> mGUIThread{std::this_thread::get_id()};
 
   // Parameter whose gesture the host was told of (touch without release yet), -1 for none.
   int mTouchedParam = -1;

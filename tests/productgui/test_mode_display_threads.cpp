@@ -1,6 +1,7 @@
-// A host thread switches the mode, the offsets and the GUI scale while the GUI timer ticks, lays
-// the editor out and draws: the mode display must reach the controls only on the GUI thread, and the
-// scale pair the layout reads must not race with the host's rescale. Run under ThreadSanitizer too.
+// A host thread switches the mode, the offsets, the GUI scale and other parameters while the GUI
+// timer ticks, lays the editor out and draws every control: the mode display and the parameters'
+// values must reach the controls only on the GUI thread, and the scale pair the layout reads must
+// not race with the host's rescale. Run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,15 +13,6 @@
 
 struct ModeDisplayThreads : EditorModelFixture
 {
-  // Parameter-bound controls read their parameter while drawing, which the host writes; that
-  // hand-over belongs to the framework and is left out here.
-  void SkipParameterControls()
-  {
-    for (int i = 0; i < Gui()->GetNControls(); ++i)
-      if (Control(i)->mParamIdx >= 0) Control(i)->mSkipDraw = true;
-    Gui()->PrepDraw();
-  }
-
   // The GUI timer: the product's tick, then the redraw of whatever became dirty.
   void Tick()
   {
@@ -32,7 +24,7 @@ struct ModeDisplayThreads : EditorModelFixture
 
 TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
 {
-  SkipParameterControls();
+  Gui()->PrepDraw();
 
   std::atomic<bool> done{false};
   std::thread host([&] {
@@ -64,7 +56,7 @@ TEST_F(ModeDisplayThreads, HostChangesReachTheControlsOnlyOnTheGUIThread)
 
 TEST_F(ModeDisplayThreads, HostRescalesWhileTheEditorLaysOutAndTheTimerTicks)
 {
-  SkipParameterControls();
+  Gui()->PrepDraw();
   plug.OnGUIOpen();  // the open editor follows a new scale at the timer's next tick
 
   const double scales[] = {1.25, 2.0, 1.5};
@@ -93,4 +85,32 @@ TEST_F(ModeDisplayThreads, HostRescalesWhileTheEditorLaysOutAndTheTimerTicks)
   EXPECT_EQ(Gui()->Height(), 528);
   EXPECT_EQ(Control(0)->mRECT, IRECT(0, 0, 924, 528));
   EXPECT_EQ(plug.ResizeControl()->mRECT, IRECT(908, 512, 924, 528));
+}
+
+// A host's parameter changes through the binding, from its own thread, while the editor draws: the
+// parameter-bound controls take the values on the GUI thread only, and show the last ones.
+TEST_F(ModeDisplayThreads, HostParameterChangesReachTheBoundControlsOnTheGUIThread)
+{
+  ASSERT_EQ(plug.EffectInit(), AAX_SUCCESS);
+  Gui()->PrepDraw();
+  const int params[] = {kRMSOffset, kEBUOffset, kEnableTruePeak, kToggleTooltips};
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    for (int round = 0; round < 300; ++round) {
+      for (int param : params)
+        plug.UpdateParameterNormalizedValue(std::to_string(param + 1).c_str(), (round + param) % 2);
+      std::this_thread::yield();
+    }
+    done.store(true);
+  });
+  while (!done.load()) Tick();
+  host.join();
+  Tick();
+
+  for (int param : params) {
+    for (int i = 0; i < Gui()->GetNControls(); ++i) {
+      if (Control(i)->mParamIdx != param) continue;
+      EXPECT_EQ(Control(i)->GetValue(), (299 + param) % 2) << "control " << i;
+    }
+  }
 }
