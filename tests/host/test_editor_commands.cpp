@@ -379,9 +379,13 @@ TEST(EditorCommands, MeasureWritesNoPartOfAPictureAsAWhole)
   const std::string snapshot = folder.File("editor.png");
   WriteWav(snapshot, TestSignal(1, 10), 48000);  // any file that was there before
   const std::string before = ReadTextFile(snapshot);
-  const ProgramRun run = RunProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 640x480x24", BRELVO_HOST_PROGRAM,
+  // The harness's own exit status, kept in a file: xvfb-run's status is its own where its clean-up
+  // fails, which a busy machine has shown.
+  const std::string status = folder.File("status");
+  const ProgramRun run = RunProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
+                                                          "\"$0\" \"$@\"; echo $? > " + status, BRELVO_HOST_PROGRAM,
                                                           "measure", "--set", "GUI Scale=2", "--snapshot", snapshot});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadTextFile(status), "1\n") << run.err;
   EXPECT_NE(run.err.find("does not lie wholly on the screen (640 x 480), so its picture would be cut off"),
             std::string::npos)
       << run.err;
