@@ -43,18 +43,33 @@ void JSONWriter::Key(const std::string& key)
   mOut << String(key) << ": ";
 }
 
+namespace {
+
+// A code point as a JSON escape: past U+FFFF as its UTF-16 surrogate pair.
+void AppendUnicodeEscape(unsigned codePoint, std::string* quoted)
+{
+  char escaped[16];
+  if (codePoint > 0xFFFF) {
+    const unsigned offset = codePoint - 0x10000;
+    AppendUnicodeEscape(0xD800 + (offset >> 10), quoted);
+    codePoint = 0xDC00 + (offset & 0x3FF);
+  }
+  std::snprintf(escaped, sizeof(escaped), "\\u%04x", codePoint);
+  *quoted += escaped;
+}
+
+}  // namespace
+
 std::string JSONWriter::String(const std::string& text)
 {
   std::string quoted = "\"";
-  char escaped[16];
   for (size_t at = 0; at < text.size();) {
     const TextStep step = TextStepAt(text, at);
     const char c = text[at];
     if (step.kind == TextStep::kStrayByte) {
       quoted += "\\ufffd";
     } else if (step.kind == TextStep::kEscaped) {
-      std::snprintf(escaped, sizeof(escaped), "\\u%04x", step.codePoint);
-      quoted += escaped;
+      AppendUnicodeEscape(step.codePoint, &quoted);
     } else if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;

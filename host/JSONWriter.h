@@ -20,7 +20,8 @@ public:
   void NumberMember(const std::string& key, const std::string& displayText);
 
   // The text as a JSON string: quotes and backslashes escaped, the characters messages escape
-  // (controls, bidirectional controls, line and paragraph separators: PrintableText) as \u escapes,
+  // (controls, line and paragraph separators, bidirectional and other characters that show
+  // nothing: PrintableText) as \u escapes, those past U+FFFF as surrogate pairs,
   // and each byte that is no part of well-formed UTF-8 replaced by \ufffd, so that the output is
   // valid JSON whatever the text holds.
   static std::string String(const std::string& text);

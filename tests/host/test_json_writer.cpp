@@ -40,6 +40,11 @@ TEST(JSONWriter, StringsAndNumbers)
       {"bidi \xe2\x80\xae x \xe2\x81\xa6 y \xe2\x81\xa9", R"("bidi \u202e x \u2066 y \u2069")"},
       {"lines \xe2\x80\xa8 \xe2\x80\xa9", R"("lines \u2028 \u2029")"},
       {"kept \xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0", "\"kept \xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0\""},
+      // Direction marks and characters that show nothing, as messages escape them; past U+FFFF as
+      // a surrogate pair. An emoji sequence's joiner stays.
+      {"marks \xe2\x80\x8e\xe2\x80\x8f\xd8\x9c \xe2\x80\x8b\xef\xbb\xbf", R"("marks \u200e\u200f\u061c \u200b\ufeff")"},
+      {"tag \xf3\xa0\x80\x81", R"("tag \udb40\udc01")"},
+      {"\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb", "\"\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb\""},
       // Bytes that are no well-formed UTF-8 (cut off, stray, overlong, a surrogate, past U+10FFFF),
       // each replaced, so that the output is valid JSON.
       {"cut \xc2", R"("cut \ufffd")"},
