@@ -58,6 +58,36 @@ void AppendUnicodeEscape(unsigned codePoint, std::string* quoted)
   *quoted += escaped;
 }
 
+// The digits from text[at] on.
+size_t DigitsAt(const std::string& text, size_t at)
+{
+  size_t end = at;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end - at;
+}
+
+// Whether a text is a number as JSON writes one: an optional minus, an integer part without
+// leading zeros, then optionally a fraction and an exponent.
+bool IsJSONNumber(const std::string& text)
+{
+  size_t at = text.compare(0, 1, "-") == 0 ? 1 : 0;
+  const size_t integer = DigitsAt(text, at);
+  if (integer == 0 || (integer > 1 && text[at] == '0')) return false;
+  at += integer;
+  if (at < text.size() && text[at] == '.') {
+    const size_t fraction = DigitsAt(text, at + 1);
+    if (fraction == 0) return false;
+    at += 1 + fraction;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    at += at + 1 < text.size() && (text[at + 1] == '+' || text[at + 1] == '-') ? 2 : 1;
+    const size_t exponent = DigitsAt(text, at);
+    if (exponent == 0) return false;
+    at += exponent;
+  }
+  return at == text.size();
+}
+
 }  // namespace
 
 std::string JSONWriter::String(const std::string& text)
@@ -83,10 +113,14 @@ std::string JSONWriter::String(const std::string& text)
 
 std::string JSONWriter::NumberFromDisplayText(const std::string& text)
 {
-  std::istringstream stream(text);
+  const char* blanks = " \t\n\r\f\v";
+  const size_t start = text.find_first_not_of(blanks);
+  if (start == std::string::npos) return "null";
+  const std::string word = text.substr(start, text.find_first_of(blanks, start) - start);
+  if (!IsJSONNumber(word)) return "null";
+  std::istringstream stream(word);
   stream.imbue(std::locale::classic());
   double value = 0.0;
   if (!(stream >> value) || !std::isfinite(value)) return "null";
-  const size_t end = text.find_first_of(" \t");
-  return text.substr(0, end);
+  return word;
 }

@@ -16,7 +16,7 @@ public:
   void BeginObject(const std::string& key);
   void EndObject();
   void StringMember(const std::string& key, const std::string& value);
-  // The number a display text starts with ("-23.41 LUFS"); null when it starts with none.
+  // The number a display text starts with ("-23.41 LUFS"); null when it starts with none (below).
   void NumberMember(const std::string& key, const std::string& displayText);
 
   // The text as a JSON string: quotes and backslashes escaped, the characters messages escape
@@ -25,7 +25,10 @@ public:
   // and each byte that is no part of well-formed UTF-8 replaced by \ufffd, so that the output is
   // valid JSON whatever the text holds.
   static std::string String(const std::string& text);
-  // The number at the start of a display text, as JSON; "null" when there is none.
+  // The first word of a display text (up to a blank, leading blanks skipped) when it is a JSON
+  // number of finite value, as it is written ("-23.41" of "-23.41 LUFS"); "null" for any other
+  // ("-inf", "nan", "---", "+3.0", "03", ".5", "1.5dB", "0x10", "1e999"), so that the output is
+  // valid JSON and no number is guessed from a text that is not one.
   static std::string NumberFromDisplayText(const std::string& text);
 
 private:

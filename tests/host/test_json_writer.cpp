@@ -59,8 +59,34 @@ TEST(JSONWriter, StringsAndNumbers)
   {
     const char* text;
     const char* number;
-  } numbers[] = {{"-23.41 LUFS", "-23.41"}, {"0.00 LU", "0.00"}, {"6.10\tdB", "6.10"}, {"12", "12"},
-                 {"--- LU", "null"},        {"", "null"},        {"inf dB", "null"}};
+  } numbers[] = {{"-23.41 LUFS", "-23.41"},
+                 {"0.00 LU", "0.00"},
+                 {"6.10\tdB", "6.10"},
+                 {"12", "12"},
+                 {"-17.10", "-17.10"},
+                 {"-0.00 dB", "-0.00"},
+                 {"1.5e3 Hz", "1.5e3"},
+                 {"2E+2", "2E+2"},
+                 {" 3.0\n", "3.0"},
+                 {"--- LU", "null"},
+                 {"", "null"},
+                 {"  ", "null"},
+                 {"inf dB", "null"},
+                 {"-inf", "null"},
+                 {"nan", "null"},
+                 // Words that a reader takes for a number but JSON does not: written as null, not as guessed.
+                 {"+3.0", "null"},
+                 {"03", "null"},
+                 {"-01", "null"},
+                 {"1.5dB", "null"},
+                 {"-", "null"},
+                 {".5", "null"},
+                 {"1.", "null"},
+                 {"1e", "null"},
+                 {"1e+", "null"},
+                 {"0x10", "null"},
+                 {"1e999", "null"},
+                 {"3,5 dB", "null"}};
   for (const auto& c : numbers) EXPECT_EQ(JSONWriter::NumberFromDisplayText(c.text), c.number) << c.text;
 }
 
