@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host/HostFiles.h"
+#include "host/SignalCleanup.h"
 
 namespace {
 
@@ -31,7 +32,13 @@ bool HostEditorWindow::OpenDisplay(std::string* error)
     *error = "no display: DISPLAY is not set";
     return false;
   }
-  if (gtk_init_check(nullptr, nullptr)) return true;
+  if (gtk_init_check(nullptr, nullptr)) {
+    // GTK sets SIGPIPE to be ignored as it starts, and GIO's sockets do as they are first used (here,
+    // before the editor could use them): a closed pipe ends the harness again, as before.
+    g_type_class_unref(g_type_class_ref(G_TYPE_SOCKET));
+    SignalCleanup::Reinstall();
+    return true;
+  }
   *error = std::string("cannot open the display ") + display;
   return false;
 }

@@ -41,6 +41,7 @@ struct FileSlot
 
 FileSlot gFiles[16];
 std::atomic<pid_t> gChildren[4];
+sigset_t gInstalled;  // the signals Install gave the handler; written before any thread starts
 
 void RemoveRegisteredFiles()
 {
@@ -72,20 +73,38 @@ extern "C" void OnEndingSignal(int signal)
   errno = savedErrno;
 }
 
+struct sigaction HandlerAction()
+{
+  struct sigaction action = {};
+  action.sa_handler = OnEndingSignal;
+  action.sa_mask = EndingSignals();  // one handler runs at a time
+  action.sa_flags = SA_RESTART;
+  return action;
+}
+
 }  // namespace
 
 namespace SignalCleanup {
 
 void Install()
 {
-  struct sigaction action = {};
-  action.sa_handler = OnEndingSignal;
-  action.sa_mask = EndingSignals();  // one handler runs at a time
-  action.sa_flags = SA_RESTART;
+  const struct sigaction action = HandlerAction();
+  sigemptyset(&gInstalled);
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction old = {};
     if (sigismember(&action.sa_mask, signal) != 1 || sigaction(signal, nullptr, &old) != 0) continue;
-    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) sigaction(signal, &action, nullptr);
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL && sigaction(signal, &action, nullptr) == 0)
+      sigaddset(&gInstalled, signal);
+  }
+}
+
+void Reinstall()
+{
+  const struct sigaction action = HandlerAction();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction now = {};
+    if (sigismember(&gInstalled, signal) != 1 || sigaction(signal, nullptr, &now) != 0) continue;
+    if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) sigaction(signal, &action, nullptr);
   }
 }
 

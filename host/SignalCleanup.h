@@ -15,6 +15,9 @@ namespace SignalCleanup {
 // ignored (nohup, a test that lets writes past the size limit fail) stays ignored, and one that
 // already has a handler (a profiler's SIGPROF, a sanitizer's) keeps it.
 void Install();
+// Puts the handler back on the signals Install gave it that a library has set to be ignored since
+// (GTK and GIO's sockets ignore SIGPIPE), so that they end the program as before.
+void Reinstall();
 
 // Registers a temporary file to remove; returns its slot, or -1 when every slot is taken (the
 // file is then only removed by its owner).

@@ -28,6 +28,8 @@ struct ProgramSetup
   bool fileSizeSignal = false;    // at the limit the program gets SIGXFSZ instead, as under a shell's ulimit
   bool coreFile = true;           // false: a signal that dumps core leaves no core file
   bool errToClosedPipe = false;   // the error output goes to a pipe nobody reads (its output is lost)
+  bool outToClosedPipe = false;   // so does the standard output
+  bool outToFullDisk = false;     // the standard output is /dev/full: every write fails as on a full disk
   std::string folder;             // the working folder; empty: the test's own
   unsigned timeoutSeconds = 600;  // the program is ended after this: a guard against a hang
 };
@@ -78,9 +80,12 @@ inline RunningProgram StartProgram(const std::string& program, const std::vector
       const rlimit limit = {rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    const int full = setup.outToFullDisk ? open("/dev/full", O_WRONLY) : -1;
+    if (full >= 0) dup2(full, 1);
     int closedPipe[2];
-    if (setup.errToClosedPipe && pipe(closedPipe) == 0) {
-      dup2(closedPipe[1], 2);
+    if ((setup.errToClosedPipe || setup.outToClosedPipe) && pipe(closedPipe) == 0) {
+      if (setup.errToClosedPipe) dup2(closedPipe[1], 2);
+      if (setup.outToClosedPipe) dup2(closedPipe[1], 1);
       close(closedPipe[0]);
       close(closedPipe[1]);
     }

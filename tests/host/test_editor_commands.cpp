@@ -12,10 +12,13 @@
 #undef None
 #undef Bool
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <string>
@@ -294,21 +297,85 @@ TEST(EditorCommands, GuiClosesAtTheTimeAskedWithAMenuOrADialogOpen)
   XCloseDisplay(display);
 }
 
-// A measure ended by a signal stops the virtual display it started.
+// Output that cannot be written is a failure, for every command: a closed pipe ends the harness by
+// SIGPIPE (also once GTK, which ignores it, has started), a full disk with exit status 1 and the
+// reason.
+TEST(EditorCommands, OutputThatCannotBeWrittenIsAFailure)
+{
+  TempFolder folder;
+  const std::string input = folder.File("in.wav");
+  ASSERT_TRUE(WriteWav(input, TestSignal(2, 4800), 48000));
+  const std::vector<std::string> commands[] = {
+      {"--help"},
+      {"describe"},
+      {"render", input, folder.File("out.wav")},
+      {"measure", input, "--json"},  // on a virtual display of its own
+      {"measure", input},
+      {"gui", input, "--seconds", "0.5"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    for (const bool fullDisk : {true, false}) {
+      SCOPED_TRACE(args[0] + (fullDisk ? " to a full disk" : " to a closed pipe"));
+      ProgramSetup setup;
+      setup.environment.push_back({"DISPLAY", args[0] == "gui" ? CurrentDisplay() : ""});
+      setup.outToFullDisk = fullDisk;
+      setup.outToClosedPipe = !fullDisk;
+      const ProgramRun run = RunProgram(BRELVO_HOST_PROGRAM, args, setup);
+      if (fullDisk) {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("brelvo-host: cannot write the standard output: No space left on device\n"),
+                  std::string::npos)
+            << run.err;
+      } else {
+        EXPECT_EQ(run.status, 128 + SIGPIPE) << run.err;
+      }
+    }
+  }
+}
+
+// The files of a folder by name.
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+  std::vector<std::string> names;
+  DIR* listing = opendir(folder.c_str());
+  while (dirent* entry = listing ? readdir(listing) : nullptr)
+    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+  if (listing) closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A measure ended by a signal once its editor is open (GTK has started, which sets SIGPIPE to be
+// ignored) ends by that signal and stops the virtual display it started; it leaves no temporary
+// file (its snapshot's is made beside the snapshot).
 TEST(EditorCommands, MeasureEndedByASignalStopsItsVirtualDisplay)
 {
   TempFolder folder;
   const std::string input = folder.File("long.wav");
   ASSERT_TRUE(WriteWav(input, TestSignal(1, 2880000), 48000));  // a minute
-  for (int signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(signal);
+  const std::vector<std::string> before = FolderNames(folder.mPath);
+  for (int signal : {SIGTERM, SIGINT, SIGPIPE, SIGQUIT, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal));
     ProgramSetup setup;
     setup.environment.push_back({"DISPLAY", ""});
-    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"measure", input, "--block", "1"}, setup);
+    setup.coreFile = false;
+    const RunningProgram running = StartProgram(
+        BRELVO_HOST_PROGRAM, {"measure", input, "--block", "1", "--snapshot", folder.File("editor.png")}, setup);
+    const std::string started = "started a virtual display (Xvfb) on ";
+    std::string err;
     EXPECT_TRUE(WaitUntil(
-        [&] { return ReadTextFile(running.errPath).find("started a virtual display") != std::string::npos; }, 120.0));
+        [&] { return (err = ReadTextFile(running.errPath)).find(" for the editor") != std::string::npos; }, 120.0));
+    const size_t name = err.find(started) + started.size();
+    const std::string displayName = err.substr(name, err.find(' ', name) - name);
     const std::vector<pid_t> children = ChildrenOf(running.pid);
     EXPECT_EQ(children.size(), 1u);
+    // Sent once the editor's window is on the virtual display.
+    Display* display = XOpenDisplay(displayName.c_str());
+    EXPECT_TRUE(display) << displayName;
+    if (display) {
+      EXPECT_TRUE(WaitUntil([&] { return !WindowsOf(display, running.pid).empty(); }, 120.0));
+      XCloseDisplay(display);
+    }
     kill(running.pid, signal);
     const ProgramRun run = FinishProgram(running);
     EXPECT_EQ(run.status, 128 + signal) << run.err;
@@ -316,6 +383,8 @@ TEST(EditorCommands, MeasureEndedByASignalStopsItsVirtualDisplay)
       EXPECT_TRUE(WaitUntil([&] { return Ended(child); }, 60.0)) << "the virtual display " << child << " still runs";
       if (!Ended(child)) kill(child, SIGKILL);
     }
+    EXPECT_EQ(FolderNames(folder.mPath), before);
+    std::remove(folder.File("editor.png").c_str());  // written by a measure that was not ended
   }
 }
 
