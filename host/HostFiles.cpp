@@ -40,17 +40,19 @@ void TakeStat(const struct stat& info, FileIdentity* identity)
   identity->mMode = info.st_mode;
 }
 
-// Why a finished temporary file could not be renamed over its target: when something was removed
-// while it was written, what that was, which the system's words do not say.
-std::string RenameFailure(int error, const std::string& temporary, const std::string& target)
+// Why a finished temporary file (named temporary in the folder open as folderDescriptor, at path
+// temporaryPath) could not be renamed over its target: when something was removed or moved while it
+// was written, what that was, which the system's words do not say.
+std::string RenameFailure(int error, int folderDescriptor, const std::string& temporary,
+                          const std::string& temporaryPath, const std::string& target)
 {
   std::string folder, leaf;
   SplitPath(target, &folder, &leaf);
   struct stat info;
   if (error == ENOENT && stat(folder.c_str(), &info) != 0)
     return "its folder " + folder + " no longer exists (removed or renamed while the file was written)";
-  if (error == ENOENT && lstat(temporary.c_str(), &info) != 0)
-    return "the file it was written to first, " + temporary + ", was removed before it could take its place";
+  if (error == ENOENT && fstatat(folderDescriptor, temporary.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return "the file it was written to first, " + temporaryPath + ", was removed before it could take its place";
   return ErrorText(error);
 }
 
@@ -187,25 +189,30 @@ bool ReplacingFile::Open(const std::string& target, std::string* reason)
 {
   Discard();
   static std::atomic<unsigned> counter{0};
-  std::string folder, leaf;
-  SplitPath(target, &folder, &leaf);
+  std::string leaf;
+  SplitPath(target, &mFolderPath, &leaf);
+  // The file is made, renamed and removed through its folder's descriptor, wherever the folder goes.
+  mFolder = open(mFolderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int error = errno;
   // A hidden name beside the target; long names are shortened to keep within the file-name limit.
-  const std::string stem = folder + "/." + leaf.substr(0, 200) + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const std::string stem = "." + leaf.substr(0, 200) + ".";
+  for (int attempt = 0; mFolder >= 0 && attempt < 100; ++attempt) {
     mTemporary = stem + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-    mDescriptor = open(mTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const SignalCleanup::BlockedSignals blocked;  // a signal comes only once the file is registered
+    mDescriptor = openat(mFolder, mTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (mDescriptor >= 0) {
       mTarget = target;
-      mCleanupSlot = SignalCleanup::AddFile(mTemporary.c_str());
+      mCleanupSlot = SignalCleanup::AddFile(mFolder, mTemporary.c_str());
       return true;
     }
-    if (errno != EEXIST) break;
+    error = errno;
+    if (error != EEXIST) break;
   }
-  const int error = errno;
   // A target the user may write, in a folder where no new file can be made, fails here.
-  *reason = "cannot make a file in its folder " + folder + ": " + ErrorText(error) +
+  *reason = "cannot make a file in its folder " + mFolderPath + ": " + ErrorText(error) +
             " (the output is written beside its target first and replaces it only once complete)";
   mTemporary.clear();
+  Discard();
   return false;
 }
 
@@ -236,16 +243,16 @@ bool ReplacingFile::Commit(std::string* reason)
   if (!error && fsync(mDescriptor) != 0) error = errno;
   if (close(mDescriptor) != 0 && !error) error = errno;
   mDescriptor = -1;
-  const bool renameFailed = !error && std::rename(mTemporary.c_str(), mTarget.c_str()) != 0;
+  const bool renameFailed = !error && renameat(mFolder, mTemporary.c_str(), AT_FDCWD, mTarget.c_str()) != 0;
   if (renameFailed) error = errno;
   if (error) {
-    *reason = renameFailed ? RenameFailure(error, mTemporary, mTarget) : ErrorText(error);
+    *reason = renameFailed ? RenameFailure(error, mFolder, mTemporary, mFolderPath + "/" + mTemporary, mTarget)
+                           : ErrorText(error);
     Discard();
     return false;
   }
-  SignalCleanup::RemoveFile(mCleanupSlot);
-  mCleanupSlot = -1;
-  mTemporary.clear();
+  mTemporary.clear();  // in its place now
+  Discard();
   return true;
 }
 
@@ -253,8 +260,10 @@ void ReplacingFile::Discard()
 {
   if (mDescriptor >= 0) close(mDescriptor);
   mDescriptor = -1;
-  if (!mTemporary.empty()) unlink(mTemporary.c_str());
+  if (!mTemporary.empty()) unlinkat(mFolder, mTemporary.c_str(), 0);
   SignalCleanup::RemoveFile(mCleanupSlot);
   mCleanupSlot = -1;
   mTemporary.clear();
+  if (mFolder >= 0) close(mFolder);
+  mFolder = -1;
 }

@@ -58,7 +58,8 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, const std::string& 
 
 // A new file written under a unique temporary name in its target's folder. Commit replaces the
 // target with it; a file not committed is removed, so a failed write leaves the target as it was,
-// and so is one left when a signal ends the program (SignalCleanup).
+// and so is one left when a signal ends the program (SignalCleanup). The folder is held open, so the
+// file is removed from wherever the folder was moved meanwhile.
 class ReplacingFile
 {
 public:
@@ -78,7 +79,8 @@ public:
   void Discard();
 
 private:
-  std::string mTarget, mTemporary;
+  std::string mTarget, mFolderPath, mTemporary;  // mTemporary: the name in the folder
+  int mFolder = -1;                              // the target's folder, held open while the file is
   int mDescriptor = -1;
   int mCleanupSlot = -1;  // the temporary file is removed if a signal ends the program
 };

@@ -1,7 +1,8 @@
 #include "host/SignalCleanup.h"
 
+#include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +14,7 @@ namespace {
 
 // The signals whose default action ends the process (the real-time ones besides), but for those a
 // fault of the program raises itself: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS and abort()'s
-// SIGABRT. After such a fault the handler could not trust the memory it reads the paths from, and
+// SIGABRT. After such a fault the handler could not trust the memory it reads the names from, and
 // the sanitizers report those signals with handlers of their own; the virtual display still ends
 // with the harness (it is tied to the thread that started it).
 constexpr int kEndingSignals[] = {SIGHUP,    SIGINT, SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM, SIGUSR1, SIGUSR2,
@@ -28,37 +29,59 @@ sigset_t EndingSignals()
   return signals;
 }
 
-// A registered path. The handler may read it on any thread while the main thread registers another
-// in the same slot: the path is written only after the generation changed, and the handler copies
-// it, then removes the copy only when the slot is live and of the same generation as before.
+constexpr size_t kNameSize = NAME_MAX + 1;
+
+// A registered file: its folder's descriptor and its name there. The handler may read the slot on
+// any thread while its owner writes it: the owner makes the sequence odd while it writes, with the
+// ending signals held off on its own thread, and the handler takes a copy only when the sequence was
+// even and the same before and after it (so a handler on another thread waits for the owner).
 struct FileSlot
 {
   std::atomic<bool> mClaimed{false};
-  std::atomic<bool> mLive{false};
-  std::atomic<unsigned> mGeneration{0};
-  char mPath[PATH_MAX] = {};
+  std::atomic<unsigned> mSequence{0};
+  std::atomic<int> mFolder{-1};  // -1: no file
+  std::atomic<char> mName[kNameSize];
 };
 
 FileSlot gFiles[16];
 std::atomic<pid_t> gChildren[4];
 sigset_t gInstalled;  // the signals Install gave the handler; written before any thread starts
 
-void RemoveRegisteredFiles()
+// Writes folder and name into the slot of this thread's file. Each part is written with release
+// order, after the odd sequence, and read with acquire order, before the sequence is read again: a
+// handler that read any part of this write reads the sequence as changed.
+void WriteSlot(FileSlot& slot, int folder, const char* name)
 {
-  char path[PATH_MAX];
-  for (FileSlot& slot : gFiles) {
-    if (!slot.mLive.load()) continue;
-    const unsigned generation = slot.mGeneration.load();
-    std::memcpy(path, slot.mPath, sizeof(path));
-    path[sizeof(path) - 1] = '\0';
-    if (slot.mLive.load() && slot.mGeneration.load() == generation) unlink(path);
+  const SignalCleanup::BlockedSignals blocked;
+  const unsigned sequence = slot.mSequence.load(std::memory_order_relaxed);
+  slot.mSequence.store(sequence + 1, std::memory_order_relaxed);
+  slot.mFolder.store(folder, std::memory_order_release);
+  size_t i = 0;
+  for (; name[i] != '\0'; ++i) slot.mName[i].store(name[i], std::memory_order_release);
+  slot.mName[i].store('\0', std::memory_order_release);
+  slot.mSequence.store(sequence + 2, std::memory_order_release);
+}
+
+// Copies the slot whole; false when it holds no file.
+bool ReadSlot(const FileSlot& slot, int* folder, char (&name)[kNameSize])
+{
+  for (;;) {
+    const unsigned before = slot.mSequence.load(std::memory_order_acquire);
+    if (before % 2 != 0) continue;  // its owner writes it on another thread, and soon ends
+    *folder = slot.mFolder.load(std::memory_order_acquire);
+    for (size_t i = 0; i < kNameSize; ++i) {
+      name[i] = slot.mName[i].load(std::memory_order_acquire);
+      if (name[i] == '\0') break;
+    }
+    name[kNameSize - 1] = '\0';
+    if (slot.mSequence.load(std::memory_order_relaxed) == before) return *folder >= 0;
   }
 }
 
 extern "C" void OnEndingSignal(int signal)
 {
   const int savedErrno = errno;
-  RemoveRegisteredFiles();
+  SignalCleanup::RemoveFiles();
   for (std::atomic<pid_t>& child : gChildren) {
     const pid_t pid = child.load();
     if (pid > 0) kill(pid, SIGTERM);
@@ -108,17 +131,14 @@ void Reinstall()
   }
 }
 
-int AddFile(const char* path)
+int AddFile(int folder, const char* name)
 {
-  const size_t length = std::strlen(path);
-  if (length >= PATH_MAX) return -1;
+  if (folder < 0 || std::strlen(name) >= kNameSize) return -1;
   for (int i = 0; i < int(std::size(gFiles)); ++i) {
     FileSlot& slot = gFiles[i];
     bool free = false;
     if (!slot.mClaimed.compare_exchange_strong(free, true)) continue;
-    slot.mGeneration.fetch_add(1);
-    std::memcpy(slot.mPath, path, length + 1);
-    slot.mLive.store(true);
+    WriteSlot(slot, folder, name);
     return i;
   }
   return -1;
@@ -127,8 +147,16 @@ int AddFile(const char* path)
 void RemoveFile(int slot)
 {
   if (slot < 0 || slot >= int(std::size(gFiles))) return;
-  gFiles[slot].mLive.store(false);
+  WriteSlot(gFiles[slot], -1, "");
   gFiles[slot].mClaimed.store(false);
+}
+
+void RemoveFiles()
+{
+  int folder = -1;
+  char name[kNameSize];
+  for (const FileSlot& slot : gFiles)
+    if (ReadSlot(slot, &folder, name)) unlinkat(folder, name, 0);
 }
 
 int AddChild(pid_t pid)
@@ -143,6 +171,17 @@ int AddChild(pid_t pid)
 void RemoveChild(int slot)
 {
   if (slot >= 0 && slot < int(std::size(gChildren))) gChildren[slot].store(0);
+}
+
+BlockedSignals::BlockedSignals()
+{
+  const sigset_t ending = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &ending, &mPrevious);
+}
+
+BlockedSignals::~BlockedSignals()
+{
+  pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr);
 }
 
 }  // namespace SignalCleanup

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ struct ProgramSetup
   bool errToClosedPipe = false;   // the error output goes to a pipe nobody reads (its output is lost)
   bool outToClosedPipe = false;   // so does the standard output
   bool outToFullDisk = false;     // the standard output is /dev/full: every write fails as on a full disk
+  bool traced = false;            // the program stops at its start for the test to trace it (ptrace)
   std::string folder;             // the working folder; empty: the test's own
   unsigned timeoutSeconds = 600;  // the program is ended after this: a guard against a hang
 };
@@ -90,6 +92,7 @@ inline RunningProgram StartProgram(const std::string& program, const std::vector
       close(closedPipe[1]);
     }
     alarm(setup.timeoutSeconds);
+    if (setup.traced) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

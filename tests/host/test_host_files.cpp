@@ -1,7 +1,10 @@
 // The harness program never loses a file: outputs that are inputs by any name are refused, outputs
 // replace their targets only once complete, and state files are read within the chunk's bounds.
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +50,38 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
   return contents;
 }
 
+// True when the folder holds a temporary file of the program pid.
+bool HasTemporary(pid_t pid, const std::string& folder)
+{
+  const std::string mark = "." + std::to_string(pid) + "-";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+  return false;
+}
+
+// Follows the traced program pid (stopped at its start) from one system call to the next until its
+// temporary file is in folder, which is first the case as the call that made it returns; there it
+// sends signal to that thread and lets the program go on. False when the file never came.
+bool SignalAsTemporaryIsMade(pid_t pid, const std::string& folder, int signal)
+{
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+  long pass = 0;  // a signal the program got, passed on to it
+  while (ptrace(PTRACE_SYSCALL, pid, nullptr, pass) == 0 && waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+    pass = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      if (status >> 16 == 0) pass = WSTOPSIG(status);  // a signal, not an event such as exec
+      continue;
+    }
+    if (!HasTemporary(pid, folder)) continue;
+    syscall(SYS_tgkill, pid, pid, signal);
+    return ptrace(PTRACE_DETACH, pid, nullptr, 0) == 0;
+  }
+  return false;
+}
+
 struct HostFilesTest : ::testing::Test
 {
   void SetUp() override
@@ -61,11 +96,9 @@ struct HostFilesTest : ::testing::Test
   // they never came.
   bool WaitForTemporary(pid_t pid, const std::string& where = std::string()) const
   {
-    const std::string mark = "." + std::to_string(pid) + "-";
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (std::chrono::steady_clock::now() < end) {
-      for (const auto& entry : FolderContents(where.empty() ? folder.mPath : where))
-        if (entry.first.find(mark) != std::string::npos) return true;
+      if (HasTemporary(pid, where.empty() ? folder.mPath : where)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -215,39 +248,67 @@ TEST_F(HostFilesTest, AnOutputDeepInFoldersIsWrittenWhole)
   EXPECT_EQ(FolderContents(deep).size(), 2u);
 }
 
-// The output's folder, or the file it is written to first, removed while the render writes it: the
-// message names what is gone.
+// The output's folder, or the file it is written to first, removed while the render writes it, or
+// the folder renamed: the message names what is gone, the file that was there stays whole, and the
+// file written first goes wherever its folder went.
 TEST_F(HostFilesTest, WhatWasRemovedDuringARenderIsNamed)
 {
-  const std::string longInput = folder.File("long.wav"), sub = folder.File("sub");
+  const std::string longInput = folder.File("long.wav"), sub = folder.File("sub"), moved = folder.File("moved");
   ASSERT_TRUE(WriteWav(longInput, TestSignal(1, 960000), 48000));
+  enum Change { kFolderRemoved, kTemporaryRemoved, kFolderRenamed };
   const struct
   {
     const char* what;
-    bool folderToo;
+    Change change;
     std::string message;
   } cases[] = {
-      {"the folder", true, "its folder @ no longer exists (removed or renamed while the file was written)"},
-      {"the temporary file", false, "the file it was written to first, @/.out.wav."},
+      {"the folder", kFolderRemoved, "its folder @ no longer exists (removed or renamed while the file was written)"},
+      {"the temporary file", kTemporaryRemoved, "the file it was written to first, @/.out.wav."},
+      {"the folder renamed", kFolderRenamed,
+       "its folder @ no longer exists (removed or renamed while the file was written)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(std::filesystem::create_directory(sub));
+    ASSERT_TRUE(std::filesystem::copy_file(output, sub + "/out.wav"));  // the file there before
+    const auto before = FolderContents(sub);
     std::string message = c.message;
     message.replace(message.find('@'), 1, std::filesystem::canonical(sub).string());
     const RunningProgram running = StartProgram(
         BRELVO_HOST_PROGRAM, {"--module", TEST_MODULE_PATH, "render", longInput, sub + "/out.wav", "--block", "1"});
     EXPECT_TRUE(WaitForTemporary(running.pid, sub));
-    if (c.folderToo)
+    if (c.change == kFolderRemoved)
       std::filesystem::remove_all(sub);
+    else if (c.change == kFolderRenamed)
+      std::filesystem::rename(sub, moved);
     else
-      for (const auto& entry : FolderContents(sub)) std::filesystem::remove(sub + "/" + entry.first);
+      for (const auto& entry : FolderContents(sub))
+        if (entry.first != "out.wav") std::filesystem::remove(sub + "/" + entry.first);
     const ProgramRun run = FinishProgram(running);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot write " + sub + "/out.wav: " + message), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(sub + "/out.wav"));
+    if (c.change != kFolderRemoved) {
+      EXPECT_EQ(FolderContents(c.change == kFolderRenamed ? moved : sub), before);
+    }
     std::filesystem::remove_all(sub);
+    std::filesystem::remove_all(moved);
   }
+}
+
+// A signal that comes just as the temporary file is made, before the program could have noted it
+// for its handler, still leaves no file: the program is followed from one system call to the next
+// and gets the signal as the call that made the file returns.
+TEST_F(HostFilesTest, ASignalAsTheTemporaryFileIsMadeLeavesNoFile)
+{
+  const auto before = FolderContents(folder.mPath);
+  ProgramSetup setup;
+  setup.traced = true;
+  const RunningProgram running =
+      StartProgram(BRELVO_HOST_PROGRAM, {"--module", TEST_MODULE_PATH, "render", input, output}, setup);
+  EXPECT_TRUE(SignalAsTemporaryIsMade(running.pid, folder.mPath, SIGTERM));
+  const ProgramRun run = FinishProgram(running);
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_EQ(FolderContents(folder.mPath), before);
 }
 
 TEST_F(HostFilesTest, ReplacedFilesKeepTheirModeAndLinks)
