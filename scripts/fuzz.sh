@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${BRELVO_FUZZ_SECONDS:-20}
-targets=(state_chunk preset_file aax_chunk shape_render)
+targets=(state_chunk preset_file aax_chunk shape_render printable_text)
 
 bash scripts/build.sh fuzz "${targets[@]/#/fuzz_}"
 
@@ -13,9 +13,10 @@ work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
-  # The state and chunk readers get the dictionary of the state format.
+  # The state and chunk readers get the dictionary of the state format, the text target its own.
   dict=(-dict=tests/fuzz/state.dict)
   [ "$target" = shape_render ] && dict=()
+  [ "$target" = printable_text ] && dict=(-dict=tests/fuzz/text.dict)
   # New inputs go to the scratch folder; the committed seeds are only read. fontconfig keeps its
   # configuration until the process ends.
   TMPDIR="$work" LSAN_OPTIONS=suppressions=tests/support/fontconfig-lsan.supp \
