@@ -118,8 +118,8 @@ inline size_t JoinedLength(const std::string& text, size_t at, unsigned base)
 }
 
 // One step through a text: a character shown as it is (with the characters JoinedLength keeps with
-// it), a character to escape, or a byte that is no part of well-formed UTF-8. The text writers of messages and of JSON
-// both walk a text with it, so that both escape the same characters.
+// it), a character to escape, or a byte that is no part of well-formed UTF-8. The text writers of
+// messages and of JSON both walk a text with it, so that both escape the same characters.
 struct TextStep
 {
   enum Kind { kShown, kEscaped, kStrayByte };
