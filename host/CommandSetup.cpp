@@ -1,5 +1,8 @@
 #include "host/CommandSetup.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "engine/levels/SampleRateRange.h"
 #include "host/HostAudioFile.h"
 #include "host/HostFiles.h"
@@ -73,12 +76,23 @@ bool ApplyScale(const std::string& scale, HostInstance* instance, std::ostream& 
   return false;
 }
 
-// Audio is played only at the rates the plug-in measures at; true (with a message) for any other.
-bool RefuseSampleRate(const std::string& path, int64_t sampleRate, std::ostream& err)
+// A sample rate as a header holds it: in its shortest decimal form, or what it is when not a number.
+std::string SampleRateText(double sampleRate)
 {
-  if (IsSupportedSampleRate(double(sampleRate))) return false;
-  err << "brelvo-host: " << PrintableText(path) << " has a sample rate of " << sampleRate
-      << " Hz; the plug-in supports " << kLowestSampleRate << " Hz to " << kHighestSampleRate << " Hz\n";
+  if (std::isnan(sampleRate)) return "not a number";
+  if (std::isinf(sampleRate)) return sampleRate > 0 ? "infinite" : "minus infinity";
+  char text[400];  // room for every finite double written out in full
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, sampleRate, std::chars_format::fixed);
+  if (end.ec != std::errc()) return "unreadable";
+  return std::string(text, end.ptr) + " Hz";
+}
+
+// Audio is played only at the rates the plug-in measures at; true (with a message) for any other.
+bool RefuseSampleRate(const std::string& path, double sampleRate, std::ostream& err)
+{
+  if (IsSupportedSampleRate(sampleRate)) return false;
+  err << "brelvo-host: " << PrintableText(path) << " has a sample rate of " << SampleRateText(sampleRate)
+      << "; the plug-in supports " << kLowestSampleRate << " Hz to " << kHighestSampleRate << " Hz\n";
   return true;
 }
 
@@ -96,10 +110,16 @@ bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream&
 {
   std::string reason;
   const bool opened = file->Open(path, &reason);
-  if (file->HeaderSampleRate() >= 0 && RefuseSampleRate(path, file->HeaderSampleRate(), err)) return false;
+  double sampleRate = 0.0;
+  if (file->HeaderSampleRate(&sampleRate) && RefuseSampleRate(path, sampleRate, err)) return false;
   if (opened) return true;
   err << "brelvo-host: cannot open " << PrintableText(path) << ": " << PrintableText(reason) << "\n";
   return false;
+}
+
+void ReportNoAudio(const std::string& path, std::ostream& err)
+{
+  err << "brelvo-host: " << PrintableText(path) << " holds no audio\n";
 }
 
 void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64_t frames, const char* done,

@@ -27,6 +27,9 @@ bool LoadModule(HostModule* module, const std::string& path, std::ostream& err);
 // opened, or when its header gives a rate the plug-in does not measure at (named with the range).
 bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err);
 
+// Says that the input at path holds no audio: as its header says, or as reading it showed.
+void ReportNoAudio(const std::string& path, std::ostream& err);
+
 // Warns when fewer frames came from the file at path than its header promises (when it can know),
 // saying how many it promised, and what the command did ("rendered") with the frames there were.
 void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64_t frames, const char* done,

@@ -2,24 +2,66 @@
 
 #include <unistd.h>
 
-#include "host/AudioHeaderAccount.h"
+#include <cstring>
+
+#include "host/AudioHeader.h"
+
+namespace {
+
+constexpr const char* kStreamRefused = "its format cannot be read from a pipe; save it to a file first";
+
+}  // namespace
 
 bool AudioInputFile::Open(const std::string& path, std::string* reason)
 {
+  mSound.reset();
   mInfo = SF_INFO{};
   mPosition = 0;
   mAtStart = true;
-  mSound.reset(sf_open(path.c_str(), SFM_READ, &mInfo));
-  if (!mSound) {
-    *reason = sf_strerror(nullptr);
-    mHeaderSampleRate = AudioHeaderAccount::Read(nullptr).RefusedSampleRate();
+  mHasHeaderSampleRate = false;
+  if (!mBytes.Open(path, reason)) return false;
+  const bool file = mBytes.Seekable();
+  const int64_t length = file ? mBytes.FileLength() : INT64_MAX;
+  const AudioHeader header = AudioHeader::Read(
+      [this](int64_t offset, void* bytes, size_t count) { return mBytes.ReadAt(offset, bytes, count); }, length, file);
+  mHasHeaderSampleRate = header.mHasSampleRate;
+  mHeaderSampleRate = header.mSampleRate;
+  // A stream ends, for the audio library, where its header says the audio data does: it looks for
+  // nothing after it, which it could reach only by reading past the audio.
+  if (!file && header.mComplete && header.mDataBytes >= 0)
+    mBytes.SetStreamLength(header.mDataOffset + header.mDataBytes);
+  mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
+  // A stream the library could not read as it asked (back, or at its end) is refused for its format.
+  const bool refusedStream = mBytes.Unservable() || (!mSound && mBytes.LookedAtEnd());
+  if (!mSound || refusedStream) {
+    *reason = refusedStream ? kStreamRefused : sf_strerror(nullptr);
+    mSound.reset();
+    mBytes.Close();
     return false;
   }
-  const AudioHeaderAccount account = AudioHeaderAccount::Read(mSound.get());
-  mHeaderSampleRate = mInfo.samplerate;
-  mFrames = account.LengthUnknown() ? -1 : int64_t(mInfo.frames);
-  mPromisedFrames = account.PromisedFrames(mInfo.frames);
+  if (!mHasHeaderSampleRate) {
+    mHasHeaderSampleRate = true;
+    mHeaderSampleRate = mInfo.samplerate;
+  }
+  const int64_t frames = int64_t(mInfo.frames), declared = header.DeclaredFrames();
+  if ((header.mComplete && header.mLengthUnknown) || (!file && frames == SF_COUNT_MAX)) {
+    // A file's length gives the audio's; a stream's shows only when it ends.
+    mFrames = file ? frames : -1;
+    mPromisedFrames = -1;
+  } else if (file && declared > frames && header.mDataBytes > mBytes.FileLength() - header.mDataOffset) {
+    mFrames = frames;
+    mPromisedFrames = declared;
+  } else {
+    mFrames = frames;
+    mPromisedFrames = frames;
+  }
   return true;
+}
+
+bool AudioInputFile::HeaderSampleRate(double* rate) const
+{
+  *rate = mHeaderSampleRate;
+  return mHasHeaderSampleRate;
 }
 
 int AudioInputFile::Read(float* const* channels, int frames, std::string* reason)
@@ -30,8 +72,8 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   if (mInterleaved.size() < samples) mInterleaved.resize(samples);
   mAtStart = false;
   const sf_count_t read = sf_readf_float(mSound.get(), mInterleaved.data(), sf_count_t(frames));
-  if (read < frames && sf_error(mSound.get()) != SF_ERR_NO_ERROR) {
-    *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + sf_strerror(mSound.get());
+  if (read < frames && (sf_error(mSound.get()) != SF_ERR_NO_ERROR || mBytes.Unservable() || mBytes.Error())) {
+    *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + ReadFailure();
     return -1;
   }
   const float* sample = mInterleaved.data();
@@ -41,10 +83,32 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   return int(read);
 }
 
+std::string AudioInputFile::ReadFailure() const
+{
+  if (mBytes.Unservable()) return kStreamRefused;
+  if (mBytes.Error()) return std::strerror(mBytes.Error());
+  return sf_strerror(mSound.get());
+}
+
+bool AudioInputFile::Reopen()
+{
+  // A format the audio library cannot seek in (GSM 6.10) starts over as a file opened again.
+  if (!mBytes.Seekable()) return false;
+  const SF_INFO before = mInfo;
+  mBytes.MoveTo(0);
+  SndFile again(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
+  if (!again || mInfo.channels != before.channels || mInfo.samplerate != before.samplerate) {
+    mInfo = before;
+    return false;
+  }
+  mSound = std::move(again);
+  return true;
+}
+
 bool AudioInputFile::Rewind(std::string* reason)
 {
   if (mAtStart) return true;
-  if (sf_seek(mSound.get(), 0, SEEK_SET) != 0) {
+  if (sf_seek(mSound.get(), 0, SEEK_SET) != 0 && !Reopen()) {
     *reason = std::string("cannot go back to its start: ") + sf_strerror(mSound.get());
     return false;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/AudioInputBytes.h"
 #include "host/HostFiles.h"
 
 struct SndFileCloser
@@ -17,16 +18,18 @@ struct SndFileCloser
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 // An audio file read block by block into planar float channels: memory does not grow with the
-// file's length. One pass needs no seek, so a pipe is read as well as a file.
+// file's length. One pass needs no seek, so a pipe is read as well as a file: it gives the audio
+// the file would, or is refused when its format cannot be read without going back.
 class AudioInputFile
 {
 public:
   // False with the reason when the file cannot be opened or holds no audio.
   bool Open(const std::string& path, std::string* reason);
   int SampleRate() const { return mInfo.samplerate; }
-  // The sample rate the file's header gives (its 32 bits), also when the audio library refused the
-  // file for it (it takes none below 1 Hz or past 2^31 - 1 Hz); -1 when it is not known.
-  int64_t HeaderSampleRate() const { return mHeaderSampleRate; }
+  // The sample rate the file's header gives, as it holds it, also when the audio library refused
+  // the file for it (it takes none below 1 Hz or past 2^31 - 1 Hz): it may be 0, negative, not
+  // whole or not a number. False when it is not known.
+  bool HeaderSampleRate(double* rate) const;
   int Channels() const { return mInfo.channels; }
   // The frames the file holds: when its audio data ends before its header says, those there are;
   // -1 for a stream whose header cannot know its length, which shows only when it ends.
@@ -34,19 +37,31 @@ public:
   // The frames its header promises; -1 when the header cannot know them (a header written to a
   // stream before the audio, with the largest size in place of the audio's).
   int64_t PromisedFrames() const { return mPromisedFrames; }
+  // False for a stream (a pipe): it is read once and cannot go back to its start.
+  bool CanRewind() const { return mBytes.Seekable(); }
 
   // Reads up to frames frames into channels (Channels() arrays of at least frames samples) and
   // returns how many were read: fewer only where the audio ends, which may be before its header
   // says. -1 with the reason when the audio library reports an error.
   int Read(float* const* channels, int frames, std::string* reason);
-  // Back to the first frame: a seek, unless nothing was read since the file was opened or went
-  // back, so that a file that cannot seek (a pipe) plays once.
+  // Back to the first frame: a seek (or, in a format the audio library cannot seek in, the file
+  // opened again), unless nothing was read since the file was opened or went back, so that a
+  // stream (a pipe) plays once.
   bool Rewind(std::string* reason);
 
 private:
+  // Why reading failed: the input's own error, a stream the library could not read as it asked, or
+  // the library's.
+  std::string ReadFailure() const;
+  // Opens the audio library on the file again, at its start; false for a stream.
+  bool Reopen();
+
+  AudioInputBytes mBytes;
   SndFile mSound;
   SF_INFO mInfo{};
-  int64_t mHeaderSampleRate = -1, mFrames = 0, mPromisedFrames = 0;
+  bool mHasHeaderSampleRate = false;
+  double mHeaderSampleRate = 0.0;
+  int64_t mFrames = 0, mPromisedFrames = 0;
   std::vector<float> mInterleaved;
   int64_t mPosition = 0;
   bool mAtStart = true;

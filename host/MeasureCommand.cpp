@@ -157,6 +157,10 @@ bool CheckPlayed(const HostPlayer& player, const PlaySource& source, std::ostrea
         << "\n";
     return false;
   }
+  if (source.mFromFile && player.FramesRendered() == 0) {
+    ReportNoAudio(source.mPath, err);
+    return false;
+  }
   if (source.mFromFile) WarnIfEndedEarly(source.mPath, source.mFile, player.FramesRendered(), "measured", err);
   return true;
 }
@@ -251,7 +255,9 @@ int RunMeasure(const CommandOptions& options, std::ostream& out, std::ostream& e
   if (!OpenEditorToMeasure(options, instance.get(), &editor, &measurement, err)) return kExitFailure;
   HostPlayer player(instance.get(), source.File(), options.block);
   PlayToEnd(&player, measurement.editorOpened);
-  if (!CloseEditorAfterMeasuring(options, snapshot, player.Finished(), instance.get(), &editor, &measurement, err) ||
+  // A stream shows that it holds no audio only once it is read.
+  const bool measured = player.Finished() && (!source.mFromFile || player.FramesRendered() > 0);
+  if (!CloseEditorAfterMeasuring(options, snapshot, measured, instance.get(), &editor, &measurement, err) ||
       !CheckPlayed(player, source, err))
     return kExitFailure;
 

@@ -44,7 +44,7 @@ bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostr
   if (RefuseFolderInput(source->mPath, err)) return false;
   if (!OpenAudioInput(source->mPath, &source->mFile, err)) return false;
   if (source->mFile.Frames() != 0) return true;
-  err << "brelvo-host: " << PrintableText(source->mPath) << " holds no audio\n";
+  ReportNoAudio(source->mPath, err);
   return false;
 }
 

@@ -120,6 +120,11 @@ bool RenderBlocks(const CommandOptions& options, const RenderFiles& files, Audio
       err << "brelvo-host: cannot read " << PrintableText(files.inPath) << ": " << PrintableText(error) << "\n";
       return false;
     }
+    if (frames == 0 && *rendered == 0) {
+      // A stream shows that it holds no audio only once it is read.
+      ReportNoAudio(files.inPath, err);
+      return false;
+    }
     if (frames == 0) return true;
     instance->Render(in.mPointers.data(), out.mPointers.data(), frames);
     for (int i = 0; i < frames; ++i)
@@ -146,6 +151,10 @@ int RunRender(const CommandOptions& options, std::ostream& out, std::ostream& er
   if (!IdentifyRenderFiles(options, &files, err)) return kExitFailure;
   AudioInputFile input;
   if (!OpenAudioInput(files.inPath, &input, err)) return kExitFailure;
+  if (input.Frames() == 0) {
+    ReportNoAudio(files.inPath, err);
+    return kExitFailure;
+  }
   HostModule module;
   if (!LoadModule(&module, options.module, err)) return kExitFailure;
   int status = kExitOK;

@@ -1,0 +1,34 @@
+// What an audio file's container declares of its audio, read from its own bytes (never from what
+// the audio library says of it): where the audio data starts and the size the header gives it, the
+// frames that size holds, and the sample rate as the header holds it. WAV (RIFF, RIFX, RF64),
+// Wave64, AIFF/AIFC and CAF; other containers give nothing here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+struct AudioHeader
+{
+  // Reads count bytes at offset into bytes: false where the input cannot give them all.
+  using ByteReader = std::function<bool(int64_t offset, void* bytes, size_t count)>;
+
+  // Walks the container's chunks from its first byte, within length bytes. pastData: the chunks
+  // after the audio data are read too (a file); a stream stops at the audio data.
+  static AudioHeader Read(const ByteReader& read, int64_t length, bool pastData);
+
+  // The frames the audio data holds when it is as long as the header says; -1 when the header
+  // cannot know (lengthUnknown) or was not read.
+  int64_t DeclaredFrames() const;
+
+  bool mContainer = false;      // the container is one read here
+  bool mComplete = false;       // its format and the start of its audio data were found
+  int64_t mDataOffset = -1;     // where the audio data starts
+  int64_t mDataBytes = -1;      // the audio data's size as the header gives it
+  bool mLengthUnknown = false;  // a size written before the audio's length was known
+  int64_t mFrames = -1;         // a frame count the header gives of its own (AIFF, CAF)
+  int64_t mBlockBytes = 0;      // the audio's blocks: bytes, and frames in each
+  int64_t mBlockFrames = 1;
+  bool mHasSampleRate = false;
+  double mSampleRate = 0.0;  // as the header holds it: it may be 0, negative, fractional or not a number
+};

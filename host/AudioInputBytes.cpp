@@ -1,0 +1,180 @@
+#include "host/AudioInputBytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A stream keeps at most this many of its first bytes: headers with their metadata fit in them,
+// and memory stays bounded whatever a header claims.
+constexpr int64_t kKeptBytes = int64_t(4) << 20;
+// Offsets past this are near the end the audio library is told of a stream whose length is not
+// known: none of its bytes lie there.
+constexpr int64_t kFarOffset = INT64_MAX / 2;
+// A seek forward in a stream drops what lies between, this many bytes at a time.
+constexpr int64_t kDropBytes = 65536;
+
+AudioInputBytes* Self(void* data)
+{
+  return static_cast<AudioInputBytes*>(data);
+}
+
+}  // namespace
+
+AudioInputBytes::~AudioInputBytes()
+{
+  Close();
+}
+
+bool AudioInputBytes::Open(const std::string& path, std::string* reason)
+{
+  Close();
+  mDescriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status
+  {};
+  if (mDescriptor < 0 || fstat(mDescriptor, &status) != 0) {
+    *reason = std::strerror(errno);
+    Close();
+    return false;
+  }
+  mSeekable = S_ISREG(status.st_mode);
+  mFileLength = mSeekable ? int64_t(status.st_size) : 0;
+  return true;
+}
+
+void AudioInputBytes::Close()
+{
+  if (mDescriptor >= 0) close(mDescriptor);
+  mDescriptor = -1;
+  mSeekable = false;
+  mFileLength = 0;
+  mPosition = 0;
+  mKept.clear();
+  mKept.shrink_to_fit();
+  mStreamRead = 0;
+  mStreamEnded = false;
+  mStreamLength = INT64_MAX;
+  mUnservable = false;
+  mLookedAtEnd = false;
+  mError = 0;
+}
+
+int64_t AudioInputBytes::ReadStream(char* bytes, int64_t count)
+{
+  if (mStreamEnded) return 0;
+  ssize_t got;
+  do got = read(mDescriptor, bytes, size_t(count));
+  while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    mStreamEnded = true;
+    if (got < 0) mError = errno;
+    return got < 0 ? -1 : 0;
+  }
+  const int64_t keep = std::min<int64_t>(got, kKeptBytes - mStreamRead);
+  if (keep > 0) mKept.insert(mKept.end(), bytes, bytes + keep);
+  mStreamRead += got;
+  return got;
+}
+
+bool AudioInputBytes::Advance(int64_t end)
+{
+  char drop[kDropBytes];
+  while (mStreamRead < end) {
+    if (ReadStream(drop, std::min<int64_t>(kDropBytes, end - mStreamRead)) <= 0) return false;
+  }
+  return true;
+}
+
+bool AudioInputBytes::ReadAt(int64_t offset, void* bytes, size_t count)
+{
+  if (offset < 0) return false;
+  if (mSeekable) return pread(mDescriptor, bytes, count, off_t(offset)) == ssize_t(count);
+  const int64_t end = offset + int64_t(count);
+  if (end > kKeptBytes || !Advance(end) || end > int64_t(mKept.size())) return false;
+  std::memcpy(bytes, mKept.data() + offset, count);
+  return true;
+}
+
+sf_count_t AudioInputBytes::Length() const
+{
+  return mSeekable ? mFileLength : mStreamLength;
+}
+
+sf_count_t AudioInputBytes::Seek(sf_count_t offset, int whence)
+{
+  const int64_t base = whence == SEEK_CUR ? mPosition : whence == SEEK_END ? int64_t(Length()) : 0;
+  if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
+  const int64_t target = base + offset;
+  // A stream goes back only within what it keeps; a seek forward is made by the next read.
+  if (!mSeekable && target < mStreamRead && target >= int64_t(mKept.size())) {
+    mUnservable = true;
+    return -1;
+  }
+  mPosition = target;
+  return mPosition;
+}
+
+sf_count_t AudioInputBytes::Read(void* bytes, sf_count_t count)
+{
+  if (count <= 0) return 0;
+  char* out = static_cast<char*>(bytes);
+  if (mSeekable) {
+    ssize_t got;
+    do got = pread(mDescriptor, out, size_t(count), off_t(mPosition));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) mError = errno;
+    if (got <= 0) return 0;
+    mPosition += got;
+    return got;
+  }
+  int64_t done = 0;
+  // What the stream keeps first, then the stream itself from where it stands.
+  if (mPosition < int64_t(mKept.size())) {
+    done = std::min<int64_t>(count, int64_t(mKept.size()) - mPosition);
+    std::memcpy(out, mKept.data() + mPosition, size_t(done));
+    mPosition += done;
+  }
+  if (done == count) return done;
+  if (mPosition < mStreamRead) {
+    // Dropped already: what the library reads would be other bytes.
+    mUnservable = true;
+    return done;
+  }
+  // The end of a stream of unknown length (where the library looks for a tag or a last page) is
+  // reached only by dropping all the audio before it: it reads as holding nothing.
+  if (mStreamLength == INT64_MAX && mPosition > kFarOffset) {
+    mLookedAtEnd = true;
+    return done;
+  }
+  // What lies past the bytes a stream keeps, or after its audio (a table of packets at its end), is
+  // reached only by dropping bytes the library would want again.
+  if (mPosition > mStreamRead && (mPosition >= mStreamLength || mPosition > kKeptBytes)) {
+    mUnservable = true;
+    return done;
+  }
+  if (!Advance(mPosition)) return done;
+  while (done < count) {
+    const int64_t got = ReadStream(out + done, count - done);
+    if (got <= 0) break;
+    done += got;
+    mPosition += got;
+  }
+  return done;
+}
+
+SF_VIRTUAL_IO* AudioInputBytes::Calls()
+{
+  static SF_VIRTUAL_IO calls = {
+      [](void* data) { return Self(data)->Length(); },
+      [](sf_count_t offset, int whence, void* data) { return Self(data)->Seek(offset, whence); },
+      [](void* bytes, sf_count_t count, void* data) { return Self(data)->Read(bytes, count); },
+      [](const void*, sf_count_t, void*) { return sf_count_t(0); },
+      [](void* data) { return sf_count_t(Self(data)->mPosition); },
+  };
+  return &calls;
+}

@@ -1,0 +1,72 @@
+// The bytes of an audio input, as the audio library reads them through its virtual I/O. A regular
+// file seeks as any file does. A stream that cannot seek (a pipe) keeps its first bytes, up to a
+// fixed bound, so that a header parser can go back within them; a seek forward reads and drops
+// what lies between; a seek back past what is kept cannot be served, and is remembered.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AudioInputBytes
+{
+public:
+  AudioInputBytes() = default;
+  ~AudioInputBytes();
+  AudioInputBytes(const AudioInputBytes&) = delete;
+  AudioInputBytes& operator=(const AudioInputBytes&) = delete;
+
+  // Opens path for reading. False with the reason.
+  bool Open(const std::string& path, std::string* reason);
+  // Closes the input (when open).
+  void Close();
+
+  bool Seekable() const { return mSeekable; }
+  // A file: the audio library's position, for it to read the file afresh.
+  void MoveTo(int64_t position) { mPosition = position; }
+  int64_t FileLength() const { return mFileLength; }
+  // True once a stream was asked for bytes it could not give again (before what it keeps, or past
+  // its bound): the audio library would read another part of it than it asked for.
+  bool Unservable() const { return mUnservable; }
+  // True once the library looked for the end of a stream whose length is not known (for a tag or a
+  // last page there), which it found empty.
+  bool LookedAtEnd() const { return mLookedAtEnd; }
+  // The error (errno) of the last read that failed; 0 when none did.
+  int Error() const { return mError; }
+  // The length the audio library is told: a file's size; for a stream, where the header says its
+  // audio ends (or the largest length when it cannot say).
+  void SetStreamLength(int64_t length) { mStreamLength = length; }
+
+  // Reads count bytes at offset, without moving the audio library's position. False where the input
+  // holds fewer or a stream cannot give them (beyond what it keeps).
+  bool ReadAt(int64_t offset, void* bytes, size_t count);
+
+  // The audio library's calls, with this object as user data.
+  static SF_VIRTUAL_IO* Calls();
+
+private:
+  sf_count_t Length() const;
+  sf_count_t Seek(sf_count_t offset, int whence);
+  sf_count_t Read(void* bytes, sf_count_t count);
+  // Stream: reads from the stream until it has given up to end bytes, keeping those within the bound.
+  // False at the stream's end or on an error.
+  bool Advance(int64_t end);
+  // Stream: reads up to count bytes at mStreamRead into bytes (kept when within the bound).
+  int64_t ReadStream(char* bytes, int64_t count);
+
+  int mDescriptor = -1;
+  bool mSeekable = false;
+  int64_t mFileLength = 0;
+  int64_t mPosition = 0;  // the audio library's position
+  // Stream only.
+  std::vector<char> mKept;    // the stream's first bytes, up to the bound
+  int64_t mStreamRead = 0;    // the bytes read from the stream so far
+  bool mStreamEnded = false;  // the stream gave all it holds
+  int64_t mStreamLength = INT64_MAX;
+  bool mUnservable = false;
+  bool mLookedAtEnd = false;
+  int mError = 0;
+};

@@ -1,0 +1,321 @@
+// The audio the harness reads: what a header promises comes from the container itself, whatever
+// metadata it holds; a pipe gives the audio the file gives, or is refused with the reason; a
+// stream with no audio is refused as a file is.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "host/HostAudioFile.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/ProgramRun.h"
+
+namespace {
+
+constexpr const char* kPipeRefused = "its format cannot be read from a pipe; save it to a file first";
+
+ProgramRun RunHost(const std::vector<std::string>& args)
+{
+  std::vector<std::string> all = {"--module", TEST_MODULE_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram(BRELVO_HOST_PROGRAM, all);
+}
+
+// The harness reading file through a pipe, as "cat FILE | brelvo-host ... /dev/stdin" does.
+ProgramRun RunHostOnPipe(const std::string& file, const std::vector<std::string>& args)
+{
+  std::string line = "cat '" + file + "' | '" BRELVO_HOST_PROGRAM "' --module '" TEST_MODULE_PATH "'";
+  for (const std::string& arg : args) line += " '" + arg + "'";
+  return RunProgram("/bin/sh", {"-c", line});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Little(uint64_t value, int bytes)
+{
+  std::string text;
+  for (int i = 0; i < bytes; ++i) text += char((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+std::string Chunk(const std::string& id, const std::string& body)
+{
+  return id + Little(body.size(), 4) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+// A LIST INFO chunk whose comment (ICMT) holds text.
+std::string Comment(const std::string& text)
+{
+  return Chunk("LIST", "INFO" + Chunk("ICMT", text + '\0'));
+}
+
+// A 16-bit stereo WAV file at 48 kHz of 48000 frames, with the chunks before and after its audio.
+std::string WavBytes(const std::string& before, const std::string& after)
+{
+  std::string format =
+      Little(1, 2) + Little(2, 2) + Little(48000, 4) + Little(48000 * 4, 4) + Little(4, 2) + Little(16, 2);
+  std::string audio(48000 * 4, '\0');
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = char((i * 7) & 0x3F);
+  const std::string body = "WAVE" + Chunk("fmt ", format) + before + Chunk("data", audio) + after;
+  return "RIFF" + Little(body.size(), 4) + body;
+}
+
+// Cuts the file short by the given frames of 16-bit stereo audio.
+void CutFrames(const std::string& path, int64_t frames)
+{
+  ASSERT_EQ(truncate(path.c_str(), off_t(std::filesystem::file_size(path)) - off_t(frames * 4)), 0);
+}
+
+std::string Warning(const std::string& name, int64_t promised, int64_t there)
+{
+  return "brelvo-host: warning: " + name + " ends early: its header promises " + std::to_string(promised) +
+         " frames; rendered the " + std::to_string(there) + " frames that are there\n";
+}
+
+struct AudioInputTest : ::testing::Test
+{
+  TempFolder folder;
+  std::string output = folder.File("out.wav");
+};
+
+// The frames a header promises are the container's: metadata of any length or wording (chunks
+// before the audio, comments that read like the audio library's own account) changes nothing.
+TEST_F(AudioInputTest, TheFramesPromisedAreReadFromTheContainer)
+{
+  std::string manyChunks, largeTags;
+  for (int i = 0; i < 60; ++i) manyChunks += Chunk("junk", std::string(16, 'x'));
+  for (int i = 0; i < 40; ++i) largeTags += Comment(std::string(200, 'a' + i % 26));
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    int64_t cutFrames;  // removed from the end
+    int64_t frames, promised;
+  } cases[] = {
+      {"60 small chunks before the audio, cut short", WavBytes(manyChunks, ""), 24000, 24000, 48000},
+      {"large comments before the audio, cut short", WavBytes(largeTags, ""), 24000, 24000, 48000},
+      {"a comment reading like a frame count, whole",
+       WavBytes(Comment("*** Frame count read from 'COMM' chunk (99999999)\n"), ""), 0, 48000, 48000},
+      {"a comment reading like an unknown size after the audio, whole", WavBytes("", Comment("\ndata : 4294967295\n")),
+       0, 48000, 48000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("in.wav");
+    WriteBytes(path, c.bytes);
+    if (c.cutFrames > 0) CutFrames(path, c.cutFrames);
+    AudioInputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, &error)) << error;
+    EXPECT_EQ(file.Frames(), c.frames);
+    EXPECT_EQ(file.PromisedFrames(), c.promised);
+    const ProgramRun run = RunHost({"render", path, output});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.promised > c.frames ? Warning(path, c.promised, c.frames) : "");
+  }
+}
+
+// Containers cut short warn with what their header promised, from a file and from a pipe alike;
+// whole ones read through a pipe promise what they hold.
+TEST_F(AudioInputTest, EachContainerCutShortWarnsFromAFileAndAPipe)
+{
+  const struct
+  {
+    const char* what;
+    int format;
+  } containers[] = {
+      {"WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"RF64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+      {"Wave64", SF_FORMAT_W64 | SF_FORMAT_PCM_16},
+      {"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+  };
+  for (const auto& container : containers) {
+    const std::string whole = folder.File("whole"), cut = folder.File("cut");
+    ASSERT_TRUE(WriteWav(whole, TestSignal(2, 48000), 48000, container.format));
+    ASSERT_TRUE(WriteWav(cut, TestSignal(2, 48000), 48000, container.format));
+    CutFrames(cut, 24000);
+    std::string rendered[2];
+    for (bool piped : {false, true}) {
+      SCOPED_TRACE(std::string(container.what) + (piped ? " through a pipe" : " file"));
+      const std::string name = piped ? "/dev/stdin" : cut;
+      const ProgramRun run = piped ? RunHostOnPipe(cut, {"render", name, output}) : RunHost({"render", name, output});
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, Warning(name, 48000, 24000));
+      rendered[piped] = ReadTextFile(output);
+      const ProgramRun wholeRun =
+          piped ? RunHostOnPipe(whole, {"render", "/dev/stdin", output}) : RunHost({"render", whole, output});
+      EXPECT_EQ(wholeRun.status, 0) << wholeRun.err;
+      EXPECT_EQ(wholeRun.err, "");
+      EXPECT_NE(wholeRun.out.find("Rendered 48000 frames"), std::string::npos) << wholeRun.out;
+    }
+    EXPECT_TRUE(rendered[true] == rendered[false]) << "the pipe gives other audio";
+  }
+}
+
+// A rate the audio library refuses is named as the header holds it: AIFF's 80-bit extended
+// number, CAF's double.
+TEST_F(AudioInputTest, ARefusedRateIsNamedAsTheHeaderHoldsIt)
+{
+  // Big-endian 80-bit extended numbers.
+  const auto extended = [](double value) {
+    std::string bytes(10, '\0');
+    if (std::isnan(value)) {
+      bytes[0] = char(0x7F), bytes[1] = char(0xFF), bytes[2] = char(0xC0);
+      return bytes;
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    const uint64_t mantissa = value == 0.0 ? 0 : uint64_t(std::ldexp(fraction, 64));
+    const int biased = value == 0.0 ? 0 : exponent - 1 + 16383;
+    bytes[0] = char(((biased >> 8) & 0x7F) | (value < 0 ? 0x80 : 0));
+    bytes[1] = char(biased & 0xFF);
+    for (int i = 0; i < 8; ++i) bytes[size_t(2 + i)] = char((mantissa >> (56 - 8 * i)) & 0xFF);
+    return bytes;
+  };
+  const auto bigDouble = [](double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i) bytes[size_t(i)] = char((bits >> (56 - 8 * i)) & 0xFF);
+    return bytes;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), infinity = std::numeric_limits<double>::infinity();
+  const struct
+  {
+    int format;
+    const char* chunk;
+    size_t at;  // where the rate lies after the chunk's name
+    double rate;
+    const char* named;
+  } cases[] = {
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 0.0, "0 Hz"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 1e12, "1000000000000 Hz"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 4000.5, "4000.5 Hz"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, nan, "not a number"},
+      {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, -48000.0, "-48000 Hz"},
+      {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, nan, "not a number"},
+      {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, infinity, "infinite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const std::string path = folder.File("rate");
+    ASSERT_TRUE(WriteWav(path, TestSignal(1, 4800), 48000, c.format));
+    std::string bytes = ReadTextFile(path);
+    const size_t chunk = bytes.find(c.chunk);
+    ASSERT_NE(chunk, std::string::npos);
+    const std::string rate = std::string(c.chunk) == "COMM" ? extended(c.rate) : bigDouble(c.rate);
+    bytes.replace(chunk + c.at, rate.size(), rate);
+    WriteBytes(path, bytes);
+    const std::string expected = " has a sample rate of " + std::string(c.named) + "; the plug-in supports";
+    for (bool piped : {false, true}) {
+      const ProgramRun run =
+          piped ? RunHostOnPipe(path, {"render", "/dev/stdin", output}) : RunHost({"render", path, output});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find((piped ? "/dev/stdin" : path) + expected), std::string::npos) << run.err;
+    }
+  }
+}
+
+// Every format read from a file gives the same audio through a pipe (render byte for byte, measure
+// to the last character of its JSON), or is refused at once with the reason. None gives other
+// audio, or none, with success.
+TEST_F(AudioInputTest, APipeGivesTheFilesAudioOrIsRefused)
+{
+  const struct
+  {
+    const char* what;
+    int format;
+    int channels, rate, frames;
+    bool piped;  // false: refused through a pipe
+  } formats[] = {
+      {"WAV 16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"WAV 24-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000, 24000, true},
+      {"WAV float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 24000, true},
+      {"WAVE_FORMAT_EXTENSIBLE", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"RF64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"RF64 float", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 2, 44100, 22050, true},
+      {"Wave64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 48000, 24000, true},
+      {"AIFC float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, 48000, 24000, true},
+      {"CAF 16-bit", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"CAF float", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 2, 48000, 24000, true},
+      {"CAF ALAC", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 2, 48000, 24000, true},
+      {"CAF ALAC past the bytes a stream keeps", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 2, 48000, 48000 * 30, false},
+      {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 48000, 24000, true},
+      {"Ogg Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 2, 48000, 24000, true},
+      {"AU", SF_FORMAT_AU | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"IMA ADPCM WAV", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000, 24000, true},
+      {"MS ADPCM WAV", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 48000, 24000, true},
+      {"GSM 6.10 WAV", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 8000, true},
+      {"MPEG layer III", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 48000, 24000, false},
+  };
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.what);
+    const std::string path = folder.File("in"), piped = folder.File("piped.wav");
+    Planar signal = TestSignal(f.channels, f.frames);
+    if (f.frames > 48000) {
+      // Noise: a lossless codec keeps it as large as it is.
+      uint32_t state = 1;
+      for (auto& channel : signal)
+        for (float& sample : channel) sample = float(int32_t(state = state * 1664525u + 1013904223u)) * 0x1p-33f;
+    }
+    ASSERT_TRUE(WriteWav(path, signal, f.rate, f.format));
+    std::filesystem::remove(piped);
+    const ProgramRun file = RunHost({"render", path, output});
+    ASSERT_EQ(file.status, 0) << file.err;
+    const ProgramRun pipe = RunHostOnPipe(path, {"render", "/dev/stdin", piped});
+    if (!f.piped) {
+      EXPECT_EQ(pipe.status, 1);
+      EXPECT_EQ(pipe.err, std::string("brelvo-host: cannot open /dev/stdin: ") + kPipeRefused + "\n");
+      EXPECT_EQ(pipe.out, "");
+      EXPECT_FALSE(std::filesystem::exists(piped));
+      continue;
+    }
+    EXPECT_EQ(pipe.status, 0) << pipe.err;
+    EXPECT_EQ(pipe.err, file.err);
+    EXPECT_TRUE(ReadTextFile(piped) == ReadTextFile(output)) << "the pipe gives other audio";
+    const ProgramRun measured = RunHost({"measure", path, "--json"});
+    const ProgramRun measuredPipe = RunHostOnPipe(path, {"measure", "/dev/stdin", "--json"});
+    EXPECT_EQ(measured.status, 0) << measured.err;
+    EXPECT_EQ(measuredPipe.status, 0) << measuredPipe.err;
+    EXPECT_EQ(measuredPipe.out, measured.out);
+  }
+}
+
+// A stream that holds no audio (a header alone, with its length or without) is refused as the
+// file is: judged by the frames read, before any output is written.
+TEST_F(AudioInputTest, AStreamWithNoAudioIsRefusedAsAFileIs)
+{
+  const std::string whole = folder.File("whole.wav"), header = folder.File("header.wav"),
+                    unsized = folder.File("unsized.wav");
+  WriteBytes(whole, WavBytes("", ""));
+  WriteBytes(header, ReadTextFile(whole).substr(0, 44));
+  std::string unknown = ReadTextFile(header);
+  unknown.replace(4, 4, Little(0xFFFFFFFFu, 4));
+  unknown.replace(40, 4, Little(0xFFFFFFFFu, 4));
+  WriteBytes(unsized, unknown);
+  for (const std::string& path : {header, unsized}) {
+    for (bool piped : {false, true}) {
+      const std::string name = piped ? "/dev/stdin" : path;
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"render", name, output}, std::vector<std::string>{"measure", name}}) {
+        SCOPED_TRACE(args[0] + " " + path + (piped ? " through a pipe" : ""));
+        const ProgramRun run = piped ? RunHostOnPipe(path, args) : RunHost(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "brelvo-host: " + name + " holds no audio\n");
+        EXPECT_FALSE(std::filesystem::exists(output));
+      }
+    }
+  }
+}
+
+}  // namespace
