@@ -10,6 +10,12 @@
 
 namespace {
 
+// A file or the built-in programme plays round and round; a stream (a pipe) once.
+bool Looping(const PlaySource& source)
+{
+  return !source.mFromFile || source.mFile.CanRewind();
+}
+
 void PrintPlaying(const CommandOptions& options, const PlaySource& source, const HostInstance& instance,
                   std::ostream& out)
 {
@@ -17,8 +23,11 @@ void PrintPlaying(const CommandOptions& options, const PlaySource& source, const
   std::ostringstream closing;
   if (options.seconds > 0.0) closing << " (it closes by itself after " << options.seconds << " s)";
   out << "The editor is open in a window of " << view.horz << " x " << view.vert << ".\nPlaying "
-      << source.Description(source.mFile.Frames())
-      << "\n  through the effect in real time, looping; close the window to stop" << closing.str() << ".\n"
+      << source.Description(source.mFile.Frames()) << "\n  through the effect in real time, "
+      << (Looping(source) ? "looping; close the window to stop"
+                          : "once, as a stream cannot go back to its start; it stops at its end or when the window "
+                            "is closed")
+      << closing.str() << ".\n"
       << std::flush;
 }
 
@@ -28,7 +37,11 @@ int ReportPlayed(const PlaySource& source, const HostPlayer& player, HostInstanc
   out << "Played " << std::fixed << std::setprecision(1) << double(player.FramesRendered()) / source.SampleRate()
       << " s of audio; the plug-in sent " << instance->Automation().Count() << " automation writes.\n";
   out.unsetf(std::ios::fixed);
-  if (player.Failure().empty()) return kExitOK;
+  if (player.Failure().empty() && (!source.mFromFile || player.FramesRendered() > 0)) return kExitOK;
+  if (player.Failure().empty()) {
+    ReportNoAudio(source.mPath, err);
+    return kExitFailure;
+  }
   err << "brelvo-host: playing stopped: cannot read " << PrintableText(source.mPath) << ": "
       << PrintableText(player.Failure()) << "\n";
   return kExitFailure;
@@ -57,9 +70,9 @@ int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
   }
 
   HostPlayer player(instance.get(), source.File(), options.block);
-  player.Start(true, true);
+  player.Start(true, Looping(source));
   PrintPlaying(options, source, *instance, out);
-  window->Run();
+  window->Run([&player] { return player.Ended(); });
   // As a host ends: the editor first, then the audio, then the instance and the module.
   instance->SetViewContainer(nullptr);
   player.Stop();
@@ -74,7 +87,7 @@ const CommandSpec kGui = {
     "gui [IN.wav]",
     "open the editor in a window and play the file, or the built-in\n"
     "programme, through the effect in real time, looping, until the window\n"
-    "is closed",
+    "is closed (a stream plays once)",
     kGuiCommand,
     CheckAtMostOneFile,
     RunGui,

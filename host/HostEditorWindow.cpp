@@ -127,9 +127,9 @@ void HostEditorWindow::CloseAfter(double seconds, const std::function<void()>& e
       this);
 }
 
-void HostEditorWindow::Run()
+void HostEditorWindow::Run(const std::function<bool()>& ended)
 {
-  while (!mCloseRequested && (!mHasDeadline || Clock::now() < mDeadline)) {
+  while (!mCloseRequested && (!mHasDeadline || Clock::now() < mDeadline) && !(ended && ended())) {
     while (g_main_context_iteration(nullptr, FALSE)) {}
     g_usleep(1000);
   }

@@ -42,8 +42,9 @@ public:
   // and modal dialogs run loops of their own; when the time is up while one runs, endEditor is
   // called from inside it to close the editor, which ends them.
   void CloseAfter(double seconds, const std::function<void()>& endEditor);
-  // Runs the main loop until the window is closed or the time set by CloseAfter is up.
-  void Run();
+  // Runs the main loop until the window is closed, the time set by CloseAfter is up, or ended (when
+  // given) returns true.
+  void Run(const std::function<bool()>& ended = nullptr);
   // Runs the main loop for the given time.
   static void Pump(double seconds);
 

@@ -198,6 +198,38 @@ TEST(EditorCommands, GuiPlaysThroughTheOpenEditorAndCloses)
   EXPECT_LT(seconds, 4.0) << run.out;
 }
 
+// A stream (a pipe) cannot go back to its start: gui says at its start that it plays it once, and
+// ends by itself after that one pass, with success. A file loops.
+TEST(EditorCommands, GuiPlaysAStreamOnceAndAFileRoundAndRound)
+{
+  ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
+  TempFolder folder;
+  const std::string input = folder.File("in.wav");
+  ASSERT_TRUE(WriteWav(input, TestSignal(2, 9600), 48000));
+  ProgramSetup setup;
+  setup.environment.push_back({"DISPLAY", CurrentDisplay()});
+  const auto start = Clock::now();
+  const ProgramRun run = RunProgram(
+      "/bin/sh", {"-c", "cat '" + input + "' | '" BRELVO_HOST_PROGRAM "' gui /dev/stdin --seconds 60"}, setup);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "it ends after one pass, not at its time";
+  EXPECT_EQ(run.err.find("brelvo-host:"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("/dev/stdin (0.20 s, 2 channels at 48000 Hz)\n  through the effect in real time, once"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("looping"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Played 0.2 s of audio"), std::string::npos) << run.out;
+
+  // A file goes round again, also in a format the audio library cannot seek in.
+  const std::string gsm = folder.File("gsm.wav");
+  ASSERT_TRUE(WriteWav(gsm, TestSignal(1, 4000), 8000, SF_FORMAT_WAV | SF_FORMAT_GSM610));
+  const ProgramRun looped = RunHost({"gui", gsm, "--seconds", "2"}, CurrentDisplay());
+  ASSERT_EQ(looped.status, 0) << looped.err;
+  const size_t played = looped.out.find("Played ");
+  ASSERT_NE(played, std::string::npos) << looped.out;
+  EXPECT_GT(std::atof(looped.out.c_str() + played + 7), 1.0) << looped.out;
+}
+
 // A 16-bit PCM WAV file whose data (silence) takes no room on disk: the header, then a hole.
 void WriteSparseWav(const std::string& path, int channels, int sampleRate, int64_t frames)
 {
