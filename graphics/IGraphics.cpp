@@ -26,7 +26,7 @@ constexpr size_t kMinShapeCacheBytes = 4u << 20;
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
     : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height),
-      mDueParameterValues(plug ? size_t(plug->NParams()) : 0)
+      mParameterValueDue(plug ? size_t(plug->NParams()) : 0)
 {
   StartIdleThread();
 }
@@ -147,32 +147,29 @@ bool IGraphics::NormalizeParamValue(int paramIdx, bool normalized, double& value
   return true;
 }
 
-void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized)
+void IGraphics::SetParameterFromPlug(int paramIdx, double, bool)
 {
-  if (!NormalizeParamValue(paramIdx, normalized, value)) return;
-  if (size_t(paramIdx) < mDueParameterValues.size()) {
-    DueParameterValue& due = mDueParameterValues[size_t(paramIdx)];
-    if (std::this_thread::get_id() != mGUIThread.load()) {
-      due.normalized.store(value, std::memory_order_relaxed);
-      due.due.store(true, std::memory_order_release);
-      return;
-    }
-    due.due.store(false, std::memory_order_relaxed);  // this value is newer than one left earlier
+  if (paramIdx < 0 || size_t(paramIdx) >= mParameterValueDue.size()) return;
+  if (!OnGUIThread()) {
+    mParameterValueDue[size_t(paramIdx)].store(true, std::memory_order_release);
+    return;
   }
-  ShowParameterValue(paramIdx, value);
+  // Cleared before the value is read: a set that lands after the read leaves the flag raised.
+  mParameterValueDue[size_t(paramIdx)].exchange(false, std::memory_order_acq_rel);
+  ShowParameterValue(paramIdx);
 }
 
 void IGraphics::ShowDueParameterValues()
 {
-  for (size_t i = 0; i < mDueParameterValues.size(); ++i) {
-    DueParameterValue& due = mDueParameterValues[i];
-    if (due.due.exchange(false, std::memory_order_acquire))
-      ShowParameterValue(int(i), due.normalized.load(std::memory_order_relaxed));
-  }
+  for (size_t i = 0; i < mParameterValueDue.size(); ++i)
+    if (mParameterValueDue[i].exchange(false, std::memory_order_acq_rel)) ShowParameterValue(int(i));
 }
 
-void IGraphics::ShowParameterValue(int paramIdx, double value)
+void IGraphics::ShowParameterValue(int paramIdx)
 {
+  const IParam* param = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
+  if (!param) return;
+  const double value = param->GetNormalized();
   for (int i = 0; i < mControls.GetSize(); ++i) {
     IControl* control = mControls.Get(i);
     if (control->mParamIdx == paramIdx) control->SetValueFromPlug(value);
@@ -197,9 +194,19 @@ void IGraphics::SetParameterFromGUI(int paramIdx, bool normalized, double value)
 
 void IGraphics::OnGUITimerTick()
 {
+  EnterGUIThread();
+  if (mPlug) mPlug->OnGUITimer();
+}
+
+bool IGraphics::OnGUIThread() const
+{
+  return std::this_thread::get_id() == mGUIThread.load();
+}
+
+void IGraphics::EnterGUIThread()
+{
   mGUIThread.store(std::this_thread::get_id());
   ShowDueParameterValues();
-  if (mPlug) mPlug->OnGUITimer();
 }
 
 namespace {

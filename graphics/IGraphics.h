@@ -77,12 +77,17 @@ public:
   virtual int GetNControls() const { return mControls.GetSize(); }
   void PrepDraw() override;
   virtual void ScaleControls(int refWidth, int refHeight, double scaleX, double scaleY);
-  // The controls of the parameter show the value. The controls belong to the GUI thread: from any
-  // other thread (a host's parameter change) the value waits for the GUI thread's next tick.
+  // The controls of the parameter show its value as the parameter holds it now (stepped), not the
+  // value given, so that whichever write came last, the host's or the user's, is what they show.
+  // The controls belong to the GUI thread: from any other thread (a host's parameter change) they
+  // take it at the GUI thread's next tick.
   void SetParameterFromPlug(int paramIdx, double value, bool normalized) override;
   virtual void SetControlFromPlug(int controlIdx, double normalized);
   virtual void SetParameterFromGUI(int paramIdx, bool normalized, double value);
   virtual void OnGUITimerTick();
+  // Whether the calling thread is the GUI thread: the one that opened the editor or ran the GUI
+  // timer last (before either, the constructing one).
+  bool OnGUIThread() const;
   virtual bool IsDirty(IRECT* rect);
   // The areas found dirty by the last IsDirty, overlapping ones merged. A platform half redraws
   // them one by one rather than their union: bars on one side and readouts on the other would
@@ -170,6 +175,9 @@ public:
 
 protected:
   void DeleteControls();
+  // Makes the calling thread the GUI thread (the editor opens, the timer ticks) and shows the
+  // parameter values other threads set meanwhile.
+  void EnterGUIThread();
 
 private:
   void IdleLoop();
@@ -178,19 +186,14 @@ private:
   // Converts a real value of the parameter to its normalised form; false when there is no such
   // parameter.
   bool NormalizeParamValue(int paramIdx, bool normalized, double& value) const;
-  // Shows the normalised value on the parameter's controls (GUI thread).
-  void ShowParameterValue(int paramIdx, double normalized);
-  // Shows the values other threads left for the GUI thread (at its tick).
+  // Shows the parameter's current value on its controls (GUI thread).
+  void ShowParameterValue(int paramIdx);
+  // Shows the current values of the parameters other threads set since the last time (GUI thread).
   void ShowDueParameterValues();
 
-  // A parameter's value set off the GUI thread, left for its next tick; one per parameter.
-  struct DueParameterValue
-  {
-    std::atomic<double> normalized{0.0};
-    std::atomic<bool> due{false};
-  };
-  std::vector<DueParameterValue> mDueParameterValues;
-  // The thread that runs the GUI timer (before its first tick, the constructing one).
+  // One flag per parameter: another thread set it, and its controls take its value on the GUI
+  // thread. The value itself is read from the parameter then, never copied at the set.
+  std::vector<std::atomic<bool>> mParameterValueDue;
   std::atomic<std::thread::id> mGUIThread{std::this_thread::get_id()};
 
   // Parameter whose gesture the host was told of (touch without release yet), -1 for none.

@@ -22,7 +22,9 @@ public:
 
   // Readies the back buffer before the first values arrive.
   virtual void PrepDraw() = 0;
-  // Shows a parameter's value (normalised or real) on the controls bound to it.
+  // A parameter was set (to value, normalised or real): the controls bound to it show its value.
+  // The GUI framework shows the value the parameter holds when its controls take it, so that a
+  // later set, by the host or the user, is never undone by an earlier one.
   virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized) = 0;
 
   // Opens the editor inside the host's native view; returns the GUI's own view, null on failure.

@@ -188,10 +188,11 @@ private:
   void ApplyModeDisplay();
   // "Toggle Tooltips" on the GUI object; GUI thread.
   void ApplyTooltips();
-  // Makes the calling thread the GUI thread (the timer's, the editor's open) and applies the mode
-  // display and tooltips switch another thread asked for meanwhile.
+  // Applies the mode display and tooltips switch another thread asked for meanwhile (GUI thread:
+  // the timer's tick, the editor's open).
   void ApplyDueDisplay();
-  // The GUI thread is the one that runs the GUI timer (before the first tick, the constructing one).
+  // The GUI object's GUI thread: the one that opened the editor or ran the GUI timer last (before
+  // either, the constructing one).
   bool OnGUIThread() const;
 
   void AdvanceRefreshCounters(int frames);
@@ -249,11 +250,9 @@ private:
   std::atomic<bool> mOutputWriteDue{false};
   int mReadoutCtrls[kNumReadoutSlots] = {};
   int mMeterCtrls[kNumMeterSlots] = {};
-  // A mode display and a tooltips switch asked for off the GUI thread, and the thread that runs the
-  // GUI timer (at first the constructing thread).
+  // A mode display and a tooltips switch asked for off the GUI thread.
   std::atomic<bool> mModeDisplayDue{false};
   std::atomic<bool> mTooltipsDue{false};
-  std::atomic<std::thread::id> mGUIThread{std::this_thread::get_id()};
 
   // Publishes the meter set to the readers that take no lock.
   MeterExchange mMeters;

@@ -205,6 +205,8 @@ void* IGraphicsLinux::OpenWindow(void* parentView)
 {
   CloseWindow();
   if (!parentView || !GTK_IS_CONTAINER(parentView)) return nullptr;
+  // The editor's thread is the GUI thread from now on, also before the timer's first tick.
+  EnterGUIThread();
   mView = new IGraphicsGtkView(this, GTK_WIDGET(parentView));
   if (mHandleDrop) mView->AcceptDrops();
   UpdateTooltips();

@@ -70,7 +70,8 @@ void Brelvo::UpdateModeDisplay()
 
 bool Brelvo::OnGUIThread() const
 {
-  return std::this_thread::get_id() == mGUIThread.load();
+  const IGraphics* graphics = Graphics();
+  return !graphics || graphics->OnGUIThread();
 }
 
 void Brelvo::ApplyTooltips()
@@ -89,7 +90,6 @@ void Brelvo::ApplyTooltips()
 
 void Brelvo::ApplyDueDisplay()
 {
-  mGUIThread.store(std::this_thread::get_id());
   if (mModeDisplayDue.exchange(false)) ApplyModeDisplay();
   if (mTooltipsDue.exchange(false)) ApplyTooltips();
 }

@@ -2,7 +2,11 @@
 // container, host parameter changes reaching the controls, and editor resizing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "tests/aax/InProcessHost.h"
+#include "tests/graphics/GraphicsDoubles.h"
 #include "tests/plug/RecordingGraphics.h"
 
 namespace {
@@ -121,6 +125,50 @@ TEST_F(GUIBridgeTest, StateLoadRedrawsEveryControl)
   for (int i = 0; i < AAXGainPlug::kNumParams; ++i) EXPECT_EQ(redraw[i].mIdx, i);
   EXPECT_NEAR(redraw[AAXGainPlug::kGain].mValue, -6.0, 1e-9);
   EXPECT_FALSE(redraw[AAXGainPlug::kGain].mNormalized);
+}
+
+// A graphics object in which a host thread sets a parameter at the worst moment for the bridge: after
+// the bridge has read the host's value for the editor, before the editor has taken it.
+class LateSetGraphics : public NullWindowGraphics
+{
+public:
+  explicit LateSetGraphics(IPlugBase* plug) : NullWindowGraphics(plug, 10, 10) {}
+
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override
+  {
+    if (OnGUIThread() && mLateSet) {
+      std::function<void()> lateSet = std::move(mLateSet);
+      mLateSet = nullptr;
+      std::thread(lateSet).join();
+    }
+    NullWindowGraphics::SetParameterFromPlug(paramIdx, value, normalized);
+  }
+
+  std::function<void()> mLateSet;
+};
+
+// The host tells the editor of a change it made on the GUI thread while another host thread sets the
+// same parameter again: after the GUI thread's tick the control shows the later value.
+TEST(GUIBridgeRace, AHostSetWhileTheEditorHearsOfAnEarlierOneIsShown)
+{
+  InProcessHost host;
+  std::unique_ptr<HostInstance> instance = host.Instance(2);
+  ASSERT_TRUE(instance);
+  AAXGainPlug* plug = InProcessHost::Plug(*instance);
+  auto* graphics = new LateSetGraphics(plug);
+  plug->AttachGraphics(graphics);
+  auto* control = new FillControl(plug, IRECT(0, 0, 10, 10), IColor(), AAXGainPlug::kGain);
+  graphics->AttachControl(control);
+  std::string error;
+  ASSERT_TRUE(instance->CreateGUI(&error)) << error;
+
+  AAX_IEffectParameters* parameters = instance->Parameters();
+  ASSERT_EQ(parameters->UpdateParameterNormalizedValue("1", 0.25), AAX_SUCCESS);
+  graphics->mLateSet = [parameters] { parameters->UpdateParameterNormalizedValue("1", 0.75); };
+  ASSERT_EQ(instance->GUI()->ParameterUpdated("1"), AAX_SUCCESS);
+  graphics->OnGUITimerTick();
+  EXPECT_DOUBLE_EQ(plug->GetParam(AAXGainPlug::kGain)->GetNormalized(), 0.75);
+  EXPECT_DOUBLE_EQ(control->GetValue(), 0.75);
 }
 
 }  // namespace

@@ -348,7 +348,9 @@ TEST(GraphicsCore, ValuesFromPlugAndGui)
   FillControl* follower = gui.Add(IRECT(0, 0, 10, 10));
   follower->AddAuxParam(2);
 
-  gui.graphics->SetParameterFromPlug(2, 5.0, false);  // -10..10: 5 is 0.75
+  // The controls show the parameter's own value (-10..10: 5 is 0.75), not a value passed with the call.
+  gui.plug->GetParam(2)->Set(5.0);
+  gui.graphics->SetParameterFromPlug(2, -3.0, false);
   EXPECT_DOUBLE_EQ(0.75, bound->GetValue());
   EXPECT_DOUBLE_EQ(0.75, alsoBound->GetValue());
   EXPECT_DOUBLE_EQ(0.75, follower->mAuxParams[0].mValue);

@@ -1,12 +1,40 @@
 // The product's editor opened and closed through the harness while an audio thread renders and the
-// editor's timer runs on the main thread. Run under ThreadSanitizer as well: the timer reads the
-// meters and settings the audio thread and the host change.
+// editor's timer runs on the main thread, and an editor opened on another thread than the one that
+// built its plug-in. Run under ThreadSanitizer as well: the timer reads the meters and settings the
+// audio thread and the host change.
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include "host/HostEditorWindow.h"
 #include "host/HostModule.h"
 #include "host/HostPlayer.h"
 #include "tests/linux/GtkTestSupport.h"
 
 namespace {
+
+// The product's module loaded through its entry points, and a stereo instance of it.
+class EditorThreads : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_DISPLAY();
+    std::string error;
+    ASSERT_TRUE(mModule.Load(BRELVO_MODULE_PATH, &error)) << error;
+    const HostEffect& effect = *mModule.Effect();
+    const HostComponent* stereo = nullptr;
+    for (const HostComponent* component : effect.mComponents)
+      if (AAX_StemChannelCount(component->InputStemFormat()) == 2) stereo = component;
+    ASSERT_TRUE(stereo);
+    mInstance = HostInstance::Create(effect, *stereo, 48000.0, &error);
+    ASSERT_TRUE(mInstance) << error;
+  }
+
+  HostModule mModule;
+  std::unique_ptr<HostInstance> mInstance;
+};
 
 // Opens and closes the editor four times while the audio thread renders, with a host parameter
 // change reaching the open editor from the main thread each time.
@@ -31,23 +59,95 @@ void OpenAndCloseWhilePlaying(HostInstance* instance, const std::string& paramet
   EXPECT_GT(player.FramesRendered(), 48000);
 }
 
-TEST(EditorThreads, AudioRendersWhileTheEditorOpensAndCloses)
+TEST_F(EditorThreads, AudioRendersWhileTheEditorOpensAndCloses)
+{
+  mInstance->SetParameter(mInstance->FindParameterByName("WriteAutomationData").c_str(), 1.0);
+  OpenAndCloseWhilePlaying(mInstance.get(), "Type");
+  // The product's timer wrote the readings while the editor was open.
+  EXPECT_GT(mInstance->Automation().Count(), 0u);
+}
+
+// Runs tasks one at a time on a thread of its own that lives as long as the object: a host thread
+// that builds a plug-in and later sets its parameters.
+class HostThread
+{
+public:
+  HostThread() : mThread([this] { Serve(); }) {}
+  ~HostThread()
+  {
+    Run(nullptr);  // no task: the thread ends
+    mThread.join();
+  }
+  HostThread(const HostThread&) = delete;
+  HostThread& operator=(const HostThread&) = delete;
+
+  // Runs the task on the thread and waits for it to end.
+  void Run(std::function<void()> task)
+  {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mTask = std::move(task);
+    mPending = true;
+    mChanged.notify_all();
+    mChanged.wait(lock, [this] { return !mPending; });
+  }
+
+private:
+  void Serve()
+  {
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+      mChanged.wait(lock, [this] { return mPending; });
+      const bool last = !mTask;
+      if (mTask) mTask();
+      mPending = false;
+      mChanged.notify_all();
+      if (last) return;
+    }
+  }
+
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  std::function<void()> mTask;
+  bool mPending = false;
+  std::thread mThread;  // last: it starts once the rest is built
+};
+
+// A plug-in built on a host thread, its editor opened on the GUI thread: from the open on, a value
+// that building thread sets reaches the controls on the GUI thread only, at the timer's tick.
+TEST(GUIThread, IsTheEditorsFromItsOpen)
 {
   ASSERT_DISPLAY();
-  HostModule module;
+  InProcessHost host;
+  HostThread builder;
+  std::unique_ptr<HostInstance> instance;
+  IGraphicsLinux* graphics = nullptr;
+  RecordingControl* control = nullptr;
+  builder.Run([&] {
+    instance = host.Instance(2);
+    if (!instance) return;
+    AAXGainPlug* plug = InProcessHost::Plug(*instance);
+    graphics = new IGraphicsLinux(plug, 200, 120, 30);
+    plug->AttachGraphics(graphics);
+    control = new RecordingControl(plug, IRECT(0, 0, 200, 120), IColor(255, 20, 40, 60), AAXGainPlug::kGain);
+    graphics->AttachControl(control);
+  });
+  ASSERT_TRUE(instance);
   std::string error;
-  ASSERT_TRUE(module.Load(BRELVO_MODULE_PATH, &error)) << error;
-  const HostEffect& effect = *module.Effect();
-  const HostComponent* stereo = nullptr;
-  for (const HostComponent* component : effect.mComponents)
-    if (AAX_StemChannelCount(component->InputStemFormat()) == 2) stereo = component;
-  ASSERT_TRUE(stereo);
-  std::unique_ptr<HostInstance> instance = HostInstance::Create(effect, *stereo, 48000.0, &error);
-  ASSERT_TRUE(instance) << error;
-  instance->SetParameter(instance->FindParameterByName("WriteAutomationData").c_str(), 1.0);
-  OpenAndCloseWhilePlaying(instance.get(), "Type");
-  // The product's timer wrote the readings while the editor was open.
-  EXPECT_GT(instance->Automation().Count(), 0u);
+  ASSERT_TRUE(instance->CreateGUI(&error)) << error;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  HostViewContainer container(window);
+  ASSERT_EQ(instance->SetViewContainer(&container), AAX_SUCCESS);
+
+  const double shown = control->GetValue();
+  builder.Run([&] { instance->Parameters()->UpdateParameterNormalizedValue("1", 0.75); });
+  EXPECT_EQ(control->GetValue(), shown);  // the building thread changed no control
+  graphics->OnGUITimerTick();
+  EXPECT_EQ(control->GetValue(), 0.75);
+
+  ASSERT_EQ(instance->SetViewContainer(nullptr), AAX_SUCCESS);
+  instance.reset();
+  gtk_widget_destroy(window);
+  Pump(10);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // A host thread switches the mode, the offsets, the GUI scale and other parameters while the GUI
 // timer ticks, lays the editor out and draws every control: the mode display and the parameters'
 // values must reach the controls only on the GUI thread, and the scale pair the layout reads must
-// not race with the host's rescale. Run under ThreadSanitizer too.
+// not race with the host's rescale. A user's edit between a host's set and the next tick is what
+// the control and the parameter hold afterwards. Run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "tests/productgui/EditorModelFixture.h"
@@ -19,6 +22,38 @@ struct ModeDisplayThreads : EditorModelFixture
     Gui()->OnGUITimerTick();
     IRECT dirty;
     if (Gui()->IsDirty(&dirty)) Gui()->Draw(&dirty);
+  }
+
+  // Sets a parameter through the binding as a host does, from a thread of its own.
+  void SetFromHostThread(int param, double normalized)
+  {
+    std::thread host([&] { plug.UpdateParameterNormalizedValue(std::to_string(param + 1).c_str(), normalized); });
+    host.join();
+  }
+
+  // The control of the parameter that the editor shows now.
+  IControl* ShownControlOf(int param)
+  {
+    for (int i = 0; i < Gui()->GetNControls(); ++i)
+      if (Control(i)->mParamIdx == param && !Control(i)->mHidden) return Control(i);
+    return nullptr;
+  }
+
+  // A press at the middle of the control, a drag by dy pixels (none for a click) and the release.
+  void Click(IControl* control, IMouseMod mod = IMouseMod(), int dy = 0)
+  {
+    const int x = (control->mTargetRECT.L + control->mTargetRECT.R) / 2;
+    const int y = (control->mTargetRECT.T + control->mTargetRECT.B) / 2;
+    Gui()->OnMouseDown(x, y, &mod);
+    if (dy != 0) Gui()->OnMouseDrag(x, y + dy, &mod);
+    Gui()->OnMouseUp(x, y + dy, &mod);
+  }
+
+  void Wheel(IControl* control, int notches)
+  {
+    IMouseMod mod;
+    Gui()->OnMouseWheel((control->mTargetRECT.L + control->mTargetRECT.R) / 2,
+                        (control->mTargetRECT.T + control->mTargetRECT.B) / 2, &mod, notches);
   }
 };
 
@@ -112,5 +147,83 @@ TEST_F(ModeDisplayThreads, HostParameterChangesReachTheBoundControlsOnTheGUIThre
       if (Control(i)->mParamIdx != param) continue;
       EXPECT_EQ(Control(i)->GetValue(), (299 + param) % 2) << "control " << i;
     }
+  }
+}
+
+// Each kind of edit, made after a host thread set the parameter and before the GUI thread's next
+// tick: after the tick the control shows the parameter's value, and the parameter keeps the edit.
+TEST_F(ModeDisplayThreads, AnEditBeforeTheTickAfterAHostSetIsWhatTheControlShows)
+{
+  ASSERT_EQ(plug.EffectInit(), AAX_SUCCESS);
+  Gui()->PrepDraw();
+  struct Case
+  {
+    const char* edit;
+    int param;
+    double hostValue;  // real value
+    std::function<void(ModeDisplayThreads*, IControl*)> act;
+  };
+  const Case cases[] = {
+      {"typed value", kRMSGain, 30.0,
+       [](ModeDisplayThreads* t, IControl* c) { t->Gui()->SetFromStringAfterPrompt(c, c->GetParam(), "-6"); }},
+      {"reset to default", kRMSGain, 30.0,
+       [](ModeDisplayThreads* t, IControl* c) {
+         IMouseMod alt;
+         alt.A = true;
+         t->Click(c, alt);
+       }},
+      {"click", kSync, 0.0, [](ModeDisplayThreads* t, IControl* c) { t->Click(c); }},
+      {"drag", kRMSGain, 30.0, [](ModeDisplayThreads* t, IControl* c) { t->Click(c, IMouseMod(), -9); }},
+      {"wheel", kRMSGain, 30.0, [](ModeDisplayThreads* t, IControl* c) { t->Wheel(c, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    IControl* control = ShownControlOf(c.param);
+    ASSERT_TRUE(control);
+    IParam* param = plug.GetParam(c.param);
+    SetFromHostThread(c.param, param->ToNormalized(c.hostValue));
+    c.act(this, control);
+    const double edited = param->Value();
+    EXPECT_NE(edited, c.hostValue);
+    Tick();
+    EXPECT_EQ(param->Value(), edited);
+    EXPECT_EQ(control->GetValue(), param->GetNormalized());
+    plug.UpdateParameterNormalizedValue(std::to_string(c.param + 1).c_str(), param->ToNormalized(param->GetDefault()));
+  }
+}
+
+// The issue as a user meets it: "-6" typed after the host's +30 dB, then a wheel notch, which moves
+// on from -6 dB by one notch (1.2 dB).
+TEST_F(ModeDisplayThreads, AWheelNotchAfterATypedValueMovesOnFromIt)
+{
+  ASSERT_EQ(plug.EffectInit(), AAX_SUCCESS);
+  IControl* gain = ShownControlOf(kRMSGain);
+  ASSERT_TRUE(gain);
+  SetFromHostThread(kRMSGain, plug.GetParam(kRMSGain)->ToNormalized(30.0));
+  Gui()->SetFromStringAfterPrompt(gain, gain->GetParam(), "-6");
+  Tick();
+  Wheel(gain, 1);
+  EXPECT_NEAR(plug.GetParam(kRMSGain)->Value(), -4.8, 1e-9);
+}
+
+// A host value between two steps (SYNC at 0.37), set on the GUI thread or on another: the switch
+// shows the parameter's step ("Off"), and the first click turns it on.
+TEST_F(ModeDisplayThreads, AHostValueBetweenStepsShowsAsTheParametersStep)
+{
+  ASSERT_EQ(plug.EffectInit(), AAX_SUCCESS);
+  IControl* sync = ShownControlOf(kSync);
+  ASSERT_TRUE(sync);
+  for (bool otherThread : {false, true}) {
+    SCOPED_TRACE(otherThread ? "from another thread" : "on the GUI thread");
+    if (otherThread)
+      SetFromHostThread(kSync, 0.37);
+    else
+      plug.UpdateParameterNormalizedValue(std::to_string(kSync + 1).c_str(), 0.37);
+    Tick();
+    EXPECT_EQ(plug.GetParam(kSync)->Value(), 0.0);
+    EXPECT_EQ(sync->GetValue(), 0.0);
+    Click(sync);
+    EXPECT_EQ(plug.GetParam(kSync)->Value(), 1.0);
+    plug.UpdateParameterNormalizedValue(std::to_string(kSync + 1).c_str(), 0.0);
   }
 }
