@@ -57,8 +57,8 @@ step_done "fuzzing"
 # and the idle thread read them, the host, audio and GUI-timer threads on one instance, and the mode
 # display asked for by a host thread while the GUI draws, the GUI timer's meters and readouts while
 # the meter set is replaced.
-# The editor's threads too: audio rendering while the editor's timer runs and it opens and closes; a
-# user's edits between a host thread's set and the timer's tick.
+# The editor's threads too: audio rendering while the editor's timer runs, it opens and closes, and its
+# About box opens; a user's edits between a host thread's set and the timer's tick.
 # And the harness's signal clean-up reading the temporary files' names while they are registered.
 tsan_tests=(product_test_stress product_test_idle_hook aax_test_iplug_aax aax_test_gui_bridge
   productgui_test_mode_display_threads linux_test_editor_threads productgui_test_meters_readouts

@@ -27,6 +27,13 @@ int CountConnectedOutputs(IPlugBase* plug)
 
 WDL_String AboutText(IPlugBase* plug, const char* buildDate)
 {
+  int inputs, outputs;
+  {
+    // The audio thread sets the channels' connections for each block, under the plug-in's lock.
+    WDL_MutexLock lock(&plug->mMutex);
+    inputs = CountConnectedInputs(plug);
+    outputs = CountConnectedOutputs(plug);
+  }
   const int version = plug->GetEffectVersion();
   WDL_String text;
   text.AppendFormatted(0, "Manufacturer: %s\n", plug->GetMfrName());
@@ -35,8 +42,7 @@ WDL_String AboutText(IPlugBase* plug, const char* buildDate)
   text.AppendFormatted(0, "Build date: %s\n", buildDate);
   text.AppendFormatted(0, "Format: %s %s\n", plug->GetAPIString(), plug->GetArchString());
   text.AppendFormatted(0, "Host: %s\n", plug->GetHostName());
-  text.AppendFormatted(0, "Channels: %d-%d (%d-%d)\n", CountConnectedInputs(plug), CountConnectedOutputs(plug),
-                       plug->NInChannels(), plug->NOutChannels());
+  text.AppendFormatted(0, "Channels: %d-%d (%d-%d)\n", inputs, outputs, plug->NInChannels(), plug->NOutChannels());
   text.AppendFormatted(0, "Plugin delay: %d%ssmp\n", plug->GetLatency(), " ");
   return text;
 }

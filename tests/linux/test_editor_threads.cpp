@@ -1,7 +1,7 @@
 // The product's editor opened and closed through the harness while an audio thread renders and the
-// editor's timer runs on the main thread, and an editor opened on another thread than the one that
-// built its plug-in. Run under ThreadSanitizer as well: the timer reads the meters and settings the
-// audio thread and the host change.
+// editor's timer runs on the main thread, its About box opened while audio plays, and an editor
+// opened on another thread than the one that built its plug-in. Run under ThreadSanitizer as well:
+// the timer and the About box read what the audio thread and the host change.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -11,6 +11,7 @@
 #include "host/HostModule.h"
 #include "host/HostPlayer.h"
 #include "tests/linux/GtkTestSupport.h"
+#include "tests/support/NestedLoopAnswers.h"
 
 namespace {
 
@@ -65,6 +66,46 @@ TEST_F(EditorThreads, AudioRendersWhileTheEditorOpensAndCloses)
   OpenAndCloseWhilePlaying(mInstance.get(), "Type");
   // The product's timer wrote the readings while the editor was open.
   EXPECT_GT(mInstance->Automation().Count(), 0u);
+}
+
+// The About box of the help menu, opened three times while the audio thread renders: it counts the
+// connected channels, which the audio thread sets for each block.
+TEST_F(EditorThreads, TheAboutBoxOpensWhileAudioPlays)
+{
+  std::string error;
+  ASSERT_TRUE(mInstance->CreateGUI(&error)) << error;
+  HostEditorWindow window("Brelvo");
+  ASSERT_EQ(mInstance->SetViewContainer(&window), AAX_SUCCESS);
+  window.Show();
+  HostPlayer player(mInstance.get(), nullptr, 256);
+  player.Start(false, true);
+  HostEditorWindow::Pump(0.25);
+
+  std::vector<std::string> texts;
+  uint32_t time = 1000;
+  for (int round = 0; round < 3; ++round) {
+    NestedLoopAnswers answers([&] {
+      if (GtkWidget* dialog = ShownDialog())
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      else if (GtkWidget* menu = ShownPopupMenu())
+        gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    });
+    answers.WhenReady(
+        "the help menu", [] { return ShownPopupMenu() != nullptr; }, [] { ChooseFromMenu(ShownPopupMenu(), {2}); });
+    answers.AnswerDialog("the About box", ShownDialog, GTK_RESPONSE_OK, [&](GtkWidget* box) {
+      gchar* text = nullptr;
+      g_object_get(box, "secondary-text", &text, nullptr);
+      texts.push_back(text ? text : "");
+      g_free(text);
+    });
+    time += 1000;
+    Click(InnermostChild(window.Window()), 1, 560, 56, 0, time);  // the help menu's control
+    HostEditorWindow::Pump(0.1);
+  }
+  player.Stop();
+  ASSERT_EQ(mInstance->SetViewContainer(nullptr), AAX_SUCCESS);
+  ASSERT_EQ(texts.size(), 3u);
+  for (const std::string& text : texts) EXPECT_NE(text.find("Channels: 2-2 (6-6)"), std::string::npos) << text;
 }
 
 // Runs tasks one at a time on a thread of its own that lives as long as the object: a host thread

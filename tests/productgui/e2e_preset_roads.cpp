@@ -77,19 +77,6 @@ void WritePresetFile(const HostModule& module, const std::string& path, const st
   std::ofstream(path) << StateDocument(instance.get());
 }
 
-// The editor's view, which takes the clicks: the innermost widget of its window.
-GtkWidget* InnermostChild(GtkWidget* widget)
-{
-  while (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkWidget* first = children ? GTK_WIDGET(children->data) : nullptr;
-    g_list_free(children);
-    if (!first) break;
-    widget = first;
-  }
-  return widget;
-}
-
 class PresetRoads : public ::testing::Test
 {
 protected:

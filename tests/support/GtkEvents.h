@@ -48,6 +48,19 @@ inline void RunLater(int milliseconds, std::function<void()> action)
       held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+// The editor's view in a host's window, which takes the clicks: the innermost widget of the window.
+inline GtkWidget* InnermostChild(GtkWidget* widget)
+{
+  while (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* first = children ? GTK_WIDGET(children->data) : nullptr;
+    g_list_free(children);
+    if (!first) break;
+    widget = first;
+  }
+  return widget;
+}
+
 inline GdkDevice* Pointer()
 {
   return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
