@@ -81,14 +81,15 @@ struct ChunkWalk
 // WAV's format chunk: the sample rate, and the blocks of the audio.
 void ReadWaveFormat(ChunkWalk* walk, int64_t at, int64_t size, bool bigEndian)
 {
-  unsigned char format[22] = {};
-  if (size < 16 || !walk->Bytes(at, format, size >= 22 ? 22 : 16)) return;
+  unsigned char format[20] = {};
+  if (size < 16 || !walk->Bytes(at, format, size >= 20 ? 20 : 16)) return;
   walk->SetRate(double(Number(format + 4, 4, bigEndian)));
   walk->header.mBlockBytes = int64_t(Number(format + 12, 2, bigEndian));
   const uint64_t tag = Number(format, 2, bigEndian);
-  // The compressed formats of blocks of many frames give their frames in each block.
+  // The compressed formats of blocks of many frames give their frames in each block after the
+  // size of their extra bytes.
   const bool blocksOfFrames = tag == 0x0002 || tag == 0x0011 || tag == 0x0031;
-  if (blocksOfFrames && size >= 22) walk->header.mBlockFrames = int64_t(Number(format + 20, 2, bigEndian));
+  if (blocksOfFrames && size >= 20) walk->header.mBlockFrames = int64_t(Number(format + 18, 2, bigEndian));
   walk->header.mComplete = walk->header.mDataOffset >= 0;
 }
 

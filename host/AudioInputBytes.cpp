@@ -10,9 +10,6 @@
 
 namespace {
 
-// A stream keeps at most this many of its first bytes: headers with their metadata fit in them,
-// and memory stays bounded whatever a header claims.
-constexpr int64_t kKeptBytes = int64_t(4) << 20;
 // Offsets past this are near the end the audio library is told of a stream whose length is not
 // known: none of its bytes lie there.
 constexpr int64_t kFarOffset = INT64_MAX / 2;
@@ -75,7 +72,7 @@ int64_t AudioInputBytes::ReadStream(char* bytes, int64_t count)
     if (got < 0) mError = errno;
     return got < 0 ? -1 : 0;
   }
-  const int64_t keep = std::min<int64_t>(got, kKeptBytes - mStreamRead);
+  const int64_t keep = std::min<int64_t>(got, mKeptBound - mStreamRead);
   if (keep > 0) mKept.insert(mKept.end(), bytes, bytes + keep);
   mStreamRead += got;
   return got;
@@ -95,7 +92,7 @@ bool AudioInputBytes::ReadAt(int64_t offset, void* bytes, size_t count)
   if (offset < 0) return false;
   if (mSeekable) return pread(mDescriptor, bytes, count, off_t(offset)) == ssize_t(count);
   const int64_t end = offset + int64_t(count);
-  if (end > kKeptBytes || !Advance(end) || end > int64_t(mKept.size())) return false;
+  if (end > mKeptBound || !Advance(end) || end > int64_t(mKept.size())) return false;
   std::memcpy(bytes, mKept.data() + offset, count);
   return true;
 }
@@ -153,7 +150,7 @@ sf_count_t AudioInputBytes::Read(void* bytes, sf_count_t count)
   }
   // What lies past the bytes a stream keeps, or after its audio (a table of packets at its end), is
   // reached only by dropping bytes the library would want again.
-  if (mPosition > mStreamRead && (mPosition >= mStreamLength || mPosition > kKeptBytes)) {
+  if (mPosition > mStreamRead && (mPosition >= mStreamLength || mPosition > mKeptBound)) {
     mUnservable = true;
     return done;
   }

@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,12 @@ public:
   // True once the library looked for the end of a stream whose length is not known (for a tag or a
   // last page there), which it found empty.
   bool LookedAtEnd() const { return mLookedAtEnd; }
+  // A stream: reads its first bytes, up to count (and the bound), unless it ends before.
+  void Prefetch(int64_t count) { Advance(std::min(count, int64_t(mKeptBound))); }
+  // A stream: whether it ended, the bytes it gave, and its first of them, up to the bound.
+  bool StreamEnded() const { return mStreamEnded; }
+  int64_t StreamBytes() const { return mStreamRead; }
+  const std::vector<char>& Kept() const { return mKept; }
   // The error (errno) of the last read that failed; 0 when none did.
   int Error() const { return mError; }
   // The length the audio library is told: a file's size; for a stream, where the header says its
@@ -48,6 +55,10 @@ public:
   static SF_VIRTUAL_IO* Calls();
 
 private:
+  // A stream keeps at most this many of its first bytes: headers with their metadata fit in them,
+  // and memory stays bounded whatever a header claims.
+  static constexpr int64_t mKeptBound = int64_t(4) << 20;
+
   sf_count_t Length() const;
   sf_count_t Seek(sf_count_t offset, int whence);
   sf_count_t Read(void* bytes, sf_count_t count);

@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/AudioHeader.h"
 
 namespace {
 
+// A stream's first bytes are read before anything else, up to this many: one that ends within
+// them is known whole from the start.
+constexpr int64_t kFirstLook = int64_t(256) << 10;
 constexpr const char* kStreamRefused = "its format cannot be read from a pipe; save it to a file first";
 
 }  // namespace
@@ -22,14 +26,21 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   if (!mBytes.Open(path, reason)) return false;
   const bool file = mBytes.Seekable();
   const int64_t length = file ? mBytes.FileLength() : INT64_MAX;
+  if (!file) mBytes.Prefetch(kFirstLook);
   const AudioHeader header = AudioHeader::Read(
       [this](int64_t offset, void* bytes, size_t count) { return mBytes.ReadAt(offset, bytes, count); }, length, file);
   mHasHeaderSampleRate = header.mHasSampleRate;
   mHeaderSampleRate = header.mSampleRate;
   // A stream ends, for the audio library, where its header says the audio data does: it looks for
   // nothing after it, which it could reach only by reading past the audio.
-  if (!file && header.mComplete && header.mDataBytes >= 0)
+  mCutFrames = -1;
+  mStreamAudioEnd = -1;
+  if (!file && header.mComplete && header.mDataBytes >= 0 && !header.mLengthUnknown) {
+    mStreamAudioEnd = header.mDataOffset + header.mDataBytes;
+    mBytes.SetStreamLength(mStreamAudioEnd);
+  } else if (!file && header.mComplete && header.mDataBytes >= 0) {
     mBytes.SetStreamLength(header.mDataOffset + header.mDataBytes);
+  }
   mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
   // A stream the library could not read as it asked (back, or at its end) is refused for its format.
   const bool refusedStream = mBytes.Unservable() || (!mSound && mBytes.LookedAtEnd());
@@ -44,9 +55,11 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
     mHeaderSampleRate = mInfo.samplerate;
   }
   const int64_t frames = int64_t(mInfo.frames), declared = header.DeclaredFrames();
-  if ((header.mComplete && header.mLengthUnknown) || (!file && frames == SF_COUNT_MAX)) {
-    // A file's length gives the audio's; a stream's shows only when it ends.
-    mFrames = file ? frames : -1;
+  mDeclaredFrames = declared;
+  if ((header.mComplete && header.mLengthUnknown) || frames == SF_COUNT_MAX) {
+    // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
+    // audio the library counts as the most there can be.
+    mFrames = file && frames != SF_COUNT_MAX ? frames : -1;
     mPromisedFrames = -1;
   } else if (file && declared > frames && header.mDataBytes > mBytes.FileLength() - header.mDataOffset) {
     mFrames = frames;
@@ -54,6 +67,16 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   } else {
     mFrames = frames;
     mPromisedFrames = frames;
+  }
+  // A short stream, read whole already, is read as the file of its bytes: refused as that file
+  // would be, with its frames.
+  if (!file && mBytes.StreamEnded() && int64_t(mBytes.Kept().size()) == mBytes.StreamBytes()) {
+    if (!CountCutFrames(reason)) {
+      mSound.reset();
+      mBytes.Close();
+      return false;
+    }
+    mFrames = mCutFrames;
   }
   return true;
 }
@@ -71,16 +94,82 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   const size_t samples = size_t(frames) * size_t(count);
   if (mInterleaved.size() < samples) mInterleaved.resize(samples);
   mAtStart = false;
-  const sf_count_t read = sf_readf_float(mSound.get(), mInterleaved.data(), sf_count_t(frames));
+  sf_count_t read = sf_readf_float(mSound.get(), mInterleaved.data(), sf_count_t(frames));
   if (read < frames && (sf_error(mSound.get()) != SF_ERR_NO_ERROR || mBytes.Unservable() || mBytes.Error())) {
     *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + ReadFailure();
     return -1;
   }
+  // A stream that ended before its header said, or whose bytes are all kept, is checked against
+  // the same bytes as a file.
+  const bool ended = !mBytes.Seekable() && mBytes.StreamEnded() &&
+                     (mBytes.StreamBytes() < mStreamAudioEnd || int64_t(mBytes.Kept().size()) == mBytes.StreamBytes());
+  if (mCutFrames < 0 && ended && !CountCutFrames(reason)) {
+    *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + *reason;
+    return -1;
+  }
+  if (mCutFrames >= 0) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, mCutFrames - mPosition));
   const float* sample = mInterleaved.data();
   for (sf_count_t i = 0; i < read; ++i)
     for (int c = 0; c < count; ++c) channels[c][i] = *sample++;
   mPosition += read;
   return int(read);
+}
+
+namespace {
+
+// A file of the given length whose first bytes are a stream's kept ones, the rest zeros (all of it,
+// when the stream was kept whole): the audio library counts its frames as it counts those of the
+// stream's bytes saved to a file.
+struct CutFile
+{
+  const std::vector<char>* kept;
+  sf_count_t length, position;
+};
+
+SF_VIRTUAL_IO* CutFileCalls()
+{
+  static SF_VIRTUAL_IO calls = {
+      [](void* data) { return static_cast<CutFile*>(data)->length; },
+      [](sf_count_t offset, int whence, void* data) {
+        CutFile* file = static_cast<CutFile*>(data);
+        const sf_count_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->length : 0;
+        if (offset < -base || offset > file->length - base) return sf_count_t(-1);
+        return file->position = base + offset;
+      },
+      [](void* bytes, sf_count_t count, void* data) {
+        CutFile* file = static_cast<CutFile*>(data);
+        const sf_count_t given = std::max<sf_count_t>(0, std::min(count, file->length - file->position));
+        const sf_count_t kept =
+            std::max<sf_count_t>(0, std::min<sf_count_t>(given, sf_count_t(file->kept->size()) - file->position));
+        if (kept > 0) std::memcpy(bytes, file->kept->data() + file->position, size_t(kept));
+        std::memset(static_cast<char*>(bytes) + kept, 0, size_t(given - kept));
+        file->position += given;
+        return given;
+      },
+      [](const void*, sf_count_t, void*) { return sf_count_t(0); },
+      [](void* data) { return static_cast<CutFile*>(data)->position; },
+  };
+  return &calls;
+}
+
+}  // namespace
+
+bool AudioInputFile::CountCutFrames(std::string* reason)
+{
+  // The library counts a stream's frames from what its header says, and past the stream's end it
+  // may still decode blocks of a codec: the stream gives the frames its bytes give as a file, or is
+  // refused where the library refuses that file.
+  CutFile cut = {&mBytes.Kept(), sf_count_t(mBytes.StreamBytes()), 0};
+  SF_INFO info{};
+  SndFile counted(sf_open_virtual(CutFileCalls(), SFM_READ, &info, &cut));
+  if (!counted) {
+    *reason = sf_strerror(nullptr);
+    return false;
+  }
+  // Cut short, it promises what the file cut short would.
+  mCutFrames = int64_t(info.frames);
+  if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(mCutFrames, mDeclaredFrames);
+  return true;
 }
 
 std::string AudioInputFile::ReadFailure() const

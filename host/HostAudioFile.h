@@ -55,6 +55,9 @@ private:
   std::string ReadFailure() const;
   // Opens the audio library on the file again, at its start; false for a stream.
   bool Reopen();
+  // A stream that ended: the frames its bytes give as a file, or false with the reason the library
+  // refuses such a file.
+  bool CountCutFrames(std::string* reason);
 
   AudioInputBytes mBytes;
   SndFile mSound;
@@ -62,6 +65,9 @@ private:
   bool mHasHeaderSampleRate = false;
   double mHeaderSampleRate = 0.0;
   int64_t mFrames = 0, mPromisedFrames = 0;
+  int64_t mStreamAudioEnd = -1;  // a stream: where its header says the audio ends
+  int64_t mCutFrames = -1;       // a stream that ended: the frames its bytes give as a file
+  int64_t mDeclaredFrames = -1;  // the frames the header declares, when it does
   std::vector<float> mInterleaved;
   int64_t mPosition = 0;
   bool mAtStart = true;
