@@ -25,6 +25,13 @@
 #include "host/CommandSetup.h"
 #include "host/PlaySource.h"
 
+// The audio library leaks the Vorbis stream's description (about 6 KiB) when it refuses a damaged
+// Ogg Vorbis header; the commands open one input a process.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:vorbis_info_init\n";
+}
+
 namespace {
 
 constexpr int kBlock = CommandOptions::kDefaultBlock;
@@ -136,21 +143,25 @@ public:
     mShort = frames < kBlock;
     mEnded = frames == 0;
     mFrames += frames;
+    // A stream shows that it holds no audio only once it is read: the commands refuse it then.
+    if (mEnded && mFrames == 0) {
+      ReportNoAudio(mOptions.positional[0], mMessages);
+      mRefused = true;
+    }
     return frames;
   }
 
-  // What the commands report once the audio has ended: the early-end warning, with the input
-  // named "IN". A file knows the frames it holds; a stream, only the frames its header promises.
-  std::string CheckEnd(bool stream)
+  // What the commands report once the audio has ended: the early-end warning, with the input named
+  // "IN". An input that says it holds more frames than it gives is warned of; it never gives more.
+  std::string CheckEnd()
   {
-    if (!mEnded) return std::string();
+    if (!mEnded || mRefused) return std::string();
     const AudioInputFile& file = mSource.mFile;
-    const std::string& path = mOptions.positional[0];
-    const std::string held =
-        path + " says it holds " + std::to_string(file.Frames()) + " frames and gives " + std::to_string(mFrames);
-    Require(file.Frames() < 0 || file.Frames() == mFrames || (stream && file.Frames() > mFrames), held);
     std::ostringstream warning;
     WarnIfEndedEarly("IN", file, mFrames, "rendered", warning);
+    Require(file.Frames() < 0 || file.Frames() == mFrames || (file.Frames() > mFrames && !warning.str().empty()),
+            mOptions.positional[0] + " says it holds " + std::to_string(file.Frames()) + " frames and gives " +
+                std::to_string(mFrames));
     return warning.str();
   }
 
@@ -159,7 +170,7 @@ private:
   PlaySource mSource;
   std::ostringstream mMessages;
   std::unique_ptr<BlockBuffers> mBuffers;
-  bool mOpened = false, mFailed = false, mEnded = false, mShort = false;
+  bool mOpened = false, mFailed = false, mEnded = false, mShort = false, mRefused = false;
   int64_t mFrames = 0;
 };
 
@@ -180,19 +191,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 stream.File().SampleRate() == file.File().SampleRate(),
             "the pipe and the file give other channels or rates");
   const int channels = file.Opened() ? file.File().Channels() : stream.Opened() ? stream.File().Channels() : 0;
-  // Block by block in step: the pipe gives the same frames as the file until it is refused. An
-  // input refused as a file gives nothing through the pipe either.
+  // Block by block in step: the pipe gives the same frames as the file until it is refused, at its
+  // start or later. An input refused as a file gives nothing through the pipe either.
   while (std::max(file.Frames(), stream.Frames()) * channels < kMostSamples) {
     const int fromFile = file.ReadBlock(), fromStream = stream.ReadBlock();
     if (fromFile == 0 && fromStream == 0) break;
-    if (stream.Failed()) continue;
+    if (!stream.Opened() || stream.Failed()) continue;
     Require(fromFile == fromStream, "the pipe gives " + std::to_string(fromStream) + " frames where the file gives " +
                                         std::to_string(fromFile) + " after " +
                                         std::to_string(file.Frames() - fromFile));
     for (int c = 0; c < channels; ++c)
       Require(SameSamples(file.Channel(c), stream.Channel(c), fromFile), "the pipe gives other samples than the file");
   }
-  const std::string fileWarning = file.CheckEnd(false), streamWarning = stream.CheckEnd(true);
+  const std::string fileWarning = file.CheckEnd(), streamWarning = stream.CheckEnd();
   if (file.Ended() && stream.Ended())
     Require(fileWarning == streamWarning,
             "the pipe warns \"" + streamWarning + "\" where the file warns \"" + fileWarning + "\"");
