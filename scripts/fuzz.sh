@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${BRELVO_FUZZ_SECONDS:-20}
-targets=(state_chunk preset_file aax_chunk shape_render printable_text)
+targets=(state_chunk preset_file aax_chunk shape_render printable_text audio_input)
 
 bash scripts/build.sh fuzz "${targets[@]/#/fuzz_}"
 
@@ -17,6 +17,8 @@ for target in "${targets[@]}"; do
   dict=(-dict=tests/fuzz/state.dict)
   [ "$target" = shape_render ] && dict=()
   [ "$target" = printable_text ] && dict=(-dict=tests/fuzz/text.dict)
+  # The audio input gets the containers' chunk names, and no allocation may follow a size a header claims.
+  [ "$target" = audio_input ] && dict=(-dict=tests/fuzz/audio.dict -malloc_limit_mb=64)
   # New inputs go to the scratch folder; the committed seeds are only read. fontconfig keeps its
   # configuration until the process ends.
   TMPDIR="$work" LSAN_OPTIONS=suppressions=tests/support/fontconfig-lsan.supp \
