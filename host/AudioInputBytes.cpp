@@ -148,6 +148,8 @@ sf_count_t AudioInputBytes::Read(void* bytes, sf_count_t count)
     mLookedAtEnd = true;
     return done;
   }
+  // Past a stream's end there is nothing, as past a file's.
+  if (mStreamEnded) return done;
   // What lies past the bytes a stream keeps, or after its audio (a table of packets at its end), is
   // reached only by dropping bytes the library would want again.
   if (mPosition > mStreamRead && (mPosition >= mStreamLength || mPosition > mKeptBound)) {

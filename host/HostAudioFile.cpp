@@ -25,17 +25,22 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   mHasHeaderSampleRate = false;
   if (!mBytes.Open(path, reason)) return false;
   const bool file = mBytes.Seekable();
-  const int64_t length = file ? mBytes.FileLength() : INT64_MAX;
   if (!file) mBytes.Prefetch(kFirstLook);
+  // A stream that ends within its first look is read as the file of its bytes: the library is told
+  // its length, as it is a file's, and may go anywhere in it.
+  const bool whole = file || (mBytes.StreamEnded() && int64_t(mBytes.Kept().size()) == mBytes.StreamBytes());
+  const int64_t length = file ? mBytes.FileLength() : whole ? mBytes.StreamBytes() : INT64_MAX;
   const AudioHeader header = AudioHeader::Read(
-      [this](int64_t offset, void* bytes, size_t count) { return mBytes.ReadAt(offset, bytes, count); }, length, file);
+      [this](int64_t offset, void* bytes, size_t count) { return mBytes.ReadAt(offset, bytes, count); }, length, whole);
   mHasHeaderSampleRate = header.mHasSampleRate;
   mHeaderSampleRate = header.mSampleRate;
   // A stream ends, for the audio library, where its header says the audio data does: it looks for
   // nothing after it, which it could reach only by reading past the audio.
   mCutFrames = -1;
   mStreamAudioEnd = -1;
-  if (!file && header.mComplete && header.mDataBytes >= 0 && !header.mLengthUnknown) {
+  if (!file && whole) {
+    mBytes.SetStreamLength(length);
+  } else if (!file && header.mComplete && header.mDataBytes >= 0 && !header.mLengthUnknown) {
     mStreamAudioEnd = header.mDataOffset + header.mDataBytes;
     mBytes.SetStreamLength(mStreamAudioEnd);
   } else if (!file && header.mComplete && header.mDataBytes >= 0) {
@@ -61,7 +66,7 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
     // audio the library counts as the most there can be.
     mFrames = file && frames != SF_COUNT_MAX ? frames : -1;
     mPromisedFrames = -1;
-  } else if (file && declared > frames && header.mDataBytes > mBytes.FileLength() - header.mDataOffset) {
+  } else if (whole && declared > frames && header.mDataBytes > length - header.mDataOffset) {
     mFrames = frames;
     mPromisedFrames = declared;
   } else {
@@ -94,7 +99,15 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   const size_t samples = size_t(frames) * size_t(count);
   if (mInterleaved.size() < samples) mInterleaved.resize(samples);
   mAtStart = false;
-  sf_count_t read = sf_readf_float(mSound.get(), mInterleaved.data(), sf_count_t(frames));
+  // The library may give fewer frames than asked before the audio ends (a damaged packet of a
+  // codec): it is asked again until the block is full or the audio has ended.
+  sf_count_t read = 0;
+  while (read < frames) {
+    const sf_count_t got =
+        sf_readf_float(mSound.get(), mInterleaved.data() + size_t(read) * size_t(count), sf_count_t(frames) - read);
+    if (got <= 0) break;
+    read += got;
+  }
   if (read < frames && (sf_error(mSound.get()) != SF_ERR_NO_ERROR || mBytes.Unservable() || mBytes.Error())) {
     *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + ReadFailure();
     return -1;

@@ -279,7 +279,7 @@ TEST_F(AudioInputTest, APipeGivesTheFilesAudioOrIsRefused)
       {"IMA ADPCM WAV", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000, 24000, true},
       {"MS ADPCM WAV", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 48000, 24000, true},
       {"GSM 6.10 WAV", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 8000, true},
-      {"MPEG layer III", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 48000, 24000, false},
+      {"MPEG layer III", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 48000, 24000, true},
   };
   for (const auto& f : formats) {
     SCOPED_TRACE(f.what);
