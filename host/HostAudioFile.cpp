@@ -146,7 +146,8 @@ SF_VIRTUAL_IO* CutFileCalls()
       [](sf_count_t offset, int whence, void* data) {
         CutFile* file = static_cast<CutFile*>(data);
         const sf_count_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->length : 0;
-        if (offset < -base || offset > file->length - base) return sf_count_t(-1);
+        // Past the end is a place as it is in a file: reads there give nothing.
+        if ((offset > 0 && base > SF_COUNT_MAX - offset) || base + offset < 0) return sf_count_t(-1);
         return file->position = base + offset;
       },
       [](void* bytes, sf_count_t count, void* data) {
