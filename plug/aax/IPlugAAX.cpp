@@ -178,15 +178,19 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(AAX_CParamID id, double norm
 {
   AAX_IParameter* hostParam = mParameterManager.GetParameterByID(id);
   if (!hostParam) return AAX_ERROR_INVALID_PARAMETER_ID;
-  hostParam->UpdateNormalizedValue(normalizedValue);
 
-  // A NaN is ignored here as the host's parameter object ignores it: both keep their value.
-  const int paramIdx = ParamIndexFromID(id);
-  if (paramIdx >= 0 && GetParam(paramIdx) && !std::isnan(normalizedValue)) {
+  {
+    // The host's object and the parameter change as one step: a value the plug-in tells the host
+    // (under the same lock) lands before or after both, never between them.
     WDL_MutexLock lock(&mMutex);
-    GetParam(paramIdx)->SetNormalized(normalizedValue);
-    if (mGraphics) mGraphics->SetParameterFromPlug(paramIdx, normalizedValue, true);
-    OnParamChange(paramIdx);
+    hostParam->UpdateNormalizedValue(normalizedValue);
+    // A NaN is ignored here as the host's parameter object ignores it: both keep their value.
+    const int paramIdx = ParamIndexFromID(id);
+    if (paramIdx >= 0 && GetParam(paramIdx) && !std::isnan(normalizedValue)) {
+      GetParam(paramIdx)->SetNormalized(normalizedValue);
+      if (mGraphics) mGraphics->SetParameterFromPlug(paramIdx, normalizedValue, true);
+      OnParamChange(paramIdx);
+    }
   }
 
   const AAX_Result result = mPacketDispatcher.SetDirty(id, true);
@@ -385,9 +389,13 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk
   ByteChunk state;
   if (chunk->fSize > 0) state.PutBytes(chunk->fData, chunk->fSize);
   const int end = UnserializeState(&state, 0);
-  // Whatever the load applied stays, and the host hears every value either way.
-  for (int i = 0; i < mNumParams; ++i)
-    if (const char* id = ParamID(i)) SetParameterNormalizedValue(id, GetParam(i)->GetNormalized());
+  {
+    // Whatever the load applied stays, and the host hears every value either way; under the lock,
+    // so that a host's own set in between is not undone by the value read before it.
+    WDL_MutexLock lock(&mMutex);
+    for (int i = 0; i < mNumParams; ++i)
+      if (const char* id = ParamID(i)) SetParameterNormalizedValue(id, GetParam(i)->GetNormalized());
+  }
   RedrawParamControls();
   AddChange();
   // A binary state that ran out gives -1; a refused XML document gives 0.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -436,6 +437,34 @@ TEST_F(AdapterTest, HostThreadsShareTheInstanceWithTheAudioThread)
   gui.join();
   EXPECT_EQ(plug->GetBlockSize(), 1024);
   EXPECT_EQ(instance->Automation().Count(), size_t(kRounds));
+}
+
+// A host thread sets the gain while the user edits it, round after round, in either order: the
+// host's copy ends each round at the value the parameter holds.
+TEST_F(AdapterTest, HostSetsAndUserEditsLeaveTheHostsCopyAtTheParametersValue)
+{
+  constexpr int kRounds = 3000;
+  const IParam* gain = plug->GetParam(AAXGainPlug::kGain);
+  const double hostValue = gain->ToNormalized(12.0), userValue = gain->ToNormalized(-12.0);
+  std::atomic<int> hostRound{-1}, hostDone{-1};
+  std::thread host([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      while (hostRound.load() < round) std::this_thread::yield();
+      instance->Parameters()->UpdateParameterNormalizedValue("1", hostValue);
+      hostDone.store(round);
+    }
+  });
+  int differing = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    hostRound.store(round);
+    plug->SetParameterFromGUI(AAXGainPlug::kGain, userValue);
+    while (hostDone.load() < round) std::this_thread::yield();
+    double hostCopy = -1.0;
+    instance->Parameters()->GetParameterNormalizedValue("1", &hostCopy);
+    if (std::fabs(hostCopy - gain->GetNormalized()) > 1e-12) ++differing;
+  }
+  host.join();
+  EXPECT_EQ(differing, 0) << "rounds of " << kRounds;
 }
 
 TEST(AdapterTaper, MapsThroughTheParameterAndConstrains)
