@@ -93,11 +93,17 @@ double IControl::GetValue()
 
 void IControl::SetValueFromUserInput(double value)
 {
-  if (value != mValue) {
-    mValue = value;
-    SetDirty(true);
-    mRedrawRequested = true;
-  }
+  const bool toPlug = DiffersFromParam(value);
+  if (!toPlug && value == mValue) return;
+  mValue = value;
+  SetDirty(toPlug);
+  mRedrawRequested = true;
+}
+
+bool IControl::DiffersFromParam(double value) const
+{
+  const IParam* param = GetParam();
+  return value != (param ? param->GetNormalized() : mValue);
 }
 
 void IControl::SetDefaultValue(double value)

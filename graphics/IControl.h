@@ -161,6 +161,11 @@ public:
   WDL_String mTooltip;
 
 protected:
+  // Whether a value the user chose differs from the bound parameter's (from the control's own
+  // without one): the control's value can lag behind a host's set until the GUI thread's tick, so
+  // only the parameter tells whether the choice changes anything.
+  bool DiffersFromParam(double value) const;
+
   std::string mCaption;  // text shown when this control serves as a value or name caption
 
 private:

@@ -65,12 +65,10 @@ void IMyPopupMenu_SVG1::OnMouseDown(int, int, IMouseMod*)
     if (chosen >= 0 && chosen < mNumItems) {
       mMenu.CheckItemAlone(chosen);
       // Items stand for the values 0 .. n - 1; a single item is value 0.
-      mValue = mNumItems > 1 ? (double)chosen / (mNumItems - 1) : 0.0;
+      SetValueFromUserInput(mNumItems > 1 ? (double)chosen / (mNumItems - 1) : 0.0);
     }
   }
-  // Chosen or not, the value goes to the plug-in.
-  mRedrawRequested = true;
-  SetDirty(true);
+  // A menu dismissed chooses nothing: the parameter keeps whatever value it has meanwhile.
 }
 
 void IMyPopupMenu_SVG1::OnMouseUp(int, int, IMouseMod*) {}

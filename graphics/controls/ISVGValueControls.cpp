@@ -12,7 +12,7 @@ ISVGValueControl::ISVGValueControl(IPlugBase* plug, int paramIdx, ISVGImage* ima
   mNoPrompt = false;
 }
 
-void ISVGValueControl::OnMouseDown(int x, int y, IMouseMod* mod)
+void ISVGValueControl::OnMouseDown(int, int, IMouseMod* mod)
 {
   if (!Interacts() || !mod) return;
   if (mod->A) {
@@ -22,9 +22,8 @@ void ISVGValueControl::OnMouseDown(int x, int y, IMouseMod* mod)
     }
   } else if (mod->R) {
     PromptValueEntry();
-  } else {
-    OnMouseDrag(x, y, 0, 0, mod);
   }
+  // A plain click chooses nothing: the value moves with the drag that may follow.
 }
 
 void ISVGValueControl::OnMouseDrag(int, int, int dX, int dY, IMouseMod* mod)
@@ -96,9 +95,10 @@ bool IParameterButton_SVG1::Draw(IGraphics* graphics)
 
 void IParameterButton_SVG1::SetValueFromUserInput(double value)
 {
-  if (value == mValue) return;
+  const bool toPlug = DiffersFromParam(value);
+  if (!toPlug && value == mValue) return;
   mValue = value;
-  SetDirty(true);
+  SetDirty(toPlug);
 }
 
 ISVGKnobControl::ISVGKnobControl(IPlugBase* plug, int paramIdx, ISVGImage* image, int interactionIdx, int direction,

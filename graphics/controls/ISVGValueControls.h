@@ -13,7 +13,7 @@ public:
   ISVGValueControl(IPlugBase* plug, int paramIdx, ISVGImage* image, int interactionIdx, int direction, double gearing,
                    IRECTResize layout);
 
-  // Option: the default value; right button: the value-text entry; else a drag of nothing.
+  // Option: the default value; right button: the value-text entry; else nothing (a drag may follow).
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   // The whole range takes mGearing heights (direction 0, dragging up raises) or widths of drag;
   // Shift makes the gearing ten times finer, Control twice as coarse.

@@ -96,7 +96,7 @@ TEST(ParamControls, SwitchSteps)
 }
 
 // The popup lists the display texts with the check mark at the current value; a choice sets
-// value i / (n - 1); a dismissed popup pushes the unchanged value once more.
+// value i / (n - 1); a dismissed popup sends nothing.
 TEST(ParamControls, PopupItemsCheckMarkAndChoice)
 {
   ControlsFixture gui;
@@ -116,14 +116,15 @@ TEST(ParamControls, PopupItemsCheckMarkAndChoice)
   gui.plug->changed.clear();
   gui.graphics->menuAnswer = -1;
   gui.graphics->OnMouseDown(20, 15, &left);
-  EXPECT_EQ(Ints{2}, gui.plug->changed);
+  EXPECT_TRUE(gui.plug->changed.empty());
   EXPECT_EQ(1, gui.plug->GetParam(2)->Int());
   gui.DrawAll();
   EXPECT_STREQ("AES17", SVGValueShape(popup->mImage)->mText.Get());
 }
 
 // A popup over a parameter with one display text, or none, gives a defined value and no crash;
-// an item the platform reports out of range changes nothing.
+// choosing the value the parameter has, and an item the platform reports out of range, change
+// nothing.
 TEST(ParamControls, PopupWithFewTexts)
 {
   struct Case
@@ -146,7 +147,7 @@ TEST(ParamControls, PopupWithFewTexts)
     gui.graphics->OnMouseDown(20, 15, &left);
     EXPECT_EQ(c.shownItems, gui.graphics->shownMenuTexts.size());
     EXPECT_EQ(0.0, popup->mValue);
-    EXPECT_EQ(Ints{2}, gui.plug->changed);
+    EXPECT_TRUE(gui.plug->changed.empty());
     gui.DrawAll();
   }
 }
@@ -300,7 +301,8 @@ TEST(ParamControls, KnobHoverAndInteraction)
   EXPECT_NEAR(0.1, knob->mValue, 1e-12);
   gui.graphics->OnMouseDown(5, 55, &left);
   gui.graphics->OnMouseUp(5, 55, &left);
-  EXPECT_EQ((Log{"touch 1", "set 1", "release 1", "touch 1", "set 1", "set 1", "release 1"}), gui.plug->events);
+  // A click sends the value once, at the release.
+  EXPECT_EQ((Log{"touch 1", "set 1", "release 1", "touch 1", "set 1", "release 1"}), gui.plug->events);
 
   // Set by the plug-in through the GUI: shown, not sent back.
   gui.plug->events.clear();

@@ -367,7 +367,8 @@ TEST(GraphicsCore, ValuesFromPlugAndGui)
   gui.graphics->SetParameterFromGUI(2, false, -5.0);
   EXPECT_DOUBLE_EQ(0.25, bound->GetValue());
   EXPECT_DOUBLE_EQ(0.75, follower->mAuxParams[0].mValue);  // aux bindings untouched
-  EXPECT_EQ((std::vector<std::string>{"set 2", "set 2"}), gui.plug->events);
+  // The first control sends it; the second finds the parameter holding it already.
+  EXPECT_EQ((std::vector<std::string>{"set 2"}), gui.plug->events);
   EXPECT_DOUBLE_EQ(-5.0, gui.plug->GetParam(2)->Value());
 
   gui.graphics->OnGUITimerTick();

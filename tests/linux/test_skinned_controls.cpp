@@ -143,8 +143,8 @@ TEST_F(SkinnedControlsTest, ClosingTheEditorEndsADrag)
   SendButton(view, GDK_BUTTON_PRESS, 1, 20, 50, 0, 1000);
   SendMotion(view, 20, 45, GDK_BUTTON1_MASK);
   ASSERT_EQ(mInstance->SetViewContainer(nullptr), AAX_SUCCESS);
-  // The press and the drag step each send the value.
-  EXPECT_EQ((Events{"touch " + gain, "set " + gain, "set " + gain, "release " + gain}), TakeLane());
+  // The drag step sends the value; the press alone chooses nothing.
+  EXPECT_EQ((Events{"touch " + gain, "set " + gain, "release " + gain}), TakeLane());
   EXPECT_EQ(-1, mGraphics->mMouseCapture);
   const double gainAfter = mPlug->GetParam(AAXGainPlug::kGain)->Value();
   mGraphics->OnMouseDrag(20, 10, nullptr);
