@@ -212,40 +212,38 @@ void Brelvo::MatchGainToReference(int command)
 
   MatchLevel level;
   int gainIndex;
-  double* gain;
   double reference;
   if (command <= kCmdMatchRMSTruePeak) {
     level = MatchLevelOf(*mRMSMeter, command);
     gainIndex = kRMSGain;
-    gain = &mRMSGain;
     reference = mRMSRefLevel;
   } else if (command <= kCmdMatchEBUTruePeak) {
     level = MatchLevelOf(*mLoudnessMeter, command);
     gainIndex = kEBUGain;
-    gain = &mEBUGain;
     reference = mEBURefLevel;
   } else {
     level = MatchLevelOf(*mDialogMeter, command);
     gainIndex = kDialGain;
-    gain = &mDialGain;
     reference = mDialRefLevel;
   }
   if (!level.valid) return;
 
-  const double ungained = level.db - *gain;
-  *gain = std::clamp(reference - ungained, -60.0, 60.0);
-  // Sets the parameter and informs the host; the nested OnParamChange returns at the guard.
-  // The gain's controls take the value and pass it on; an editor without them (or no editor) has
-  // the parameter set directly.
+  // The level was measured with the gain the member holds.
+  const double ungained = level.db - ParamMirror(gainIndex);
+  const double gain = std::clamp(reference - ungained, -60.0, 60.0);
+  // Sets the parameter and informs the host; the nested OnParamChange returns at the guard, so the
+  // member follows the parameter here. The gain's controls take the value and pass it on; an editor
+  // without them (or no editor) has the parameter set directly.
   const IParam* param = GetParam(gainIndex);
   bool hasControl = false;
   for (int i = 0; mGraphics && i < Graphics()->GetNControls() && !hasControl; ++i)
     hasControl = Graphics()->GetControl(i)->mParamIdx == gainIndex;
   if (hasControl) {
-    Graphics()->SetParameterFromGUI(gainIndex, false, *gain);
+    Graphics()->SetParameterFromGUI(gainIndex, false, gain);
   } else {
-    SetParameterFromGUI(gainIndex, param->ToNormalized(*gain));
+    SetParameterFromGUI(gainIndex, param->ToNormalized(gain));
   }
+  ChangeGain(gainIndex, param->Value());
   ResetMeasurement();
 }
 

@@ -3,6 +3,8 @@
 #include "engine/dialog/DialogLoudnessMeter.h"
 #include "engine/levels/RMSMeter.h"
 #include "engine/loudness/LoudnessMeter.h"
+#include "graphics/IControl.h"
+#include "graphics/IGraphics.h"
 #include "tests/product/BrelvoTestSupport.h"
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -312,6 +315,41 @@ TEST(MatchCommands, EachCommandMatchesItsOwnMeasure)
   kMatchCases[0].measure(plug);
   plug.OnParamChange(kCmdMatchRMSIntegrated);
   EXPECT_NEAR(plug.ParamMirror(kRMSGain), 6.3 - 3.0103, 1e-4);
+}
+
+// A match after a host thread set the gain, before the editor's tick showed it: the gain the
+// meters use is the one the parameter, its control and the host hold, even when the match gives
+// the value the control still shows.
+TEST(MatchCommands, AfterAHostSetTheMemberFollowsTheParameter)
+{
+  ScopedDataHome home;
+  TestBrelvo plug;
+  ASSERT_EQ(plug.EffectInit(), AAX_SUCCESS);
+  plug.mTestMouseDown = true;
+  auto* gui = static_cast<IGraphics*>(plug.GetGUI());
+  const IParam* gain = plug.GetParam(kRMSGain);
+  // Peak -15 dBFS against the reference -18: -3 dB.
+  plug.RMS().mSamplePeakMax = AmplitudeOfDb(-15.0);
+  plug.OnParamChange(kCmdMatchRMSPeak);
+  gui->OnGUITimerTick();
+  std::thread([&] { plug.UpdateParameterNormalizedValue("7", gain->ToNormalized(10.0)); }).join();
+  // Peak -5 dBFS measured with +10 dB: -3 dB again.
+  plug.RMS().mSamplePeakMax = AmplitudeOfDb(-5.0);
+  plug.TakeInformed();
+  plug.OnParamChange(kCmdMatchRMSPeak);
+  gui->OnGUITimerTick();
+
+  EXPECT_NEAR(gain->Value(), -3.0, 1e-9);
+  EXPECT_EQ(plug.ParamMirror(kRMSGain), gain->Value());
+  double lastInformed = -1.0;
+  for (const auto& [index, normalized] : plug.TakeInformed())
+    if (index == kRMSGain) lastInformed = normalized;
+  EXPECT_NEAR(lastInformed, gain->GetNormalized(), 1e-12);
+  for (int i = 0; i < gui->GetNControls(); ++i) {
+    if (gui->GetControl(i)->mParamIdx == kRMSGain) {
+      EXPECT_NEAR(gui->GetControl(i)->GetValue(), gain->GetNormalized(), 1e-12);
+    }
+  }
 }
 
 TEST(MatchCommands, InvalidMeasuresOrNoClickChangeNothing)
