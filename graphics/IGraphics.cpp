@@ -150,6 +150,9 @@ bool IGraphics::NormalizeParamValue(int paramIdx, bool normalized, double& value
 void IGraphics::SetParameterFromPlug(int paramIdx, double, bool)
 {
   if (paramIdx < 0 || size_t(paramIdx) >= mParameterValueDue.size()) return;
+  // Under the plug-in's lock, as the GUI thread changes hands: the controls are written only by a
+  // thread that still is the GUI thread when it writes them.
+  WDL_MutexLock lock(mPlug ? &mPlug->mMutex : nullptr);
   if (!OnGUIThread()) {
     mParameterValueDue[size_t(paramIdx)].store(true, std::memory_order_release);
     return;
@@ -205,7 +208,13 @@ bool IGraphics::OnGUIThread() const
 
 void IGraphics::EnterGUIThread()
 {
-  mGUIThread.store(std::this_thread::get_id());
+  if (!OnGUIThread()) {
+    // Under the plug-in's lock: a thread that took itself for the GUI thread under it (a host
+    // thread that built the plug-in) has finished with the controls, and from here on finds that
+    // it is not.
+    WDL_MutexLock lock(mPlug ? &mPlug->mMutex : nullptr);
+    mGUIThread.store(std::this_thread::get_id());
+  }
   ShowDueParameterValues();
 }
 

@@ -49,7 +49,8 @@ void Brelvo::PlaceResizeGrip()
 
 bool Brelvo::ShowInfoBox()
 {
-  WDL_MutexLock lock(&mMutex);
+  // Without the plug-in's lock: the box is modal, and the audio thread and the host's sets wait for
+  // that lock.
   if (mGraphics) {
     WDL_String text;
     text.SetFormatted(512, "Publisher: %s\nBuild: %s\nVersion: %s\nFormat: %s\nArchitecture: %s", kBrelvoVendor,
@@ -61,9 +62,9 @@ bool Brelvo::ShowInfoBox()
 
 bool Brelvo::DisplayedReadouts(WDL_String* text)
 {
-  // The controls belong to the GUI thread.
+  // The mode; and the controls belong to the GUI thread, which changes hands under this lock.
+  WDL_MutexLock lock(&mMutex);
   if (!mGraphics || !OnGUIThread()) return false;
-  WDL_MutexLock lock(&mMutex);  // the mode
   text->Set("");
   for (int readout = 0; readout < kNumReadouts; ++readout) {
     if (ReadoutMode(readout) != mType) continue;

@@ -60,6 +60,8 @@ void SetHidden(IControl* control, bool hidden)
 void Brelvo::UpdateModeDisplay()
 {
   if (!mGraphics) return;
+  // The GUI thread changes hands under the plug-in's lock: held from the check to the last change.
+  WDL_MutexLock lock(&mMutex);
   if (!OnGUIThread()) {
     mModeDisplayDue.store(true);
     return;
