@@ -2,6 +2,7 @@
 // call takes.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 struct BlockBuffers

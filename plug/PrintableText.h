@@ -5,6 +5,10 @@
 // character that shows nothing. Used by the plug-in's own messages and by the host harness's;
 // header-only so that the harness needs nothing else of the framework.
 
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
 // The length of the well-formed UTF-8 sequence of two to four bytes at text[at], with the code
 // point it encodes; 0 for anything else (a stray or cut-off byte, an overlong form, a surrogate, a
 // value past U+10FFFF).
