@@ -1,7 +1,10 @@
 #include "host/GuiCommand.h"
 
 #include <iomanip>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include "host/CommandSetup.h"
 #include "host/HostPlayer.h"
@@ -37,21 +40,39 @@ int ReportPlayed(const PlaySource& source, const HostPlayer& player, HostInstanc
   out << "Played " << std::fixed << std::setprecision(1) << double(player.FramesRendered()) / source.SampleRate()
       << " s of audio; the plug-in sent " << instance->Automation().Count() << " automation writes.\n";
   out.unsetf(std::ios::fixed);
-  if (player.Failure().empty() && (!source.mFromFile || player.FramesRendered() > 0)) return kExitOK;
-  if (player.Failure().empty()) {
-    ReportNoAudio(source.mPath, err);
+  // A reader still running met neither the source's end nor a failure while it played.
+  if (!player.ReaderStopped()) return kExitOK;
+  if (!player.Failure().empty()) {
+    err << "brelvo-host: playing stopped: cannot read " << PrintableText(source.mPath) << ": "
+        << PrintableText(player.Failure()) << "\n";
     return kExitFailure;
   }
-  err << "brelvo-host: playing stopped: cannot read " << PrintableText(source.mPath) << ": "
-      << PrintableText(player.Failure()) << "\n";
+  if (!source.mFromFile || player.FramesRendered() > 0) return kExitOK;
+  ReportNoAudio(source.mPath, err);
   return kExitFailure;
+}
+
+// The player's reader may be held up reading a stream whose writer keeps it open without writing:
+// then the reader, the player and the source are stopped and freed on a thread of their own, which
+// the program does not wait for, so that gui ends when its window closes.
+void FinishPlaying(std::unique_ptr<HostPlayer> player, std::unique_ptr<PlaySource> source)
+{
+  const bool waitsForNothing = Looping(*source) || player->ReaderStopped();
+  auto finish = [player = std::move(player), source = std::move(source)]() mutable {
+    player.reset();  // waits for the reader, before the source it reads goes
+    source.reset();
+  };
+  if (waitsForNothing)
+    finish();
+  else
+    std::thread(std::move(finish)).detach();
 }
 
 int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
 {
-  PlaySource source;
-  if (!LoadPlaySource(options, &source, err)) return kExitFailure;
-  if (source.mFromFile) WarnIfEndedEarly(source.mPath, source.mFile, source.mFile.Frames(), "playing", err);
+  auto source = std::make_unique<PlaySource>();
+  if (!LoadPlaySource(options, source.get(), err)) return kExitFailure;
+  if (source->mFromFile) WarnIfEndedEarly(source->mPath, source->mFile, source->mFile.Frames(), "playing", err);
   std::string error;
   if (!HostEditorWindow::OpenDisplay(&error)) {
     err << "brelvo-host: gui shows the editor in a window and needs a display: " << PrintableText(error) << "\n";
@@ -61,7 +82,7 @@ int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
   if (!LoadModule(&module, options.module, err)) return kExitFailure;
   int status = kExitOK;
   std::unique_ptr<HostInstance> instance =
-      MakeInstance(options, module, source.Name(), source.Channels(), source.SampleRate(), &status, err);
+      MakeInstance(options, module, source->Name(), source->Channels(), source->SampleRate(), &status, err);
   if (!instance) return status;
   std::unique_ptr<HostEditorWindow> window = OpenEditor(instance.get(), &error, options.seconds);
   if (!window) {
@@ -69,15 +90,17 @@ int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
     return kExitFailure;
   }
 
-  HostPlayer player(instance.get(), source.File(), options.block);
-  player.Start(true, Looping(source));
-  PrintPlaying(options, source, *instance, out);
-  window->Run([&player] { return player.Ended(); });
+  auto player = std::make_unique<HostPlayer>(instance.get(), source->File(), options.block);
+  player->Start(true, Looping(*source));
+  PrintPlaying(options, *source, *instance, out);
+  window->Run([&player] { return player->Ended(); });
   // As a host ends: the editor first, then the audio, then the instance and the module.
   instance->SetViewContainer(nullptr);
-  player.Stop();
+  player->StopAudio();
   window.reset();
-  return ReportPlayed(source, player, instance.get(), out, err);
+  const int played = ReportPlayed(*source, *player, instance.get(), out, err);
+  FinishPlaying(std::move(player), std::move(source));
+  return played;
 }
 
 }  // namespace

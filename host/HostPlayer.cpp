@@ -156,9 +156,15 @@ void HostPlayer::Start(bool realTime, bool loop)
 
 void HostPlayer::Stop()
 {
+  StopAudio();
+  mSource.Stop();
+}
+
+void HostPlayer::StopAudio()
+{
   mStop = true;
   if (mThread.joinable()) mThread.join();
-  mSource.Stop();
+  mSource.StopSoon();
 }
 
 void HostPlayer::Run(bool realTime)

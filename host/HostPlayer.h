@@ -32,6 +32,11 @@ public:
   void Start(bool loop);
   // Stops the reader thread and waits for it; the blocks not taken are dropped.
   void Stop();
+  // Asks the reader thread to stop without waiting for it, which a read from a stream whose
+  // writer keeps it open without writing holds up; Stop waits.
+  void StopSoon() { mStop = true; }
+  // True once the reader thread ended, or Start found the source unreadable; Failure() is then valid.
+  bool ReaderStopped() const { return mSourceEnded.load(std::memory_order_acquire); }
 
   // Consumer: the next block's channels and its frame count, or null when none is ready yet.
   const float* const* Next(int* frames) const;
@@ -81,12 +86,16 @@ public:
   void Start(bool realTime, bool loop);
   // Stops the audio and reader threads and waits for them.
   void Stop();
+  // Stops the audio thread and waits for it; the reader thread is asked to stop and waited for by
+  // Stop (or the destructor), as it may be held up reading a stream (BlockReadAhead::StopSoon).
+  void StopAudio();
+  bool ReaderStopped() const { return mSource.ReaderStopped(); }
   // True once the playback stopped by itself: the whole source rendered without looping, or the
   // source could not be read (then Failure says why).
   bool Ended() const { return mEnded.load(std::memory_order_acquire); }
   // True once a non-looping playback rendered the whole source.
   bool Finished() const { return Ended() && Failure().empty(); }
-  // Empty, or why the source could not be read; valid once Ended() or after Stop().
+  // Empty, or why the source could not be read; valid once Ended() or ReaderStopped(), or after Stop().
   const std::string& Failure() const { return mSource.Failure(); }
   int64_t FramesRendered() const { return mRendered.load(); }
   double SampleRate() const { return mSource.SampleRate(); }

@@ -31,6 +31,7 @@ struct ProgramSetup
   bool errToClosedPipe = false;   // the error output goes to a pipe nobody reads (its output is lost)
   bool outToClosedPipe = false;   // so does the standard output
   bool outToFullDisk = false;     // the standard output is /dev/full: every write fails as on a full disk
+  int input = -1;                 // the standard input: this descriptor (a pipe's end), -1 for /dev/null
   bool traced = false;            // the program stops at its start for the test to trace it (ptrace)
   std::string folder;             // the working folder; empty: the test's own
   unsigned timeoutSeconds = 600;  // the program is ended after this: a guard against a hang
@@ -68,7 +69,7 @@ inline RunningProgram StartProgram(const std::string& program, const std::vector
     dup2(outFile, 1);
     dup2(errFile, 2);
     const int nothing = open("/dev/null", O_RDONLY);
-    if (nothing >= 0) dup2(nothing, 0);
+    if (nothing >= 0) dup2(setup.input >= 0 ? setup.input : nothing, 0);
     for (const auto& variable : setup.environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
     if (!setup.folder.empty() && chdir(setup.folder.c_str()) != 0) _exit(126);
     if (setup.fileSizeLimit >= 0 || !setup.coreFile) {

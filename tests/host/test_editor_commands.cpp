@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -228,6 +229,33 @@ TEST(EditorCommands, GuiPlaysAStreamOnceAndAFileRoundAndRound)
   const size_t played = looped.out.find("Played ");
   ASSERT_NE(played, std::string::npos) << looped.out;
   EXPECT_GT(std::atof(looped.out.c_str() + played + 7), 1.0) << looped.out;
+}
+
+// gui ends when its window closes, also while the writer of the pipe it plays keeps the pipe open
+// without writing more (the reader waits there for the stream's end), with the status it ends with
+// otherwise.
+TEST(EditorCommands, GuiEndsWhileThePipesWriterKeepsItOpen)
+{
+  ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
+  TempFolder folder;
+  const std::string input = folder.File("in.wav");
+  ASSERT_TRUE(WriteWav(input, TestSignal(2, 48000), 48000));
+  const std::string bytes = ReadTextFile(input);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  // The whole file waits in the pipe; its writer, this test, keeps it open until the program ended.
+  ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, int(bytes.size())), int(bytes.size()));
+  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  ProgramSetup setup;
+  setup.environment.push_back({"DISPLAY", CurrentDisplay()});
+  setup.input = ends[0];
+  setup.timeoutSeconds = 120;
+  const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "/dev/stdin", "--seconds", "2"}, setup);
+  close(ends[0]);
+  const ProgramRun run = FinishProgram(running);
+  close(ends[1]);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Played 1.0 s of audio"), std::string::npos) << run.out;
 }
 
 // A 16-bit PCM WAV file whose data (silence) takes no room on disk: the header, then a hole.
