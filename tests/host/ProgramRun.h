@@ -31,7 +31,9 @@ struct ProgramSetup
   bool errToClosedPipe = false;   // the error output goes to a pipe nobody reads (its output is lost)
   bool outToClosedPipe = false;   // so does the standard output
   bool outToFullDisk = false;     // the standard output is /dev/full: every write fails as on a full disk
+  bool errToOut = false;          // the error output goes where the standard output does (2>&1)
   int input = -1;                 // the standard input: this descriptor (a pipe's end), -1 for /dev/null
+  std::vector<int> closed;        // standard descriptors closed at the start, as a shell's 2>&-
   bool traced = false;            // the program stops at its start for the test to trace it (ptrace)
   std::string folder;             // the working folder; empty: the test's own
   unsigned timeoutSeconds = 600;  // the program is ended after this: a guard against a hang
@@ -92,6 +94,8 @@ inline RunningProgram StartProgram(const std::string& program, const std::vector
       close(closedPipe[0]);
       close(closedPipe[1]);
     }
+    if (setup.errToOut) dup2(1, 2);
+    for (int descriptor : setup.closed) close(descriptor);
     alarm(setup.timeoutSeconds);
     if (setup.traced) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execv(program.c_str(), argv.data());

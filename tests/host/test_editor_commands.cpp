@@ -258,6 +258,53 @@ TEST(EditorCommands, GuiEndsWhileThePipesWriterKeepsItOpen)
   EXPECT_NE(run.out.find("Played 1.0 s of audio"), std::string::npos) << run.out;
 }
 
+// With the error output where the standard output goes (2>&1), a message comes after what was
+// printed before it: here gui's account of what it played, then why playing stopped (a FLAC file
+// damaged in its middle).
+TEST(EditorCommands, AMessageFollowsTheOutputPrintedBeforeIt)
+{
+  ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
+  TempFolder folder;
+  const std::string input = folder.File("damaged.flac");
+  ASSERT_TRUE(WriteWav(input, TestSignal(2, 96000), 48000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+  std::string bytes = ReadTextFile(input);
+  bytes.replace(bytes.size() / 2, bytes.size() / 8, bytes.size() / 8, '\0');
+  std::ofstream(input, std::ios::binary | std::ios::trunc) << bytes;
+  ProgramSetup setup;
+  setup.environment.push_back({"DISPLAY", CurrentDisplay()});
+  setup.errToOut = true;
+  const ProgramRun run = RunProgram(BRELVO_HOST_PROGRAM, {"gui", input, "--seconds", "60"}, setup);
+  EXPECT_EQ(run.status, 1);
+  const size_t played = run.out.find("Played "), message = run.out.find("brelvo-host: playing stopped");
+  ASSERT_NE(message, std::string::npos) << run.out;
+  EXPECT_LT(played, message) << run.out;
+}
+
+// Started with a standard descriptor closed (0<&-, >&-, 2>&-), the harness puts /dev/null there, so
+// that the display's connection takes another descriptor and nothing printed or read goes into it.
+TEST(EditorCommands, AClosedStandardDescriptorIsNotTakenByTheDisplay)
+{
+  ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
+  Display* display = XOpenDisplay(CurrentDisplay().c_str());
+  ASSERT_TRUE(display);
+  for (const int descriptor : {0, 1, 2}) {
+    SCOPED_TRACE("descriptor " + std::to_string(descriptor) + " closed");
+    ProgramSetup setup;
+    setup.environment.push_back({"DISPLAY", CurrentDisplay()});
+    setup.closed = {descriptor};
+    setup.timeoutSeconds = 120;
+    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "--seconds", "3"}, setup);
+    EXPECT_TRUE(WaitUntil([&] { return WindowsOf(display, running.pid).size() == 1; }, 120.0));
+    char target[256] = {};
+    const std::string link = "/proc/" + std::to_string(running.pid) + "/fd/" + std::to_string(descriptor);
+    EXPECT_GT(readlink(link.c_str(), target, sizeof(target) - 1), 0);
+    EXPECT_STREQ(target, "/dev/null");
+    const ProgramRun run = FinishProgram(running);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  XCloseDisplay(display);
+}
+
 // A 16-bit PCM WAV file whose data (silence) takes no room on disk: the header, then a hole.
 void WriteSparseWav(const std::string& path, int channels, int sampleRate, int64_t frames)
 {
