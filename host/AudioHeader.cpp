@@ -1,5 +1,6 @@
 #include "host/AudioHeader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,7 +12,11 @@ constexpr int kMostChunks = 100000;
 
 // Sizes WAV headers give their audio data when written to a stream before its length was known:
 // the largest size, or the largest some programs write.
-constexpr uint32_t kUnknownDataBytes[] = {0xFFFFFFFFu, 0x7FFFF000u};
+constexpr uint32_t kUnknownDataBytes[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x7FFFF000u};
+// The audio data size AIFF and AIFC writers give a stream of unknown length.
+constexpr int64_t kUnknownAiffDataBytes = 0x7F000000;
+// A 64-bit size past this is one no file can hold: a writer's stand-in for an unknown length.
+constexpr int64_t kMostFileBytes = int64_t(1) << 62;
 
 // Wave64's chunk names: GUIDs whose first four bytes spell the name, followed by these twelve.
 constexpr unsigned char kWave64Tail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
@@ -89,35 +94,54 @@ void ReadWaveFormat(ChunkWalk* walk, int64_t at, int64_t size, bool bigEndian)
   // The compressed formats of blocks of many frames give their frames in each block after the
   // size of their extra bytes.
   const bool blocksOfFrames = tag == 0x0002 || tag == 0x0011 || tag == 0x0031;
-  if (blocksOfFrames && size >= 20) walk->header.mBlockFrames = int64_t(Number(format + 18, 2, bigEndian));
+  walk->header.mBlockFrames = blocksOfFrames && size >= 20 ? int64_t(Number(format + 18, 2, bigEndian)) : 1;
   walk->header.mComplete = walk->header.mDataOffset >= 0;
+}
+
+// The audio data chunk of WAV and RF64, as the audio library takes its size: RF64's from ds64
+// whenever there is one; a file never closed (RIFF size 8, data size 0) runs to its end. A size
+// left in place of an unknown length is kept as written, as the library keeps it.
+void ReadRiffData(ChunkWalk* walk, int64_t at, uint32_t size, int64_t riffBytes, int64_t ds64DataBytes, bool rf64)
+{
+  const bool fromDs64 = rf64 && ds64DataBytes >= 0;
+  const int64_t bytes = fromDs64 ? ds64DataBytes : int64_t(size);
+  const bool neverClosed = size == 0 && riffBytes == 8;
+  bool unknown = neverClosed || bytes > kMostFileBytes || (rf64 && !fromDs64 && size == 0xFFFFFFFFu);
+  for (uint32_t placeholder : kUnknownDataBytes)
+    if (!rf64 && size == placeholder) unknown = true;
+  walk->Data(at + 8, neverClosed ? -1 : bytes);
+  walk->header.mLengthUnknown = unknown;
+  walk->header.mComplete = walk->header.mBlockBytes > 0;
 }
 
 void ReadRiff(ChunkWalk* walk, bool bigEndian, bool rf64)
 {
+  unsigned char riff[4];
+  int64_t riffBytes = walk->Bytes(4, riff, 4) ? int64_t(Number(riff, 4, bigEndian)) : -1;
   int64_t ds64DataBytes = -1;
+  bool haveFormat = false;
   int64_t at = 12;
   for (int count = 0; count < kMostChunks && walk->Continue(at); ++count) {
     unsigned char chunk[8];
     if (!walk->Bytes(at, chunk, 8)) break;
     const uint32_t size = uint32_t(Number(chunk + 4, 4, bigEndian));
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+    // WAV takes its first format chunk, RF64 each one in turn.
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && (rf64 || !haveFormat)) {
       ReadWaveFormat(walk, at + 8, size, bigEndian);
-    } else if (rf64 && std::memcmp(chunk, "ds64", 4) == 0) {
+      haveFormat = true;
+    } else if (rf64 && std::memcmp(chunk, "ds64", 4) == 0 && ds64DataBytes < 0) {
       unsigned char sizes[16];
-      if (size >= 16 && walk->Bytes(at + 8, sizes, 16)) ds64DataBytes = int64_t(Number(sizes + 8, 8, false));
+      if (size >= 16 && walk->Bytes(at + 8, sizes, 16)) {
+        riffBytes = int64_t(std::min<uint64_t>(Number(sizes, 8, false), INT64_MAX));
+        ds64DataBytes = int64_t(std::min<uint64_t>(Number(sizes + 8, 8, false), INT64_MAX));
+      }
     } else if (std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0) {
-      const bool fromDs64 = rf64 && size == 0xFFFFFFFFu;
-      walk->Data(at + 8, fromDs64 ? ds64DataBytes : int64_t(size));
-      for (uint32_t unknown : kUnknownDataBytes)
-        if (!rf64 && size == unknown) walk->header.mLengthUnknown = true;
-      if (fromDs64 && ds64DataBytes < 0) walk->header.mLengthUnknown = true;
-      walk->header.mComplete = walk->header.mBlockBytes > 0;
-      if (walk->header.mLengthUnknown || walk->header.mDataBytes < 0) break;
-      at = After(at, 8 + walk->header.mDataBytes + (walk->header.mDataBytes & 1));
+      ReadRiffData(walk, at, size, riffBytes, ds64DataBytes, rf64);
+      if (walk->header.mLengthUnknown) break;
+      at = After(After(at, 8), walk->header.mDataBytes + (walk->header.mDataBytes & 1));
       continue;
     }
-    at += 8 + int64_t(size) + (size & 1);
+    at = After(at, 8 + int64_t(size) + (size & 1));
   }
 }
 
@@ -127,16 +151,25 @@ void ReadWave64(ChunkWalk* walk)
   for (int count = 0; count < kMostChunks && walk->Continue(at); ++count) {
     unsigned char chunk[24];
     if (!walk->Bytes(at, chunk, 24)) break;
-    const int64_t size = int64_t(Number(chunk + 16, 8, false));
-    if (size < 24) break;
+    const uint64_t size = Number(chunk + 16, 8, false);
     const bool named = std::memcmp(chunk + 4, kWave64Tail, 12) == 0;
+    const bool data = named && std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0;
+    // A data size below its chunk's header, or one no file could hold, is a stand-in for a
+    // length not known when it was written.
+    if (data && (size < 24 || size > uint64_t(kMostFileBytes))) {
+      walk->Data(at + 24, -1);
+      walk->header.mLengthUnknown = true;
+      walk->header.mComplete = walk->header.mBlockBytes > 0;
+      break;
+    }
+    if (size < 24 || size > uint64_t(kMostFileBytes)) break;
     if (named && std::memcmp(chunk, "fmt ", 4) == 0) {
-      ReadWaveFormat(walk, at + 24, size - 24, false);
-    } else if (named && std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0) {
-      walk->Data(at + 24, size - 24);
+      ReadWaveFormat(walk, at + 24, int64_t(size) - 24, false);
+    } else if (data) {
+      walk->Data(at + 24, int64_t(size) - 24);
       walk->header.mComplete = walk->header.mBlockBytes > 0;
     }
-    at = After(at, size / 8 * 8 + (size % 8 != 0 ? 8 : 0));
+    at = After(at, int64_t((size + 7) / 8 * 8));
   }
 }
 
@@ -156,13 +189,30 @@ void ReadAiff(ChunkWalk* walk)
       }
     } else if (std::memcmp(chunk, "SSND", 4) == 0 && walk->header.mDataOffset < 0) {
       unsigned char offset[4];
-      if (size < 8 || !walk->Bytes(at + 8, offset, 4)) break;
+      if (!walk->Bytes(at + 8, offset, 4)) break;
       const int64_t skip = int64_t(Number(offset, 4, true));
-      walk->Data(at + 16 + skip, int64_t(size) - 8 - skip);
+      // A size too small for the chunk's own fields runs to the end of the file, as does the size
+      // writers give a stream.
+      const int64_t bytes = int64_t(size) - 8 - skip;
+      walk->header.mLengthUnknown = size < 8 || int64_t(size) - 8 == kUnknownAiffDataBytes;
+      walk->Data(at + 16 + skip, bytes < 0 ? -1 : bytes);
       walk->header.mComplete = walk->header.mFrames >= 0;
+      if (walk->header.mLengthUnknown) break;
     }
-    at += 8 + int64_t(size) + (size & 1);
+    at = After(at, 8 + int64_t(size) + (size & 1));
   }
+}
+
+// Sun AU: a fixed header giving where the audio starts and its size (all ones when not known).
+void ReadAu(ChunkWalk* walk, bool bigEndian)
+{
+  unsigned char fields[20];
+  if (!walk->Bytes(4, fields, 20)) return;
+  const uint64_t size = Number(fields + 4, 4, bigEndian);
+  walk->header.mLengthUnknown = size == 0xFFFFFFFFu;
+  walk->Data(int64_t(Number(fields, 4, bigEndian)), walk->header.mLengthUnknown ? -1 : int64_t(size));
+  walk->SetRate(double(Number(fields + 12, 4, bigEndian)));
+  walk->header.mComplete = true;
 }
 
 void ReadCaf(ChunkWalk* walk)
@@ -173,7 +223,8 @@ void ReadCaf(ChunkWalk* walk)
     unsigned char chunk[12];
     if (!walk->Bytes(at, chunk, 12)) break;
     const int64_t size = int64_t(Number(chunk + 4, 8, true));
-    if (std::memcmp(chunk, "desc", 4) == 0) {
+    // The description is the first chunk; any other is not read.
+    if (at == 8 && std::memcmp(chunk, "desc", 4) == 0) {
       unsigned char description[32];
       if (size >= 32 && walk->Bytes(at + 12, description, 32)) {
         walk->SetRate(Double(description));
@@ -185,9 +236,9 @@ void ReadCaf(ChunkWalk* walk)
       if (size >= 16 && walk->Bytes(at + 12, table, 16)) validFrames = int64_t(Number(table + 8, 8, true));
     } else if (std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0) {
       // The data starts after its edit count; a size of -1 runs to the end of the file.
-      walk->Data(at + 16, size < 0 ? -1 : size - 4);
-      walk->header.mLengthUnknown = size == -1;
-      if (size < 4) break;
+      walk->header.mLengthUnknown = size == -1 || size > kMostFileBytes;
+      walk->Data(at + 16, walk->header.mLengthUnknown || size < 4 ? -1 : size - 4);
+      if (walk->header.mLengthUnknown || size < 4) break;
     }
     if (size < 0) break;
     at = After(at + 12, size);
@@ -210,7 +261,6 @@ AudioHeader AudioHeader::Read(const ByteReader& read, int64_t length, bool pastD
   if (!read(0, start, sizeof start)) return walk.header;
   const bool wave = std::memcmp(start + 8, "WAVE", 4) == 0;
   const bool aiff = std::memcmp(start + 8, "AIFF", 4) == 0 || std::memcmp(start + 8, "AIFC", 4) == 0;
-  walk.header.mContainer = true;
   if (wave && std::memcmp(start, "RIFF", 4) == 0)
     ReadRiff(&walk, false, false);
   else if (wave && std::memcmp(start, "RIFX", 4) == 0)
@@ -221,17 +271,20 @@ AudioHeader AudioHeader::Read(const ByteReader& read, int64_t length, bool pastD
     ReadWave64(&walk);
   else if (aiff && std::memcmp(start, "FORM", 4) == 0)
     ReadAiff(&walk);
+  else if (std::memcmp(start, ".snd", 4) == 0 || std::memcmp(start, "dns.", 4) == 0)
+    ReadAu(&walk, start[0] == '.');
   else if (std::memcmp(start, "caff", 4) == 0)
     ReadCaf(&walk);
-  else
-    walk.header.mContainer = false;
   return walk.header;
 }
 
-int64_t AudioHeader::DeclaredFrames() const
+int64_t AudioHeader::DeclaredFrames(int64_t frameBytes) const
 {
   if (!mComplete || mLengthUnknown) return -1;
-  if (mFrames >= 0) return mFrames;
-  if (mDataBytes < 0 || mBlockBytes <= 0) return -1;
-  return mDataBytes / mBlockBytes * mBlockFrames;
+  const int64_t blockBytes = mBlockBytes > 0 ? mBlockBytes : frameBytes;
+  const int64_t blockFrames = mBlockBytes > 0 ? mBlockFrames : 1;
+  const int64_t blocks = mDataBytes >= 0 && blockBytes > 0 ? mDataBytes / blockBytes : -1;
+  const bool fits = blocks >= 0 && blockFrames > 0 && blocks <= std::numeric_limits<int64_t>::max() / blockFrames;
+  const int64_t fromData = fits ? blocks * blockFrames : -1;
+  return std::max(mFrames, fromData);
 }

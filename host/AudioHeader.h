@@ -1,7 +1,9 @@
 // What an audio file's container declares of its audio, read from its own bytes (never from what
 // the audio library says of it): where the audio data starts and the size the header gives it, the
 // frames that size holds, and the sample rate as the header holds it. WAV (RIFF, RIFX, RF64),
-// Wave64, AIFF/AIFC and CAF; other containers give nothing here.
+// Wave64, AIFF/AIFC, Sun AU and CAF; other containers give nothing here. Where the audio library
+// reads a container by rules of its own (which format chunk counts, where RF64's size comes from,
+// which sizes run to the end of the file), the walk follows them.
 #pragma once
 
 #include <cstddef>
@@ -17,11 +19,12 @@ struct AudioHeader
   // after the audio data are read too (a file); a stream stops at the audio data.
   static AudioHeader Read(const ByteReader& read, int64_t length, bool pastData);
 
-  // The frames the audio data holds when it is as long as the header says; -1 when the header
-  // cannot know (lengthUnknown) or was not read.
-  int64_t DeclaredFrames() const;
+  // The frames the header promises: its own frame count, or the frames its audio data holds when
+  // it is as long as the header says (frames of frameBytes bytes, where the header does not give
+  // its blocks); the larger where it gives both; -1 when the header cannot know (lengthUnknown) or
+  // was not read.
+  int64_t DeclaredFrames(int64_t frameBytes) const;
 
-  bool mContainer = false;      // the container is one read here
   bool mComplete = false;       // its format and the start of its audio data were found
   int64_t mDataOffset = -1;     // where the audio data starts
   int64_t mDataBytes = -1;      // the audio data's size as the header gives it

@@ -23,6 +23,12 @@ AudioInputBytes* Self(void* data)
 
 }  // namespace
 
+AudioInputBytes::StreamBounds& AudioInputBytes::Bounds()
+{
+  static StreamBounds bounds;
+  return bounds;
+}
+
 AudioInputBytes::~AudioInputBytes()
 {
   Close();
@@ -51,8 +57,14 @@ void AudioInputBytes::Close()
   mSeekable = false;
   mFileLength = 0;
   mPosition = 0;
+  mKeptBound = Bounds().kept;
   mKept.clear();
   mKept.shrink_to_fit();
+  mAfter.clear();
+  mAfter.shrink_to_fit();
+  mTail.clear();
+  mTail.shrink_to_fit();
+  mTailBytes = 0;
   mStreamRead = 0;
   mStreamEnded = false;
   mStreamLength = INT64_MAX;
@@ -72,10 +84,63 @@ int64_t AudioInputBytes::ReadStream(char* bytes, int64_t count)
     if (got < 0) mError = errno;
     return got < 0 ? -1 : 0;
   }
-  const int64_t keep = std::min<int64_t>(got, mKeptBound - mStreamRead);
+  const int64_t keep = std::max<int64_t>(0, std::min<int64_t>(got, mKeptBound - mStreamRead));
   if (keep > 0) mKept.insert(mKept.end(), bytes, bytes + keep);
-  mStreamRead += got;
+  mStreamRead += keep;
+  KeepLast(bytes + keep, got - keep);
   return got;
+}
+
+void AudioInputBytes::KeepLast(const char* bytes, int64_t count)
+{
+  if (count <= 0) return;
+  // The bytes right after the length told (the chunks after the audio), up to the bound.
+  if (mStreamLength <= INT64_MAX - mKeptBound) {
+    const int64_t from = std::max(mStreamRead, mStreamLength + int64_t(mAfter.size()));
+    const int64_t to = std::min(mStreamRead + count, mStreamLength + mKeptBound);
+    if (from < to && from == mStreamLength + int64_t(mAfter.size()))
+      mAfter.insert(mAfter.end(), bytes + (from - mStreamRead), bytes + (to - mStreamRead));
+  }
+  if (mTail.empty()) mTail.resize(size_t(mKeptBound));
+  const int64_t ring = int64_t(mTail.size());
+  // Only the last ring's worth of them can stay.
+  const int64_t skip = std::max<int64_t>(0, count - ring);
+  for (int64_t done = skip; done < count;) {
+    const int64_t at = (mStreamRead + done) % ring;
+    const int64_t part = std::min(count - done, ring - at);
+    std::memcpy(mTail.data() + at, bytes + done, size_t(part));
+    done += part;
+  }
+  mStreamRead += count;
+  mTailBytes = std::min(ring, mTailBytes + count);
+}
+
+int64_t AudioInputBytes::ReadImage(int64_t offset, char* bytes, int64_t count) const
+{
+  if (offset < 0 || offset >= mStreamRead) return 0;
+  count = std::min(count, mStreamRead - offset);
+  const int64_t kept = int64_t(mKept.size()), ring = int64_t(mTail.size());
+  for (int64_t done = 0; done < count;) {
+    const int64_t at = offset + done;
+    int64_t part;
+    const int64_t afterAt = at - mStreamLength;
+    if (at < kept) {
+      part = std::min(count - done, kept - at);
+      std::memcpy(bytes + done, mKept.data() + at, size_t(part));
+    } else if (afterAt >= 0 && afterAt < int64_t(mAfter.size())) {
+      part = std::min(count - done, int64_t(mAfter.size()) - afterAt);
+      std::memcpy(bytes + done, mAfter.data() + afterAt, size_t(part));
+    } else if (at >= mStreamRead - mTailBytes) {
+      part = std::min(count - done, ring - at % ring);
+      std::memcpy(bytes + done, mTail.data() + at % ring, size_t(part));
+    } else {
+      part = std::min(count - done, mStreamRead - mTailBytes - at);
+      if (afterAt < 0) part = std::min(part, -afterAt);
+      std::memset(bytes + done, 0, size_t(part));
+    }
+    done += part;
+  }
+  return count;
 }
 
 bool AudioInputBytes::Advance(int64_t end)
@@ -105,7 +170,12 @@ sf_count_t AudioInputBytes::Length() const
 sf_count_t AudioInputBytes::Seek(sf_count_t offset, int whence)
 {
   const int64_t base = whence == SEEK_CUR ? mPosition : whence == SEEK_END ? int64_t(Length()) : 0;
-  if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
+  if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) {
+    // A stream asked to go past any offset (a size that wrapped round) has nothing more to give
+    // there: the library's walk of its chunks ends, as it does at a file's end.
+    if (!mSeekable && offset < 0 && whence == SEEK_CUR) mPosition = INT64_MAX;
+    return -1;
+  }
   const int64_t target = base + offset;
   // A stream goes back only within what it keeps; a seek forward is made by the next read.
   if (!mSeekable && target < mStreamRead && target >= int64_t(mKept.size())) {

@@ -1,12 +1,15 @@
 // The bytes of an audio input, as the audio library reads them through its virtual I/O. A regular
 // file seeks as any file does. A stream that cannot seek (a pipe) keeps its first bytes, up to a
-// fixed bound, so that a header parser can go back within them; a seek forward reads and drops
-// what lies between; a seek back past what is kept cannot be served, and is remembered.
+// bound, so that a header parser can go back within them, and its last bytes as many again, so
+// that the file of its bytes can be read where it differs from a stream (its length, what follows
+// the audio); a seek forward reads and drops what lies between; a seek back past what is kept
+// cannot be served, and is remembered.
 #pragma once
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +18,15 @@
 class AudioInputBytes
 {
 public:
+  // A stream is read whole before the audio library opens it when it ends within its first look;
+  // it keeps its first and last bytes up to the kept bound. Tests make both small.
+  struct StreamBounds
+  {
+    int64_t firstLook = int64_t(256) << 10;
+    int64_t kept = int64_t(4) << 20;
+  };
+  static StreamBounds& Bounds();
+
   AudioInputBytes() = default;
   ~AudioInputBytes();
   AudioInputBytes(const AudioInputBytes&) = delete;
@@ -28,6 +40,8 @@ public:
   bool Seekable() const { return mSeekable; }
   // A file: the audio library's position, for it to read the file afresh.
   void MoveTo(int64_t position) { mPosition = position; }
+  // The audio library's position: where the audio starts, once it has opened the input.
+  int64_t Position() const { return mPosition; }
   int64_t FileLength() const { return mFileLength; }
   // True once a stream was asked for bytes it could not give again (before what it keeps, or past
   // its bound): the audio library would read another part of it than it asked for.
@@ -35,16 +49,22 @@ public:
   // True once the library looked for the end of a stream whose length is not known (for a tag or a
   // last page there), which it found empty.
   bool LookedAtEnd() const { return mLookedAtEnd; }
-  // A stream: reads its first bytes, up to count (and the bound), unless it ends before.
-  void Prefetch(int64_t count) { Advance(std::min(count, int64_t(mKeptBound))); }
-  // A stream: whether it ended, the bytes it gave, and its first of them, up to the bound.
+  // A stream: reads its first bytes, up to the first look (and the bound), unless it ends before.
+  void Prefetch() { Advance(std::min(Bounds().firstLook, mKeptBound)); }
+  // A stream: reads it to its end, keeping its last bytes.
+  void Drain() { Advance(INT64_MAX); }
+  // A stream: whether it ended, the bytes it gave, and whether all of them are kept.
   bool StreamEnded() const { return mStreamEnded; }
   int64_t StreamBytes() const { return mStreamRead; }
-  const std::vector<char>& Kept() const { return mKept; }
+  bool KeptWhole() const { return mStreamEnded && int64_t(mKept.size()) + mTailBytes >= mStreamRead; }
+  // A stream that ended: count bytes at offset of the file of its bytes, those not kept read as
+  // zeros; the bytes given (none at or past its end).
+  int64_t ReadImage(int64_t offset, char* bytes, int64_t count) const;
   // The error (errno) of the last read that failed; 0 when none did.
   int Error() const { return mError; }
   // The length the audio library is told: a file's size; for a stream, where the header says its
   // audio ends (or the largest length when it cannot say).
+  // The bytes that follow that length are kept too, up to the bound: the chunks after the audio.
   void SetStreamLength(int64_t length) { mStreamLength = length; }
 
   // Reads count bytes at offset, without moving the audio library's position. False where the input
@@ -55,10 +75,6 @@ public:
   static SF_VIRTUAL_IO* Calls();
 
 private:
-  // A stream keeps at most this many of its first bytes: headers with their metadata fit in them,
-  // and memory stays bounded whatever a header claims.
-  static constexpr int64_t mKeptBound = int64_t(4) << 20;
-
   sf_count_t Length() const;
   sf_count_t Seek(sf_count_t offset, int whence);
   sf_count_t Read(void* bytes, sf_count_t count);
@@ -67,13 +83,21 @@ private:
   bool Advance(int64_t end);
   // Stream: reads up to count bytes at mStreamRead into bytes (kept when within the bound).
   int64_t ReadStream(char* bytes, int64_t count);
+  // Stream: keeps count bytes read at mStreamRead among its last.
+  void KeepLast(const char* bytes, int64_t count);
 
   int mDescriptor = -1;
   bool mSeekable = false;
   int64_t mFileLength = 0;
   int64_t mPosition = 0;  // the audio library's position
   // Stream only.
+  // A stream keeps at most this many of its first bytes, and as many of its last: headers with
+  // their metadata fit in them, and memory stays bounded whatever a header claims.
+  int64_t mKeptBound = Bounds().kept;
   std::vector<char> mKept;    // the stream's first bytes, up to the bound
+  std::vector<char> mAfter;   // its first bytes past the length told, up to the bound
+  std::vector<char> mTail;    // its last bytes past the first, in a ring of the bound's size
+  int64_t mTailBytes = 0;     // of which hold bytes
   int64_t mStreamRead = 0;    // the bytes read from the stream so far
   bool mStreamEnded = false;  // the stream gave all it holds
   int64_t mStreamLength = INT64_MAX;

@@ -3,16 +3,38 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "host/AudioHeader.h"
 
 namespace {
 
-// A stream's first bytes are read before anything else, up to this many: one that ends within
-// them is known whole from the start.
-constexpr int64_t kFirstLook = int64_t(256) << 10;
 constexpr const char* kStreamRefused = "its format cannot be read from a pipe; save it to a file first";
+
+// The bytes of one frame of the audio library's format, 0 for a codec of blocks or packets.
+int64_t FrameBytes(const SF_INFO& info)
+{
+  switch (info.format & SF_FORMAT_SUBMASK) {
+  case SF_FORMAT_PCM_S8:
+  case SF_FORMAT_PCM_U8:
+  case SF_FORMAT_ULAW:
+  case SF_FORMAT_ALAW: return info.channels;
+  case SF_FORMAT_PCM_16: return 2 * int64_t(info.channels);
+  case SF_FORMAT_PCM_24: return 3 * int64_t(info.channels);
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_FLOAT: return 4 * int64_t(info.channels);
+  case SF_FORMAT_DOUBLE: return 8 * int64_t(info.channels);
+  default: return 0;
+  }
+}
+
+// The offset bytes after at; the largest offset where it would pass it.
+int64_t EndOf(int64_t at, int64_t bytes)
+{
+  return bytes < 0 || at > INT64_MAX - bytes ? INT64_MAX : at + bytes;
+}
 
 }  // namespace
 
@@ -22,66 +44,78 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   mInfo = SF_INFO{};
   mPosition = 0;
   mAtStart = true;
-  mHasHeaderSampleRate = false;
+  mCutFrames = -1;
+  mStreamAudioEnd = -1;
   if (!mBytes.Open(path, reason)) return false;
   const bool file = mBytes.Seekable();
-  if (!file) mBytes.Prefetch(kFirstLook);
+  if (!file) mBytes.Prefetch();
   // A stream that ends within its first look is read as the file of its bytes: the library is told
   // its length, as it is a file's, and may go anywhere in it.
-  const bool whole = file || (mBytes.StreamEnded() && int64_t(mBytes.Kept().size()) == mBytes.StreamBytes());
+  const bool whole = file || mBytes.KeptWhole();
   const int64_t length = file ? mBytes.FileLength() : whole ? mBytes.StreamBytes() : INT64_MAX;
   const AudioHeader header = AudioHeader::Read(
       [this](int64_t offset, void* bytes, size_t count) { return mBytes.ReadAt(offset, bytes, count); }, length, whole);
   mHasHeaderSampleRate = header.mHasSampleRate;
   mHeaderSampleRate = header.mSampleRate;
-  // A stream ends, for the audio library, where its header says the audio data does: it looks for
-  // nothing after it, which it could reach only by reading past the audio.
-  mCutFrames = -1;
-  mStreamAudioEnd = -1;
-  if (!file && whole) {
+  // A longer stream ends, for the audio library, where its header says the audio data does: it
+  // looks for nothing after it, which it could reach only by reading past the audio.
+  if (!whole && header.mComplete && header.mDataBytes >= 0) {
+    if (!header.mLengthUnknown) mStreamAudioEnd = EndOf(header.mDataOffset, header.mDataBytes);
+    mBytes.SetStreamLength(EndOf(header.mDataOffset, header.mDataBytes));
+  } else if (!file && whole) {
     mBytes.SetStreamLength(length);
-  } else if (!file && header.mComplete && header.mDataBytes >= 0 && !header.mLengthUnknown) {
-    mStreamAudioEnd = header.mDataOffset + header.mDataBytes;
-    mBytes.SetStreamLength(mStreamAudioEnd);
-  } else if (!file && header.mComplete && header.mDataBytes >= 0) {
-    mBytes.SetStreamLength(header.mDataOffset + header.mDataBytes);
   }
   mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
   // A stream the library could not read as it asked (back, or at its end) is refused for its format.
   const bool refusedStream = mBytes.Unservable() || (!mSound && mBytes.LookedAtEnd());
-  if (!mSound || refusedStream) {
-    *reason = refusedStream ? kStreamRefused : sf_strerror(nullptr);
-    mSound.reset();
-    mBytes.Close();
-    return false;
-  }
-  if (!mHasHeaderSampleRate) {
-    mHasHeaderSampleRate = true;
-    mHeaderSampleRate = mInfo.samplerate;
-  }
-  const int64_t frames = int64_t(mInfo.frames), declared = header.DeclaredFrames();
-  mDeclaredFrames = declared;
-  if ((header.mComplete && header.mLengthUnknown) || frames == SF_COUNT_MAX) {
-    // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
-    // audio the library counts as the most there can be.
-    mFrames = file && frames != SF_COUNT_MAX ? frames : -1;
-    mPromisedFrames = -1;
-  } else if (whole && declared > frames && header.mDataBytes > length - header.mDataOffset) {
-    mFrames = frames;
-    mPromisedFrames = declared;
-  } else {
-    mFrames = frames;
-    mPromisedFrames = frames;
-  }
+  if (!mSound || refusedStream) return Refuse(refusedStream ? kStreamRefused : sf_strerror(nullptr), reason);
+  if (!TakeHeader(header, whole, length)) return Refuse(kStreamRefused, reason);
   // A short stream, read whole already, is read as the file of its bytes: refused as that file
   // would be, with its frames.
-  if (!file && mBytes.StreamEnded() && int64_t(mBytes.Kept().size()) == mBytes.StreamBytes()) {
-    if (!CountCutFrames(reason)) {
-      mSound.reset();
-      mBytes.Close();
-      return false;
-    }
-    mFrames = mCutFrames;
+  if (!file && whole) {
+    if (!CountCutFrames(reason)) return Refuse(*reason, reason);
+    mFrames = mCutFrames == INT64_MAX ? -1 : mCutFrames;
+  }
+  return true;
+}
+
+bool AudioInputFile::Refuse(const std::string& why, std::string* reason)
+{
+  *reason = why;
+  mSound.reset();
+  mBytes.Close();
+  return false;
+}
+
+bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t length)
+{
+  // The rate checked is the one the audio plays at, named as the header holds it where the two
+  // agree (a fraction of a hertz apart at most).
+  const bool sameRate = header.mHasSampleRate && std::fabs(header.mSampleRate - mInfo.samplerate) < 1.0;
+  mHasHeaderSampleRate = true;
+  if (!sameRate) mHeaderSampleRate = mInfo.samplerate;
+  // The header is believed only where it agrees with the library on where the audio starts and on
+  // the bytes of a frame. A longer stream whose header it is not is read by other rules than the
+  // file of its bytes would be.
+  const int64_t frameBytes = FrameBytes(mInfo);
+  mHeaderComplete = header.mComplete;
+  // A codec of blocks has read its first block when the library has opened it.
+  const int64_t read = mBytes.Position() - header.mDataOffset;
+  const bool sameStart = read == 0 || (frameBytes == 0 && read > 0 && read <= header.mBlockBytes);
+  const bool believed =
+      header.mComplete && sameStart && (frameBytes == 0 || header.mBlockBytes == 0 || header.mBlockBytes == frameBytes);
+  if (!whole && header.mComplete && !believed) return false;
+  const int64_t frames = int64_t(mInfo.frames);
+  mDeclaredFrames = believed ? header.DeclaredFrames(frameBytes) : -1;
+  const bool pastEnd = header.mDataBytes > length - header.mDataOffset || header.mFrames > frames;
+  if ((believed && header.mLengthUnknown) || frames == SF_COUNT_MAX) {
+    // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
+    // audio the library counts as the most there can be.
+    mFrames = mBytes.Seekable() && frames != SF_COUNT_MAX ? frames : -1;
+    mPromisedFrames = -1;
+  } else {
+    mFrames = frames;
+    mPromisedFrames = mDeclaredFrames > frames && pastEnd ? mDeclaredFrames : frames;
   }
   return true;
 }
@@ -108,16 +142,13 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
     if (got <= 0) break;
     read += got;
   }
+  const std::string failed = std::string("reading after frame ") + std::to_string(mPosition) + " failed: ";
   if (read < frames && (sf_error(mSound.get()) != SF_ERR_NO_ERROR || mBytes.Unservable() || mBytes.Error())) {
-    *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + ReadFailure();
+    *reason = failed + ReadFailure();
     return -1;
   }
-  // A stream that ended before its header said, or whose bytes are all kept, is checked against
-  // the same bytes as a file.
-  const bool ended = !mBytes.Seekable() && mBytes.StreamEnded() &&
-                     (mBytes.StreamBytes() < mStreamAudioEnd || int64_t(mBytes.Kept().size()) == mBytes.StreamBytes());
-  if (mCutFrames < 0 && ended && !CountCutFrames(reason)) {
-    *reason = std::string("reading after frame ") + std::to_string(mPosition) + " failed: " + *reason;
+  if (!mBytes.Seekable() && !CheckStreamEnd(read < frames, mPosition + read, reason)) {
+    *reason = failed + *reason;
     return -1;
   }
   if (mCutFrames >= 0) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, mCutFrames - mPosition));
@@ -128,14 +159,33 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   return int(read);
 }
 
+bool AudioInputFile::CheckStreamEnd(bool audioEnded, int64_t delivered, std::string* reason)
+{
+  // A stream that ended before its header said, or whose audio ended, is checked against the
+  // same bytes as a file: read to its end first, it gives the frames that file gives or is refused.
+  const bool cut = mBytes.StreamEnded() && mBytes.StreamBytes() < mStreamAudioEnd;
+  if (mCutFrames < 0 && (audioEnded || cut || mBytes.KeptWhole())) {
+    mBytes.Drain();
+    if (mBytes.Error()) {
+      *reason = std::strerror(mBytes.Error());
+      return false;
+    }
+    if (!CountCutFrames(reason)) return false;
+  }
+  if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && delivered < mCutFrames) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
-// A file of the given length whose first bytes are a stream's kept ones, the rest zeros (all of it,
-// when the stream was kept whole): the audio library counts its frames as it counts those of the
-// stream's bytes saved to a file.
+// The file of a stream's bytes, those it keeps, the rest zeros: the audio library counts its
+// frames as it counts those of the stream's bytes saved to a file.
 struct CutFile
 {
-  const std::vector<char>* kept;
+  const AudioInputBytes* bytes;
   sf_count_t length, position;
 };
 
@@ -152,11 +202,7 @@ SF_VIRTUAL_IO* CutFileCalls()
       },
       [](void* bytes, sf_count_t count, void* data) {
         CutFile* file = static_cast<CutFile*>(data);
-        const sf_count_t given = std::max<sf_count_t>(0, std::min(count, file->length - file->position));
-        const sf_count_t kept =
-            std::max<sf_count_t>(0, std::min<sf_count_t>(given, sf_count_t(file->kept->size()) - file->position));
-        if (kept > 0) std::memcpy(bytes, file->kept->data() + file->position, size_t(kept));
-        std::memset(static_cast<char*>(bytes) + kept, 0, size_t(given - kept));
+        const sf_count_t given = file->bytes->ReadImage(file->position, static_cast<char*>(bytes), count);
         file->position += given;
         return given;
       },
@@ -166,23 +212,49 @@ SF_VIRTUAL_IO* CutFileCalls()
   return &calls;
 }
 
+// Reads the file to its end: the frames it gives, or -1 where the library fails to read it.
+int64_t ReadToEnd(SNDFILE* sound, int channels)
+{
+  std::vector<float> block(size_t(channels) * 4096);
+  int64_t frames = 0;
+  sf_count_t got;
+  while ((got = sf_readf_float(sound, block.data(), 4096)) > 0) frames += got;
+  return sf_error(sound) != SF_ERR_NO_ERROR ? -1 : frames;
+}
+
 }  // namespace
 
 bool AudioInputFile::CountCutFrames(std::string* reason)
 {
   // The library counts a stream's frames from what its header says, and past the stream's end it
   // may still decode blocks of a codec: the stream gives the frames its bytes give as a file, or is
-  // refused where the library refuses that file.
-  CutFile cut = {&mBytes.Kept(), sf_count_t(mBytes.StreamBytes()), 0};
+  // refused where the library refuses that file. All kept, that file is read to its end.
+  CutFile cut = {&mBytes, sf_count_t(mBytes.StreamBytes()), 0};
   SF_INFO info{};
   SndFile counted(sf_open_virtual(CutFileCalls(), SFM_READ, &info, &cut));
+  // Not kept whole, the file is known only where its header is (a container the header reader
+  // reads): a format whose open reads its audio tells nothing from zeros in its place.
+  if (!counted && !mBytes.KeptWhole() && !mHeaderComplete) {
+    mCutFrames = INT64_MAX;
+    return true;
+  }
   if (!counted) {
-    *reason = sf_strerror(nullptr);
+    *reason = mBytes.KeptWhole() ? sf_strerror(nullptr) : kStreamRefused;
     return false;
   }
+  if (info.channels != mInfo.channels || info.samplerate != mInfo.samplerate) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  const int64_t frames = mBytes.KeptWhole() ? ReadToEnd(counted.get(), info.channels) : int64_t(info.frames);
+  if (frames < 0) {
+    *reason = sf_strerror(counted.get());
+    return false;
+  }
+  // A length the library counts as the most there can be shows only at the end of the audio.
+  mCutFrames = frames == SF_COUNT_MAX ? INT64_MAX : frames;
   // Cut short, it promises what the file cut short would.
-  mCutFrames = int64_t(info.frames);
-  if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(mCutFrames, mDeclaredFrames);
+  if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/AudioHeader.h"
 #include "host/AudioInputBytes.h"
 #include "host/HostFiles.h"
 
@@ -26,9 +27,9 @@ public:
   // False with the reason when the file cannot be opened or holds no audio.
   bool Open(const std::string& path, std::string* reason);
   int SampleRate() const { return mInfo.samplerate; }
-  // The sample rate the file's header gives, as it holds it, also when the audio library refused
-  // the file for it (it takes none below 1 Hz or past 2^31 - 1 Hz): it may be 0, negative, not
-  // whole or not a number. False when it is not known.
+  // The sample rate to check: the one the audio plays at, as the header holds it where the two
+  // agree; the header's when the audio library refused the file (it takes none below 1 Hz or past
+  // 2^31 - 1 Hz): it may then be 0, negative, not whole or not a number. False when not known.
   bool HeaderSampleRate(double* rate) const;
   int Channels() const { return mInfo.channels; }
   // The frames the file holds: when its audio data ends before its header says, those there are;
@@ -58,6 +59,15 @@ private:
   // A stream that ended: the frames its bytes give as a file, or false with the reason the library
   // refuses such a file.
   bool CountCutFrames(std::string* reason);
+  // Closes the input after a refusal: false with why as the reason.
+  bool Refuse(const std::string& why, std::string* reason);
+  // Takes from the header what the library does not say, where the two agree; false for a stream
+  // the two read otherwise.
+  bool TakeHeader(const AudioHeader& header, bool whole, int64_t length);
+  // A stream, after a block: once its audio ended (audioEnded) or the stream did, the frames the
+  // file of its bytes gives; false with the reason where the stream cannot give them
+  // (delivered: the frames it gave).
+  bool CheckStreamEnd(bool audioEnded, int64_t delivered, std::string* reason);
 
   AudioInputBytes mBytes;
   SndFile mSound;
@@ -68,6 +78,7 @@ private:
   int64_t mStreamAudioEnd = -1;  // a stream: where its header says the audio ends
   int64_t mCutFrames = -1;       // a stream that ended: the frames its bytes give as a file
   int64_t mDeclaredFrames = -1;  // the frames the header declares, when it does
+  bool mHeaderComplete = false;  // the header reader read the container
   std::vector<float> mInterleaved;
   int64_t mPosition = 0;
   bool mAtStart = true;

@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as the audio input of render and measure, once from a file and once from a
 // pipe that cannot seek: opened and checked as the commands open and check it, read block by block
 // to the end, and the early-end warning. Every refusal says why; the frames reported are the frames
-// delivered; the pipe gives the file's frames, sample for sample, or is refused.
+// delivered; the pipe gives the file's frames, sample for sample, or is refused. A pipe is read
+// whole first only when it ends within its first 512 bytes, and keeps 2 KiB at each end, so that
+// small inputs take the road of long streams too.
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "host/AudioInputBytes.h"
 #include "host/BlockBuffers.h"
 #include "host/CommandOptions.h"
 #include "host/CommandSetup.h"
@@ -180,6 +183,12 @@ bool SameSamples(const std::vector<float>& a, const std::vector<float>& b, int f
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+  AudioInputBytes::Bounds() = {512, 2048};
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,11 +6,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <sstream>
 
+#include "host/AudioInputBytes.h"
+#include "host/CommandSetup.h"
 #include "host/HostAudioFile.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/ProgramRun.h"
@@ -184,7 +189,7 @@ TEST_F(AudioInputTest, EachContainerCutShortWarnsFromAFileAndAPipe)
 }
 
 // A rate the audio library refuses is named as the header holds it: AIFF's 80-bit extended
-// number, CAF's double.
+// number, CAF's double. One it reads otherwise is named as it plays.
 TEST_F(AudioInputTest, ARefusedRateIsNamedAsTheHeaderHoldsIt)
 {
   // Big-endian 80-bit extended numbers.
@@ -219,10 +224,10 @@ TEST_F(AudioInputTest, ARefusedRateIsNamedAsTheHeaderHoldsIt)
     double rate;
     const char* named;
   } cases[] = {
-      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 0.0, "0 Hz"},
-      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 1e12, "1000000000000 Hz"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 0.0, "1 Hz"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 1e12, "800000000 Hz"},
       {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 4000.5, "4000.5 Hz"},
-      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, nan, "not a number"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, nan, "67108864 Hz"},
       {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, -48000.0, "-48000 Hz"},
       {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, nan, "not a number"},
       {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, infinity, "infinite"},
@@ -337,6 +342,226 @@ TEST_F(AudioInputTest, AStreamWithNoAudioIsRefusedAsAFileIs)
         EXPECT_EQ(run.err, "brelvo-host: " + name + " holds no audio\n");
         EXPECT_FALSE(std::filesystem::exists(output));
       }
+    }
+  }
+}
+
+// What the commands make of an input: opened and checked as render opens it, read to its end, and
+// the early-end warning; the input named IN in the messages.
+struct Reading
+{
+  std::string messages;
+  int64_t frames = 0;
+  std::vector<float> samples;  // interleaved
+};
+
+Reading ReadInput(const std::string& path)
+{
+  Reading reading;
+  AudioInputFile file;
+  std::ostringstream err;
+  if (OpenAudioInput(path, &file, err)) {
+    std::vector<float> block(size_t(file.Channels()) * 256);
+    std::vector<float*> channels;
+    for (int c = 0; c < file.Channels(); ++c) channels.push_back(block.data() + size_t(c) * 256);
+    std::string reason;
+    int got;
+    while ((got = file.Read(channels.data(), 256, &reason)) > 0) {
+      for (int i = 0; i < got; ++i)
+        for (float* channel : channels) reading.samples.push_back(channel[i]);
+      reading.frames += got;
+    }
+    if (got < 0) err << "failed: " << reason << "\n";
+    if (got == 0 && reading.frames == 0) ReportNoAudio(path, err);
+    if (got == 0 && reading.frames > 0) WarnIfEndedEarly(path, file, reading.frames, "rendered", err);
+  }
+  reading.messages = err.str();
+  for (size_t at; (at = reading.messages.find(path)) != std::string::npos;)
+    reading.messages.replace(at, path.size(), "IN");
+  return reading;
+}
+
+// The input a command writes to a pipe, read through it as "/dev/stdin" is.
+Reading ReadFromPipe(const std::string& command)
+{
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return Reading();
+  Reading reading = ReadInput("/dev/fd/" + std::to_string(fileno(pipe)));
+  pclose(pipe);
+  return reading;
+}
+
+std::string Big(uint64_t value, int bytes)
+{
+  std::string text;
+  for (int i = bytes - 1; i >= 0; --i) text += char((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+// A 16-bit mono WAV body at 8 kHz of 4000 frames: far past the bounds the tests give a stream.
+std::string MonoFormat(int rate)
+{
+  return Little(1, 2) + Little(1, 2) + Little(rate, 4) + Little(rate * 2, 4) + Little(2, 2) + Little(16, 2);
+}
+
+std::string MonoAudio()
+{
+  std::string audio(8000, '\0');
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = char((i * 13) & 0x3F);
+  return audio;
+}
+
+std::string Rf64(uint32_t dataSize)
+{
+  const std::string body = "WAVE" + Chunk("ds64", Little(0, 8) + Little(8000, 8) + Little(4000, 8) + Little(0, 4)) +
+                           Chunk("fmt ", MonoFormat(8000)) + "data" + Little(dataSize, 4) + MonoAudio();
+  return "RF64" + Little(0xFFFFFFFFu, 4) + body;
+}
+
+// The same bytes of a 16-bit stereo file made by the audio library, changed by edit.
+std::string Edited(const std::string& path, int format, const std::function<void(std::string*)>& edit)
+{
+  EXPECT_TRUE(WriteWav(path, TestSignal(2, 4000), 8000, format));
+  std::string bytes = ReadTextFile(path);
+  edit(&bytes);
+  return bytes;
+}
+
+struct StreamRoadTest : AudioInputTest
+{
+  // Streams longer than 256 bytes take the road of long streams; past 2 KiB at each end they are
+  // not kept whole.
+  StreamRoadTest() { AudioInputBytes::Bounds() = {256, 2048}; }
+  ~StreamRoadTest() override { AudioInputBytes::Bounds() = AudioInputBytes::StreamBounds(); }
+};
+
+// A stream longer than it keeps gives what the file of its bytes gives (audio, frames, warnings and
+// refusals), or is refused with the advice to save it first; the rate checked is the one that plays.
+TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
+{
+  const std::string format = Chunk("fmt ", MonoFormat(8000)), audio = MonoAudio();
+  const auto wav = [](const std::string& body, uint32_t riffSize) { return "RIFF" + Little(riffSize, 4) + body; };
+  const std::string flac = Edited(folder.File("noise.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string*) {});
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    const char* message;  // what the file of the bytes reports ("" nothing)
+    int64_t frames;       // the frames it gives (-1: any)
+    bool pipeRefused;     // the pipe is refused with the advice instead
+  } cases[] = {
+      {"WAV at 1000 Hz, a format chunk at 8000 Hz after its data",
+       wav("WAVE" + Chunk("fmt ", MonoFormat(1000)) + Chunk("data", audio) + format, 8036),
+       "has a sample rate of 1000 Hz", 0, false},
+      {"WAV at 8000 Hz, a format chunk at 1000 Hz after its data",
+       wav("WAVE" + format + Chunk("data", audio) + Chunk("fmt ", MonoFormat(1000)), 8036), "", 4000, false},
+      {"AIFF whose rate is an unnormalised 80-bit number",
+       Edited(folder.File("a.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+              [](std::string* b) { b->replace(b->find("COMM") + 16, 10, Big(0x401F, 2) + Big(8000ull << 18, 8)); }),
+       "has a sample rate of 800000000 Hz", 0, false},
+      {"CAF with a second description, the first at 1000 Hz",
+       Edited(folder.File("a.caf"), SF_FORMAT_CAF | SF_FORMAT_PCM_16,
+              [](std::string* b) {
+                b->insert(8 + 44, b->substr(8, 44));
+                b->replace(20, 8, Big(0x408F400000000000ull, 8));
+              }),
+       "has a sample rate of 1000 Hz", 0, false},
+      {"RF64 whose data size is not the stand-in", Rf64(1000), "", 4000, false},
+      {"RF64 whose data size is a block", Rf64(4096), "", 4000, false},
+      {"RF64 whose data size is 0", Rf64(0), "", 4000, false},
+      {"WAV never closed", wav("WAVE" + format + "data" + Little(0, 4) + audio, 8), "", 4000, false},
+      {"WAV of unknown length", wav("WAVE" + format + "data" + Little(0x7FFFFFFFu, 4) + audio, 0x7FFFFFFFu), "", 4000,
+       false},
+      {"WAV with two data chunks", wav("WAVE" + format + Chunk("data", audio) + Chunk("data", audio), 16044),
+       "SF_INFO struct incomplete", 0, true},
+      {"FLAC cut in half", flac.substr(0, flac.size() / 2), "lost sync", -1, true},
+      {"Wave64 whose data size is 3 bytes short",
+       Edited(folder.File("a.w64"), SF_FORMAT_W64 | SF_FORMAT_PCM_16,
+              [](std::string* b) { b->replace(b->rfind("data") + 16, 8, Little(24 + 16000 - 3, 8)); }),
+       "", 4000, true},
+      {"AU cut in half",
+       Edited(folder.File("a.au"), SF_FORMAT_AU | SF_FORMAT_PCM_16,
+              [](std::string* b) { b->resize(b->size() / 2 + 12); }),
+       "its header promises 4000 frames; rendered the 2000 frames", 2000, false},
+      {"AIFF whose frame count is three times its audio",
+       Edited(folder.File("b.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+              [](std::string* b) { b->replace(b->find("COMM") + 10, 4, Big(12000, 4)); }),
+       "its header promises 12000 frames; rendered the 4000 frames", 4000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("in");
+    WriteBytes(path, c.bytes);
+    const Reading file = ReadInput(path), pipe = ReadFromPipe("cat '" + path + "'");
+    EXPECT_NE(file.messages.find(c.message), std::string::npos) << file.messages;
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(file.messages, "");
+    }
+    if (c.frames >= 0) {
+      EXPECT_EQ(file.frames, c.frames);
+    }
+    if (c.pipeRefused && pipe.messages.find(kPipeRefused) != std::string::npos) continue;
+    EXPECT_EQ(pipe.messages, file.messages);
+    EXPECT_EQ(pipe.frames, file.frames);
+    EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
+  }
+}
+
+// What sox and ffmpeg write to a pipe, which cannot go back to its header when the audio is
+// written, reads through the writer's own pipe as its file does: lossless, the original's audio
+// and no warning. CAF as ffmpeg writes it, and RF64 (whose stand-in size the audio library takes
+// as no audio), are refused alike.
+TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
+{
+  const std::string writers = TEST_PIPE_WRITERS, source = writers + "/source.wav";
+  const Reading original = ReadInput(source);
+  ASSERT_EQ(original.frames, 4000);
+  const struct
+  {
+    std::string what, command;  // ffmpeg's outputs are kept as files
+    const char* refused;        // the file's refusal; nullptr: plays
+    bool lossless;
+    bool pipeRefused = false;  // the pipe is refused with the advice instead
+  } cases[] = {
+      {"sox WAV", "sox '" + source + "' -t wav -", nullptr, true},
+      {"sox Wave64", "sox '" + source + "' -t w64 -", nullptr, false, true},
+      {"sox AIFF", "sox '" + source + "' -t aiff -", nullptr, true},
+      {"sox AIFC", "sox '" + source + "' -t aifc -", nullptr, true},
+      {"sox AU", "sox '" + source + "' -t au -", nullptr, true},
+      {"sox FLAC", "sox '" + source + "' -t flac -", nullptr, true},
+      {"sox Ogg", "sox '" + source + "' -t ogg -", nullptr, false},
+      {"sox WAV of unknown length", "sox -t raw -r 8000 -e signed -b 16 -c 1 - -t wav - < '" + source + "'", nullptr,
+       false},
+      {"sox AIFF of unknown length", "sox -t raw -r 8000 -e signed -b 16 -c 1 - -t aiff - < '" + source + "'", nullptr,
+       false},
+      {"ffmpeg WAV", "cat '" + writers + "/ffmpeg.wav'", nullptr, true},
+      {"ffmpeg Wave64", "cat '" + writers + "/ffmpeg.w64'", nullptr, true},
+      {"ffmpeg AIFF", "cat '" + writers + "/ffmpeg.aiff'", nullptr, true},
+      {"ffmpeg AU", "cat '" + writers + "/ffmpeg.au'", nullptr, true},
+      {"ffmpeg FLAC", "cat '" + writers + "/ffmpeg.flac'", nullptr, true},
+      {"ffmpeg Ogg", "cat '" + writers + "/ffmpeg.ogg'", nullptr, false},
+      {"ffmpeg CAF", "cat '" + writers + "/ffmpeg.caf'", "file is malformed", false},
+      {"ffmpeg RF64", "cat '" + writers + "/ffmpeg-rf64.wav'", "holds no audio", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("written");
+    ASSERT_EQ(std::system((c.command + " > '" + path + "' 2>/dev/null").c_str()), 0);
+    const Reading file = ReadInput(path), pipe = ReadFromPipe(c.command + " 2>/dev/null");
+    if (c.pipeRefused) {
+      EXPECT_EQ(pipe.messages, std::string("brelvo-host: cannot open IN: ") + kPipeRefused + "\n");
+      continue;
+    }
+    EXPECT_EQ(pipe.messages, file.messages);
+    EXPECT_EQ(pipe.frames, file.frames);
+    EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
+    if (c.refused) {
+      EXPECT_NE(file.messages.find(c.refused), std::string::npos) << file.messages;
+      continue;
+    }
+    EXPECT_EQ(file.messages, "");
+    if (c.lossless) {
+      EXPECT_TRUE(file.samples == original.samples) << "not the original's audio";
     }
   }
 }
