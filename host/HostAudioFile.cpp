@@ -73,8 +73,9 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   // A short stream, read whole already, is read as the file of its bytes: refused as that file
   // would be, with its frames.
   if (!file && whole) {
+    // Its length is known, as a file's is.
+    if (mFrames < 0 && mInfo.frames != SF_COUNT_MAX) mFrames = 0;
     if (!CountCutFrames(reason)) return Refuse(*reason, reason);
-    mFrames = mCutFrames == INT64_MAX ? -1 : mCutFrames;
   }
   return true;
 }
@@ -107,7 +108,8 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
   if (!whole && header.mComplete && !believed) return false;
   const int64_t frames = int64_t(mInfo.frames);
   mDeclaredFrames = believed ? header.DeclaredFrames(frameBytes) : -1;
-  const bool pastEnd = header.mDataBytes > length - header.mDataOffset || header.mFrames > frames;
+  const bool pastEnd =
+      (header.mDataOffset >= 0 && header.mDataBytes > length - header.mDataOffset) || header.mFrames > frames;
   if ((believed && header.mLengthUnknown) || frames == SF_COUNT_MAX) {
     // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
     // audio the library counts as the most there can be.
@@ -229,6 +231,12 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   // The library counts a stream's frames from what its header says, and past the stream's end it
   // may still decode blocks of a codec: the stream gives the frames its bytes give as a file, or is
   // refused where the library refuses that file. All kept, that file is read to its end.
+  // An Ogg stream not kept whole has no file to stand for it: its pages, zeros in their place, are
+  // what the library reads when it opens it. It gives what its pages give.
+  if (!mBytes.KeptWhole() && (mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+    mCutFrames = INT64_MAX;
+    return true;
+  }
   CutFile cut = {&mBytes, sf_count_t(mBytes.StreamBytes()), 0};
   SF_INFO info{};
   SndFile counted(sf_open_virtual(CutFileCalls(), SFM_READ, &info, &cut));
@@ -246,14 +254,19 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
     *reason = kStreamRefused;
     return false;
   }
-  const int64_t frames = mBytes.KeptWhole() ? ReadToEnd(counted.get(), info.channels) : int64_t(info.frames);
-  if (frames < 0) {
+  const int64_t frames = int64_t(info.frames);
+  const int64_t read = mBytes.KeptWhole() ? ReadToEnd(counted.get(), info.channels) : frames;
+  if (read < 0) {
     *reason = sf_strerror(counted.get());
     return false;
   }
   // A length the library counts as the most there can be shows only at the end of the audio.
-  mCutFrames = frames == SF_COUNT_MAX ? INT64_MAX : frames;
-  // Cut short, it promises what the file cut short would.
+  mCutFrames = read == SF_COUNT_MAX ? INT64_MAX : read;
+  // It holds what that file says it holds; cut short, it promises what the file cut short would.
+  if (frames != SF_COUNT_MAX && mFrames >= 0) {
+    if (mPromisedFrames == mFrames) mPromisedFrames = frames;
+    mFrames = frames;
+  }
   if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);
   return true;
 }
