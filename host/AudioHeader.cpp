@@ -13,7 +13,8 @@ constexpr int kMostChunks = 100000;
 // Sizes WAV headers give their audio data when written to a stream before its length was known:
 // the largest size, or the largest some programs write.
 constexpr uint32_t kUnknownDataBytes[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x7FFFF000u};
-// The audio data size AIFF and AIFC writers give a stream of unknown length.
+// The audio data size AIFF and AIFC writers give a stream of unknown length: this, or the most
+// whole frames it holds.
 constexpr int64_t kUnknownAiffDataBytes = 0x7F000000;
 // A 64-bit size past this is one no file can hold: a writer's stand-in for an unknown length.
 constexpr int64_t kMostFileBytes = int64_t(1) << 62;
@@ -176,6 +177,7 @@ void ReadWave64(ChunkWalk* walk)
 void ReadAiff(ChunkWalk* walk)
 {
   int64_t at = 12;
+  int64_t frameBytes = 0;
   for (int count = 0; count < kMostChunks && walk->Continue(at); ++count) {
     unsigned char chunk[8];
     if (!walk->Bytes(at, chunk, 8)) break;
@@ -183,6 +185,7 @@ void ReadAiff(ChunkWalk* walk)
     if (std::memcmp(chunk, "COMM", 4) == 0) {
       unsigned char common[18];
       if (size >= 18 && walk->Bytes(at + 8, common, 18)) {
+        frameBytes = int64_t(Number(common, 2, true)) * ((int64_t(Number(common + 6, 2, true)) + 7) / 8);
         walk->header.mFrames = int64_t(Number(common + 2, 4, true));
         walk->SetRate(Extended(common + 8));
         walk->header.mComplete = walk->header.mDataOffset >= 0;
@@ -194,7 +197,9 @@ void ReadAiff(ChunkWalk* walk)
       // A size too small for the chunk's own fields runs to the end of the file, as does the size
       // writers give a stream.
       const int64_t bytes = int64_t(size) - 8 - skip;
-      walk->header.mLengthUnknown = size < 8 || int64_t(size) - 8 == kUnknownAiffDataBytes;
+      const int64_t shortOfUnknown = kUnknownAiffDataBytes - (int64_t(size) - 8);
+      walk->header.mLengthUnknown =
+          size < 8 || shortOfUnknown == 0 || (shortOfUnknown > 0 && shortOfUnknown < frameBytes);
       walk->Data(at + 16 + skip, bytes < 0 ? -1 : bytes);
       walk->header.mComplete = walk->header.mFrames >= 0;
       if (walk->header.mLengthUnknown) break;

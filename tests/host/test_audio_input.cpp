@@ -509,8 +509,8 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
 
 // What sox and ffmpeg write to a pipe, which cannot go back to its header when the audio is
 // written, reads through the writer's own pipe as its file does: lossless, the original's audio
-// and no warning. CAF as ffmpeg writes it, and RF64 (whose stand-in size the audio library takes
-// as no audio), are refused alike.
+// and no warning. CAF as ffmpeg and sox write it, and RF64 (whose stand-in size the audio library
+// takes as no audio), are refused alike.
 TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
 {
   const std::string writers = TEST_PIPE_WRITERS, source = writers + "/source.wav";
@@ -527,6 +527,11 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       {"sox Wave64", "sox '" + source + "' -t w64 -", nullptr, false, true},
       {"sox AIFF", "sox '" + source + "' -t aiff -", nullptr, true},
       {"sox AIFC", "sox '" + source + "' -t aifc -", nullptr, true},
+      // A frame size that does not divide the writer's stand-in size: it writes the whole frames.
+      {"sox 24-bit AIFF", "sox '" + source + "' -b 24 -t aiff -", nullptr, true},
+      {"sox 24-bit AIFC", "sox '" + source + "' -b 24 -t aifc -", nullptr, true},
+      // Written again at each turn of the writer's header: the first says the audio is 4 bytes.
+      {"sox CAF", "sox '" + source + "' -t caf -", "holds no audio", false, true},
       {"sox AU", "sox '" + source + "' -t au -", nullptr, true},
       {"sox FLAC", "sox '" + source + "' -t flac -", nullptr, true},
       {"sox Ogg", "sox '" + source + "' -t ogg -", nullptr, false},
@@ -546,7 +551,8 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = folder.File("written");
-    ASSERT_EQ(std::system((c.command + " > '" + path + "' 2>/dev/null").c_str()), 0);
+    // Through a pipe, as the writer cannot go back to its header in a pipe as it can in a file.
+    ASSERT_EQ(std::system((c.command + " 2>/dev/null | cat > '" + path + "'").c_str()), 0);
     const Reading file = ReadInput(path), pipe = ReadFromPipe(c.command + " 2>/dev/null");
     if (c.pipeRefused) {
       EXPECT_EQ(pipe.messages, std::string("brelvo-host: cannot open IN: ") + kPipeRefused + "\n");
