@@ -218,8 +218,13 @@ sf_count_t AudioInputBytes::Read(void* bytes, sf_count_t count)
     mLookedAtEnd = true;
     return done;
   }
-  // Past a stream's end there is nothing, as past a file's.
-  if (mStreamEnded) return done;
+  // Past a stream's end there is nothing, as past a file's. Told no length, the library is moved
+  // to the end it was told once it reads nothing there: it stands at the end, as in a file, and a
+  // walk of chunks that goes on to the end stops.
+  if (mStreamEnded) {
+    if (done == 0 && mStreamLength == INT64_MAX) mPosition = INT64_MAX;
+    return done;
+  }
   // What lies past the bytes a stream keeps, or after its audio (a table of packets at its end), is
   // reached only by dropping bytes the library would want again.
   if (mPosition > mStreamRead && (mPosition >= mStreamLength || mPosition > mKeptBound)) {
