@@ -246,8 +246,11 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
     mCutFrames = INT64_MAX;
     return true;
   }
+  // The library may refuse that file for its length alone (a CAF data chunk longer than the
+  // whole file), which a stream shows only at its end: one that has given audio by then gave what
+  // the file does not, and is refused as a stream.
   if (!counted) {
-    *reason = mBytes.KeptWhole() ? sf_strerror(nullptr) : kStreamRefused;
+    *reason = mBytes.KeptWhole() && mPosition == 0 ? sf_strerror(nullptr) : kStreamRefused;
     return false;
   }
   if (info.channels != mInfo.channels || info.samplerate != mInfo.samplerate) {

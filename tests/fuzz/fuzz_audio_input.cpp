@@ -41,6 +41,8 @@ constexpr int kBlock = CommandOptions::kDefaultBlock;
 // Audio is read no further than this many samples: a few compressed bytes may hold hours, which
 // the commands would play in full, but which tell nothing more here.
 constexpr int64_t kMostSamples = int64_t(1) << 22;
+// The advice a stream is refused with where it cannot give what the file of its bytes gives.
+constexpr const char* kSaveFirst = "save it to a file first";
 
 void Require(bool holds, const std::string& what)
 {
@@ -123,6 +125,7 @@ public:
 
   bool Opened() const { return mOpened; }
   bool Failed() const { return mFailed; }
+  const std::string& Failure() const { return mFailure; }
   bool Ended() const { return mEnded; }
   int64_t Frames() const { return mFrames; }
   const AudioInputFile& File() const { return mSource.mFile; }
@@ -139,6 +142,7 @@ public:
     if (frames < 0) {
       Require(!reason.empty(), "a failed read without a message");
       mFailed = true;
+      mFailure = reason;
       return 0;
     }
     // Fewer frames than asked for only where the audio ends.
@@ -174,6 +178,7 @@ private:
   std::ostringstream mMessages;
   std::unique_ptr<BlockBuffers> mBuffers;
   bool mOpened = false, mFailed = false, mEnded = false, mShort = false, mRefused = false;
+  std::string mFailure;
   int64_t mFrames = 0;
 };
 
@@ -201,17 +206,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             "the pipe and the file give other channels or rates");
   const int channels = file.Opened() ? file.File().Channels() : stream.Opened() ? stream.File().Channels() : 0;
   // Block by block in step: the pipe gives the same frames as the file until it is refused, at its
-  // start or later. An input refused as a file gives nothing through the pipe either.
+  // start or later.
   while (std::max(file.Frames(), stream.Frames()) * channels < kMostSamples) {
     const int fromFile = file.ReadBlock(), fromStream = stream.ReadBlock();
     if (fromFile == 0 && fromStream == 0) break;
-    if (!stream.Opened() || stream.Failed()) continue;
+    if (!file.Opened() || !stream.Opened() || stream.Failed()) continue;
     Require(fromFile == fromStream, "the pipe gives " + std::to_string(fromStream) + " frames where the file gives " +
                                         std::to_string(fromFile) + " after " +
                                         std::to_string(file.Frames() - fromFile));
     for (int c = 0; c < channels; ++c)
       Require(SameSamples(file.Channel(c), stream.Channel(c), fromFile), "the pipe gives other samples than the file");
   }
+  // An input refused as a file is refused through the pipe too: at its start, or, where the
+  // library refuses the file for a length that only the stream's end shows, there, with the
+  // advice to save it first.
+  if (!file.Opened() && stream.Frames() > 0)
+    Require(!stream.Ended() && (!stream.Failed() || stream.Failure().find(kSaveFirst) != std::string::npos),
+            "the pipe gives " + std::to_string(stream.Frames()) + " frames of an input refused as a file" +
+                (stream.Failed() ? ", then fails: " + stream.Failure() : std::string()));
   const std::string fileWarning = file.CheckEnd(), streamWarning = stream.CheckEnd();
   if (file.Ended() && stream.Ended())
     Require(fileWarning == streamWarning,

@@ -418,10 +418,11 @@ std::string Rf64(uint32_t dataSize)
   return "RF64" + Little(0xFFFFFFFFu, 4) + body;
 }
 
-// The same bytes of a 16-bit stereo file made by the audio library, changed by edit.
-std::string Edited(const std::string& path, int format, const std::function<void(std::string*)>& edit)
+// The same bytes of a stereo file of signal made by the audio library, changed by edit.
+std::string Edited(const std::string& path, int format, const std::function<void(std::string*)>& edit,
+                   const Planar& signal = TestSignal(2, 4000))
 {
-  EXPECT_TRUE(WriteWav(path, TestSignal(2, 4000), 8000, format));
+  EXPECT_TRUE(WriteWav(path, signal, 8000, format));
   std::string bytes = ReadTextFile(path);
   edit(&bytes);
   return bytes;
@@ -487,6 +488,12 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
        Edited(folder.File("b.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
               [](std::string* b) { b->replace(b->find("COMM") + 10, 4, Big(12000, 4)); }),
        "its header promises 12000 frames; rendered the 4000 frames", 4000, false},
+      {"CAF whose data chunk is longer than the whole file, its audio of many small packets",
+       Edited(
+           folder.File("a.caf"), SF_FORMAT_CAF | SF_FORMAT_ALAC_16,
+           [](std::string* b) { b->replace(b->find("data") + 4, 8, Big(1 << 20, 8)); },
+           Planar(2, std::vector<float>(65536))),
+       "file is malformed", 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
