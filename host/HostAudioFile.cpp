@@ -88,6 +88,26 @@ bool AudioInputFile::Refuse(const std::string& why, std::string* reason)
   return false;
 }
 
+bool AudioInputFile::Believed(const AudioHeader& header) const
+{
+  // The header is believed only where it agrees with the library on where the audio starts and on
+  // the bytes of a frame. A codec of blocks has read its first block when the library has opened it.
+  const int64_t frameBytes = FrameBytes(mInfo);
+  const int64_t read = mDataStart - header.mDataOffset;
+  const bool sameStart = read == 0 || (frameBytes == 0 && read > 0 && read <= header.mBlockBytes);
+  return header.mComplete && sameStart &&
+         (frameBytes == 0 || header.mBlockBytes == 0 || header.mBlockBytes == frameBytes);
+}
+
+int64_t AudioInputFile::Promised(const AudioHeader& header, int64_t frames, int64_t length) const
+{
+  // More than the library counts where the audio data runs past the end, or the header's own count
+  // is larger.
+  const bool pastEnd =
+      (header.mDataOffset >= 0 && header.mDataBytes > length - header.mDataOffset) || header.mFrames > frames;
+  return mDeclaredFrames > frames && pastEnd ? mDeclaredFrames : frames;
+}
+
 bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t length)
 {
   // The rate checked is the one the audio plays at, named as the header holds it where the two
@@ -95,21 +115,14 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
   const bool sameRate = header.mHasSampleRate && std::fabs(header.mSampleRate - mInfo.samplerate) < 1.0;
   mHasHeaderSampleRate = true;
   if (!sameRate) mHeaderSampleRate = mInfo.samplerate;
-  // The header is believed only where it agrees with the library on where the audio starts and on
-  // the bytes of a frame. A longer stream whose header it is not is read by other rules than the
-  // file of its bytes would be.
-  const int64_t frameBytes = FrameBytes(mInfo);
+  // A longer stream whose header the library reads otherwise is read by other rules than the file
+  // of its bytes would be.
   mHeaderComplete = header.mComplete;
-  // A codec of blocks has read its first block when the library has opened it.
-  const int64_t read = mBytes.Position() - header.mDataOffset;
-  const bool sameStart = read == 0 || (frameBytes == 0 && read > 0 && read <= header.mBlockBytes);
-  const bool believed =
-      header.mComplete && sameStart && (frameBytes == 0 || header.mBlockBytes == 0 || header.mBlockBytes == frameBytes);
+  mDataStart = mBytes.Position();
+  const bool believed = Believed(header);
   if (!whole && header.mComplete && !believed) return false;
   const int64_t frames = int64_t(mInfo.frames);
-  mDeclaredFrames = believed ? header.DeclaredFrames(frameBytes) : -1;
-  const bool pastEnd =
-      (header.mDataOffset >= 0 && header.mDataBytes > length - header.mDataOffset) || header.mFrames > frames;
+  mDeclaredFrames = believed ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
   if ((believed && header.mLengthUnknown) || frames == SF_COUNT_MAX) {
     // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
     // audio the library counts as the most there can be.
@@ -117,7 +130,7 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
     mPromisedFrames = -1;
   } else {
     mFrames = frames;
-    mPromisedFrames = mDeclaredFrames > frames && pastEnd ? mDeclaredFrames : frames;
+    mPromisedFrames = Promised(header, frames, length);
   }
   return true;
 }
@@ -265,9 +278,16 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   }
   // A length the library counts as the most there can be shows only at the end of the audio.
   mCutFrames = read == SF_COUNT_MAX ? INT64_MAX : read;
-  // It holds what that file says it holds; cut short, it promises what the file cut short would.
+  // It holds what that file says it holds, and promises what that file's header does, read with
+  // the chunks after its audio (a table of packets there); cut short, what the file cut short would.
+  const AudioHeader header = AudioHeader::Read(
+      [this](int64_t offset, void* bytes, size_t count) {
+        return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count)) == int64_t(count);
+      },
+      mBytes.StreamBytes(), true);
+  if (mDeclaredFrames >= 0) mDeclaredFrames = Believed(header) ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
   if (frames != SF_COUNT_MAX && mFrames >= 0) {
-    if (mPromisedFrames == mFrames) mPromisedFrames = frames;
+    mPromisedFrames = Promised(header, frames, mBytes.StreamBytes());
     mFrames = frames;
   }
   if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);

@@ -64,6 +64,10 @@ private:
   // Takes from the header what the library does not say, where the two agree; false for a stream
   // the two read otherwise.
   bool TakeHeader(const AudioHeader& header, bool whole, int64_t length);
+  // Whether the header agrees with the library on where the audio starts and on a frame's bytes.
+  bool Believed(const AudioHeader& header) const;
+  // The frames a file of length bytes with this header promises, the library counting frames.
+  int64_t Promised(const AudioHeader& header, int64_t frames, int64_t length) const;
   // A stream, after a block: once its audio ended (audioEnded) or the stream did, the frames the
   // file of its bytes gives; false with the reason where the stream cannot give them
   // (delivered: the frames it gave).
@@ -78,6 +82,7 @@ private:
   int64_t mStreamAudioEnd = -1;  // a stream: where its header says the audio ends
   int64_t mCutFrames = -1;       // a stream that ended: the frames its bytes give as a file
   int64_t mDeclaredFrames = -1;  // the frames the header declares, when it does
+  int64_t mDataStart = 0;        // where the library stands once it has opened the input
   bool mHeaderComplete = false;  // the header reader read the container
   std::vector<float> mInterleaved;
   int64_t mPosition = 0;

@@ -488,6 +488,12 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
        Edited(folder.File("b.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
               [](std::string* b) { b->replace(b->find("COMM") + 10, 4, Big(12000, 4)); }),
        "its header promises 12000 frames; rendered the 4000 frames", 4000, false},
+      {"CAF whose table of packets after its audio promises more frames",
+       Edited(
+           folder.File("b.caf"), SF_FORMAT_CAF | SF_FORMAT_ALAC_16,
+           [](std::string* b) { *b += "pakt" + Big(24, 8) + Big(0, 8) + Big(100000, 8) + Big(0, 8); },
+           Planar(2, std::vector<float>(65536))),
+       "its header promises 100000 frames; rendered the 65536 frames", 65536, false},
       {"CAF whose data chunk is longer than the whole file, its audio of many small packets",
        Edited(
            folder.File("a.caf"), SF_FORMAT_CAF | SF_FORMAT_ALAC_16,
