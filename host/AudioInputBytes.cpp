@@ -172,8 +172,9 @@ sf_count_t AudioInputBytes::Seek(sf_count_t offset, int whence)
   const int64_t base = whence == SEEK_CUR ? mPosition : whence == SEEK_END ? int64_t(Length()) : 0;
   if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) {
     // A stream asked to go past any offset (a size that wrapped round) has nothing more to give
-    // there: the library's walk of its chunks ends, as it does at a file's end.
-    if (!mSeekable && offset < 0 && whence == SEEK_CUR) mPosition = INT64_MAX;
+    // there: the library's walk of its chunks ends, as it does at a file's end. A stream kept
+    // whole stays where it is, as a file does.
+    if (!mSeekable && !KeptWhole() && offset < 0 && whence == SEEK_CUR) mPosition = INT64_MAX;
     return -1;
   }
   const int64_t target = base + offset;
