@@ -305,13 +305,11 @@ bool AudioInputFile::Reopen()
 {
   // A format the audio library cannot seek in (GSM 6.10) starts over as a file opened again.
   if (!mBytes.Seekable()) return false;
-  const SF_INFO before = mInfo;
+  // The file is the one opened first: what it says of itself stays as it was read then.
+  SF_INFO info{};
   mBytes.MoveTo(0);
-  SndFile again(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
-  if (!again || mInfo.channels != before.channels || mInfo.samplerate != before.samplerate) {
-    mInfo = before;
-    return false;
-  }
+  SndFile again(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &info, &mBytes));
+  if (!again || info.channels != mInfo.channels || info.samplerate != mInfo.samplerate) return false;
   mSound = std::move(again);
   return true;
 }

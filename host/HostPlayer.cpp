@@ -150,8 +150,10 @@ void HostPlayer::Start(bool realTime, bool loop)
   Stop();
   mStop = false;
   mEnded = false;
+  // The rate is read before the reader starts: going round a file again may open it afresh.
+  const double blockSeconds = realTime ? double(mBlock) / SampleRate() : 0.0;
   mSource.Start(loop);
-  mThread = std::thread(&HostPlayer::Run, this, realTime);
+  mThread = std::thread(&HostPlayer::Run, this, blockSeconds);
 }
 
 void HostPlayer::Stop()
@@ -167,10 +169,10 @@ void HostPlayer::StopAudio()
   mSource.StopSoon();
 }
 
-void HostPlayer::Run(bool realTime)
+void HostPlayer::Run(double blockSeconds)
 {
   using Clock = std::chrono::steady_clock;
-  const auto blockTime = std::chrono::duration<double>(double(mBlock) / SampleRate());
+  const auto blockTime = std::chrono::duration<double>(blockSeconds);
   auto next = Clock::now();
   while (!mStop.load(std::memory_order_relaxed)) {
     int frames = 0;
@@ -188,7 +190,7 @@ void HostPlayer::Run(bool realTime)
     mInstance->Render(inputs, mOut.mPointers.data(), frames);
     mSource.Release();
     mRendered.fetch_add(frames, std::memory_order_relaxed);
-    if (realTime) {
+    if (blockSeconds > 0) {
       next += std::chrono::duration_cast<Clock::duration>(blockTime * (double(frames) / mBlock));
       std::this_thread::sleep_until(next);
     }

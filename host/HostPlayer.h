@@ -101,7 +101,8 @@ public:
   double SampleRate() const { return mSource.SampleRate(); }
 
 private:
-  void Run(bool realTime);
+  // blockSeconds: how long a whole block plays in real time, or 0 to render as fast as it goes.
+  void Run(double blockSeconds);
 
   HostInstance* mInstance;
   int mBlock;
