@@ -266,7 +266,11 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
     *reason = mBytes.KeptWhole() && mPosition == 0 ? sf_strerror(nullptr) : kStreamRefused;
     return false;
   }
-  if (info.channels != mInfo.channels || info.samplerate != mInfo.samplerate) {
+  // That file reads its audio from where the stream's was read, or the stream gave other audio than
+  // the file does (a second data chunk, which the library takes or not by what follows the first).
+  // Where neither a header nor all the bytes are known, there is no start to compare.
+  const bool sameStart = !(mHeaderComplete || mBytes.KeptWhole()) || cut.position == mDataStart;
+  if (info.channels != mInfo.channels || info.samplerate != mInfo.samplerate || !sameStart) {
     *reason = kStreamRefused;
     return false;
   }

@@ -206,16 +206,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             "the pipe and the file give other channels or rates");
   const int channels = file.Opened() ? file.File().Channels() : stream.Opened() ? stream.File().Channels() : 0;
   // Block by block in step: the pipe gives the same frames as the file until it is refused, at its
-  // start or later.
-  while (std::max(file.Frames(), stream.Frames()) * channels < kMostSamples) {
+  // start or later. Where what shows the difference comes after the audio (a second data chunk),
+  // the pipe is refused at its end with the advice to save it first.
+  std::string differs;
+  while (differs.empty() && std::max(file.Frames(), stream.Frames()) * channels < kMostSamples) {
     const int fromFile = file.ReadBlock(), fromStream = stream.ReadBlock();
     if (fromFile == 0 && fromStream == 0) break;
     if (!file.Opened() || !stream.Opened() || stream.Failed()) continue;
-    Require(fromFile == fromStream, "the pipe gives " + std::to_string(fromStream) + " frames where the file gives " +
-                                        std::to_string(fromFile) + " after " +
-                                        std::to_string(file.Frames() - fromFile));
-    for (int c = 0; c < channels; ++c)
-      Require(SameSamples(file.Channel(c), stream.Channel(c), fromFile), "the pipe gives other samples than the file");
+    if (fromFile != fromStream)
+      differs = "the pipe gives " + std::to_string(fromStream) + " frames where the file gives " +
+                std::to_string(fromFile) + " after " + std::to_string(file.Frames() - fromFile);
+    for (int c = 0; c < channels && differs.empty(); ++c)
+      if (!SameSamples(file.Channel(c), stream.Channel(c), fromFile))
+        differs = "the pipe gives other samples than the file";
+  }
+  if (!differs.empty()) {
+    while (stream.ReadBlock() > 0 && stream.Frames() * channels < kMostSamples) {}
+    Require(!stream.Ended() && (!stream.Failed() || stream.Failure().find(kSaveFirst) != std::string::npos),
+            differs + (stream.Failed() ? ", then fails: " + stream.Failure() : ", and is not refused"));
+    return 0;
   }
   // An input refused as a file is refused through the pipe too: at its start, or, where the
   // library refuses the file for a length that only the stream's end shows, there, with the
