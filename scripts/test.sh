@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds and runs every test: plain, under
-# AddressSanitizer with UndefinedBehaviorSanitizer, and in Release with GCC and with clang as users
-# build it; builds the module and harness in Debug; fuzzes; runs the threading tests under
-# ThreadSanitizer. Warnings are errors in every build here. Each step says how long it took.
+# Installs what is missing, checks the formatting and the harness's folder order, builds and runs
+# every test: plain, under AddressSanitizer with UndefinedBehaviorSanitizer, and in Release with
+# GCC and with clang as users build it; builds the module and harness in Debug; fuzzes; runs the
+# threading tests under ThreadSanitizer. Warnings are errors in every build here. Each step says
+# how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/check-format.sh
+bash scripts/check-host-layers.sh
 
 run_ctest() {
   local dir=$1

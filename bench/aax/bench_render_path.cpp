@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HostInstance.h"
-#include "host/HostModule.h"
+#include "host/plugin/HostInstance.h"
+#include "host/plugin/HostModule.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host/HostInstance.h"
-#include "host/HostModule.h"
+#include "host/plugin/HostInstance.h"
+#include "host/plugin/HostModule.h"
 
 inline const char* const kModes[] = {"RMS", "EBU", "DIAL"};
 

@@ -3,8 +3,8 @@
 // multiple of real time: seconds of audio rendered per second.
 
 #include "bench/product/ModeInstance.h"
-#include "host/HostInstance.h"
-#include "host/HostModule.h"
+#include "host/plugin/HostInstance.h"
+#include "host/plugin/HostModule.h"
 
 #include <benchmark/benchmark.h>
 

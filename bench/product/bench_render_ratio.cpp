@@ -22,8 +22,8 @@
 #include "engine/levels/RMSMeter.h"
 #include "engine/levels/WeightingFilter.h"
 #include "engine/loudness/LoudnessMeter.h"
-#include "host/HostInstance.h"
-#include "host/HostModule.h"
+#include "host/plugin/HostInstance.h"
+#include "host/plugin/HostModule.h"
 #include "tests/engine/signals.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/HostDescription.h"
-#include "host/HostInstance.h"
+#include "host/plugin/HostDescription.h"
+#include "host/plugin/HostInstance.h"
 #include "plug/aax/AAXDescription.h"
 #include "plug/aax/AAX_CEffectGUI_IPLUG.h"
 #include "tests/aax/AAXGainPlug.h"

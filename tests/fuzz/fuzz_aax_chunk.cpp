@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/HostInterfaces.h"
+#include "host/plugin/HostInterfaces.h"
 #include "product/BrelvoIdentity.h"
 #include "tests/aax/AAXGainPlug.h"
 

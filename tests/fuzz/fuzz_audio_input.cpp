@@ -22,11 +22,11 @@
 #include <string>
 #include <thread>
 
-#include "host/AudioInputBytes.h"
-#include "host/BlockBuffers.h"
-#include "host/CommandOptions.h"
-#include "host/CommandSetup.h"
-#include "host/PlaySource.h"
+#include "host/audio/AudioInputBytes.h"
+#include "host/audio/BlockBuffers.h"
+#include "host/commands/CommandOptions.h"
+#include "host/commands/CommandSetup.h"
+#include "host/commands/PlaySource.h"
 
 // The audio library leaks the Vorbis stream's description (about 6 KiB) when it refuses a damaged
 // Ogg Vorbis header; the commands open one input a process.

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/JSONWriter.h"
+#include "host/output/JSONWriter.h"
 #include "plug/PrintableText.h"
 #include "tests/support/UnicodeProperties.h"
 

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
-#include "host/HostEditorWindow.h"
-#include "host/HostModule.h"
-#include "host/HostPlayer.h"
+#include "host/editor/HostEditorWindow.h"
+#include "host/editor/HostPlayer.h"
+#include "host/plugin/HostModule.h"
 #include "tests/linux/GtkTestSupport.h"
 #include "tests/support/NestedLoopAnswers.h"
 

@@ -1,7 +1,7 @@
 // The editor in a real window through the AAX GUI bridge: opening and closing, the copy of the back
 // buffer to the window (only the redrawn area; doubled at scale 2), resizing, the host taking its
 // window away.
-#include "host/HostEditorWindow.h"
+#include "host/editor/HostEditorWindow.h"
 #include "platform/lice/lice.h"
 #include "tests/linux/GtkTestSupport.h"
 // Last: the X headers define names (None, Bool, CurrentTime) that the others use.

@@ -1,7 +1,7 @@
 // End to end through the harness host and the real module: audio files rendered in each mode and
 // channel configuration, bypass, and the state carried from one harness run to the next.
 
-#include "host/HostCommands.h"
+#include "host/commands/HostCommands.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

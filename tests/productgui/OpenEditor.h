@@ -12,9 +12,9 @@
 
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "graphics/linux/IGraphicsLinux.h"
-#include "host/HostDescription.h"
-#include "host/HostInstance.h"
-#include "host/HostInterfaces.h"
+#include "host/plugin/HostDescription.h"
+#include "host/plugin/HostInstance.h"
+#include "host/plugin/HostInterfaces.h"
 #include "plug/aax/AAXDescription.h"
 #include "plug/aax/AAX_CEffectGUI_IPLUG.h"
 #include "tests/linux/GtkTestSupport.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/CommandSetup.h"
+#include "host/commands/CommandSetup.h"
 #include "tests/support/GtkEvents.h"
 #include "tests/support/NestedLoopAnswers.h"
 

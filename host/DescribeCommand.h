@@ -1,6 +1,0 @@
-// brelvo-host describe: the module's effect, its components and every host parameter.
-#pragma once
-
-#include "host/CommandOptions.h"
-
-extern const CommandSpec kDescribe;

@@ -1,7 +1,0 @@
-// brelvo-host measure: a file, or the built-in programme, rendered with the editor open as a host
-// does, then the readouts as the editor shows them and the "OUT:" parameters as the host sees them.
-#pragma once
-
-#include "host/CommandOptions.h"
-
-extern const CommandSpec kMeasure;

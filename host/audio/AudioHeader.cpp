@@ -1,0 +1,295 @@
+#include "host/audio/AudioHeader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// A container's walk stops after this many chunks: a header of more is not one a program wrote.
+constexpr int kMostChunks = 100000;
+
+// Sizes WAV headers give their audio data when written to a stream before its length was known:
+// the largest size, or the largest some programs write.
+constexpr uint32_t kUnknownDataBytes[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x7FFFF000u};
+// The audio data size AIFF and AIFC writers give a stream of unknown length: this, or the most
+// whole frames it holds.
+constexpr int64_t kUnknownAiffDataBytes = 0x7F000000;
+// A 64-bit size past this is one no file can hold: a writer's stand-in for an unknown length.
+constexpr int64_t kMostFileBytes = int64_t(1) << 62;
+
+// Wave64's chunk names: GUIDs whose first four bytes spell the name, followed by these twelve.
+constexpr unsigned char kWave64Tail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+constexpr unsigned char kWave64Riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
+                                           0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
+
+// The offset bytes after at, or -1 where it would pass any length a file can have.
+int64_t After(int64_t at, int64_t bytes)
+{
+  constexpr int64_t kFarthest = std::numeric_limits<int64_t>::max() / 2;
+  return bytes < 0 || at < 0 || bytes > kFarthest - at ? -1 : at + bytes;
+}
+
+uint64_t Number(const unsigned char* bytes, int count, bool bigEndian)
+{
+  uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value |= uint64_t(bytes[bigEndian ? count - 1 - i : i]) << (8 * i);
+  return value;
+}
+
+// An 80-bit IEEE 754 extended number (AIFF's sample rate), big-endian.
+double Extended(const unsigned char* bytes)
+{
+  const int exponent = int(Number(bytes, 2, true) & 0x7FFF);
+  const uint64_t mantissa = Number(bytes + 2, 8, true);
+  const bool negative = (bytes[0] & 0x80) != 0;
+  double value;
+  if (exponent == 0x7FFF)
+    value = (mantissa << 1) != 0 ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
+  else
+    value = std::ldexp(double(mantissa), exponent - 16383 - 63);
+  return negative ? -value : value;
+}
+
+double Double(const unsigned char* bytes)
+{
+  const uint64_t bits = Number(bytes, 8, true);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The chunks of a container one after another, each read by its header.
+struct ChunkWalk
+{
+  const AudioHeader::ByteReader& read;
+  int64_t length;
+  bool pastData;
+  AudioHeader header;
+
+  bool Bytes(int64_t offset, unsigned char* bytes, size_t count) const { return read(offset, bytes, count); }
+  void Data(int64_t offset, int64_t bytes)
+  {
+    header.mDataOffset = offset;
+    header.mDataBytes = bytes;
+  }
+  // Whether to read on at next, the offset after a chunk: not past the end, nor (for a stream)
+  // past the start of the audio data.
+  bool Continue(int64_t next) const { return next > 0 && next < length && (pastData || header.mDataOffset < 0); }
+  void SetRate(double rate)
+  {
+    header.mHasSampleRate = true;
+    header.mSampleRate = rate;
+  }
+};
+
+// WAV's format chunk: the sample rate, and the blocks of the audio.
+void ReadWaveFormat(ChunkWalk* walk, int64_t at, int64_t size, bool bigEndian)
+{
+  unsigned char format[20] = {};
+  if (size < 16 || !walk->Bytes(at, format, size >= 20 ? 20 : 16)) return;
+  walk->SetRate(double(Number(format + 4, 4, bigEndian)));
+  walk->header.mBlockBytes = int64_t(Number(format + 12, 2, bigEndian));
+  const uint64_t tag = Number(format, 2, bigEndian);
+  // The compressed formats of blocks of many frames give their frames in each block after the
+  // size of their extra bytes.
+  const bool blocksOfFrames = tag == 0x0002 || tag == 0x0011 || tag == 0x0031;
+  walk->header.mBlockFrames = blocksOfFrames && size >= 20 ? int64_t(Number(format + 18, 2, bigEndian)) : 1;
+  walk->header.mComplete = walk->header.mDataOffset >= 0;
+}
+
+// The audio data chunk of WAV and RF64, as the audio library takes its size: RF64's from ds64
+// whenever there is one; a file never closed (RIFF size 8, data size 0) runs to its end. A size
+// left in place of an unknown length is kept as written, as the library keeps it.
+void ReadRiffData(ChunkWalk* walk, int64_t at, uint32_t size, int64_t riffBytes, int64_t ds64DataBytes, bool rf64)
+{
+  const bool fromDs64 = rf64 && ds64DataBytes >= 0;
+  const int64_t bytes = fromDs64 ? ds64DataBytes : int64_t(size);
+  const bool neverClosed = size == 0 && riffBytes == 8;
+  bool unknown = neverClosed || bytes > kMostFileBytes || (rf64 && !fromDs64 && size == 0xFFFFFFFFu);
+  for (uint32_t placeholder : kUnknownDataBytes)
+    if (!rf64 && size == placeholder) unknown = true;
+  walk->Data(at + 8, neverClosed ? -1 : bytes);
+  walk->header.mLengthUnknown = unknown;
+  walk->header.mComplete = walk->header.mBlockBytes > 0;
+}
+
+void ReadRiff(ChunkWalk* walk, bool bigEndian, bool rf64)
+{
+  unsigned char riff[4];
+  int64_t riffBytes = walk->Bytes(4, riff, 4) ? int64_t(Number(riff, 4, bigEndian)) : -1;
+  int64_t ds64DataBytes = -1;
+  bool haveFormat = false;
+  int64_t at = 12;
+  for (int count = 0; count < kMostChunks && walk->Continue(at); ++count) {
+    unsigned char chunk[8];
+    if (!walk->Bytes(at, chunk, 8)) break;
+    const uint32_t size = uint32_t(Number(chunk + 4, 4, bigEndian));
+    // WAV takes its first format chunk, RF64 each one in turn.
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && (rf64 || !haveFormat)) {
+      ReadWaveFormat(walk, at + 8, size, bigEndian);
+      haveFormat = true;
+    } else if (rf64 && std::memcmp(chunk, "ds64", 4) == 0 && ds64DataBytes < 0) {
+      unsigned char sizes[16];
+      if (size >= 16 && walk->Bytes(at + 8, sizes, 16)) {
+        riffBytes = int64_t(std::min<uint64_t>(Number(sizes, 8, false), INT64_MAX));
+        ds64DataBytes = int64_t(std::min<uint64_t>(Number(sizes + 8, 8, false), INT64_MAX));
+      }
+    } else if (std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0) {
+      ReadRiffData(walk, at, size, riffBytes, ds64DataBytes, rf64);
+      if (walk->header.mLengthUnknown) break;
+      at = After(After(at, 8), walk->header.mDataBytes + (walk->header.mDataBytes & 1));
+      continue;
+    }
+    at = After(at, 8 + int64_t(size) + (size & 1));
+  }
+}
+
+void ReadWave64(ChunkWalk* walk)
+{
+  int64_t at = 40;
+  for (int count = 0; count < kMostChunks && walk->Continue(at); ++count) {
+    unsigned char chunk[24];
+    if (!walk->Bytes(at, chunk, 24)) break;
+    const uint64_t size = Number(chunk + 16, 8, false);
+    const bool named = std::memcmp(chunk + 4, kWave64Tail, 12) == 0;
+    const bool data = named && std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0;
+    // A data size below its chunk's header, or one no file could hold, is a stand-in for a
+    // length not known when it was written.
+    if (data && (size < 24 || size > uint64_t(kMostFileBytes))) {
+      walk->Data(at + 24, -1);
+      walk->header.mLengthUnknown = true;
+      walk->header.mComplete = walk->header.mBlockBytes > 0;
+      break;
+    }
+    if (size < 24 || size > uint64_t(kMostFileBytes)) break;
+    if (named && std::memcmp(chunk, "fmt ", 4) == 0) {
+      ReadWaveFormat(walk, at + 24, int64_t(size) - 24, false);
+    } else if (data) {
+      walk->Data(at + 24, int64_t(size) - 24);
+      walk->header.mComplete = walk->header.mBlockBytes > 0;
+    }
+    at = After(at, int64_t((size + 7) / 8 * 8));
+  }
+}
+
+void ReadAiff(ChunkWalk* walk)
+{
+  int64_t at = 12;
+  int64_t frameBytes = 0;
+  for (int count = 0; count < kMostChunks && walk->Continue(at); ++count) {
+    unsigned char chunk[8];
+    if (!walk->Bytes(at, chunk, 8)) break;
+    const uint32_t size = uint32_t(Number(chunk + 4, 4, true));
+    if (std::memcmp(chunk, "COMM", 4) == 0) {
+      unsigned char common[18];
+      if (size >= 18 && walk->Bytes(at + 8, common, 18)) {
+        frameBytes = int64_t(Number(common, 2, true)) * ((int64_t(Number(common + 6, 2, true)) + 7) / 8);
+        walk->header.mFrames = int64_t(Number(common + 2, 4, true));
+        walk->SetRate(Extended(common + 8));
+        walk->header.mComplete = walk->header.mDataOffset >= 0;
+      }
+    } else if (std::memcmp(chunk, "SSND", 4) == 0 && walk->header.mDataOffset < 0) {
+      unsigned char offset[4];
+      if (!walk->Bytes(at + 8, offset, 4)) break;
+      const int64_t skip = int64_t(Number(offset, 4, true));
+      // A size too small for the chunk's own fields runs to the end of the file, as does the size
+      // writers give a stream.
+      const int64_t bytes = int64_t(size) - 8 - skip;
+      const int64_t shortOfUnknown = kUnknownAiffDataBytes - (int64_t(size) - 8);
+      walk->header.mLengthUnknown =
+          size < 8 || shortOfUnknown == 0 || (shortOfUnknown > 0 && shortOfUnknown < frameBytes);
+      walk->Data(at + 16 + skip, bytes < 0 ? -1 : bytes);
+      walk->header.mComplete = walk->header.mFrames >= 0;
+      if (walk->header.mLengthUnknown) break;
+    }
+    at = After(at, 8 + int64_t(size) + (size & 1));
+  }
+}
+
+// Sun AU: a fixed header giving where the audio starts and its size (all ones when not known).
+void ReadAu(ChunkWalk* walk, bool bigEndian)
+{
+  unsigned char fields[20];
+  if (!walk->Bytes(4, fields, 20)) return;
+  const uint64_t size = Number(fields + 4, 4, bigEndian);
+  walk->header.mLengthUnknown = size == 0xFFFFFFFFu;
+  walk->Data(int64_t(Number(fields, 4, bigEndian)), walk->header.mLengthUnknown ? -1 : int64_t(size));
+  walk->SetRate(double(Number(fields + 12, 4, bigEndian)));
+  walk->header.mComplete = true;
+}
+
+void ReadCaf(ChunkWalk* walk)
+{
+  int64_t at = 8;
+  int64_t bytesPerPacket = 0, framesPerPacket = 0, validFrames = -1;
+  for (int count = 0; count < kMostChunks && walk->Continue(at); ++count) {
+    unsigned char chunk[12];
+    if (!walk->Bytes(at, chunk, 12)) break;
+    const int64_t size = int64_t(Number(chunk + 4, 8, true));
+    // The description is the first chunk; any other is not read.
+    if (at == 8 && std::memcmp(chunk, "desc", 4) == 0) {
+      unsigned char description[32];
+      if (size >= 32 && walk->Bytes(at + 12, description, 32)) {
+        walk->SetRate(Double(description));
+        bytesPerPacket = int64_t(Number(description + 16, 4, true));
+        framesPerPacket = int64_t(Number(description + 20, 4, true));
+      }
+    } else if (std::memcmp(chunk, "pakt", 4) == 0) {
+      unsigned char table[16];
+      if (size >= 16 && walk->Bytes(at + 12, table, 16)) validFrames = int64_t(Number(table + 8, 8, true));
+    } else if (std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0) {
+      // The data starts after its edit count; a size of -1 runs to the end of the file.
+      walk->header.mLengthUnknown = size == -1 || size > kMostFileBytes;
+      walk->Data(at + 16, walk->header.mLengthUnknown || size < 4 ? -1 : size - 4);
+      if (walk->header.mLengthUnknown || size < 4) break;
+    }
+    if (size < 0) break;
+    at = After(at + 12, size);
+  }
+  walk->header.mComplete = walk->header.mHasSampleRate && walk->header.mDataOffset >= 0;
+  if (validFrames >= 0) {
+    walk->header.mFrames = validFrames;
+  } else if (bytesPerPacket > 0 && framesPerPacket > 0) {
+    walk->header.mBlockBytes = bytesPerPacket;
+    walk->header.mBlockFrames = framesPerPacket;
+  }
+}
+
+}  // namespace
+
+AudioHeader AudioHeader::Read(const ByteReader& read, int64_t length, bool pastData)
+{
+  ChunkWalk walk{read, length, pastData, AudioHeader()};
+  unsigned char start[16];
+  if (!read(0, start, sizeof start)) return walk.header;
+  const bool wave = std::memcmp(start + 8, "WAVE", 4) == 0;
+  const bool aiff = std::memcmp(start + 8, "AIFF", 4) == 0 || std::memcmp(start + 8, "AIFC", 4) == 0;
+  if (wave && std::memcmp(start, "RIFF", 4) == 0)
+    ReadRiff(&walk, false, false);
+  else if (wave && std::memcmp(start, "RIFX", 4) == 0)
+    ReadRiff(&walk, true, false);
+  else if (wave && std::memcmp(start, "RF64", 4) == 0)
+    ReadRiff(&walk, false, true);
+  else if (std::memcmp(start, kWave64Riff, 16) == 0)
+    ReadWave64(&walk);
+  else if (aiff && std::memcmp(start, "FORM", 4) == 0)
+    ReadAiff(&walk);
+  else if (std::memcmp(start, ".snd", 4) == 0 || std::memcmp(start, "dns.", 4) == 0)
+    ReadAu(&walk, start[0] == '.');
+  else if (std::memcmp(start, "caff", 4) == 0)
+    ReadCaf(&walk);
+  return walk.header;
+}
+
+int64_t AudioHeader::DeclaredFrames(int64_t frameBytes) const
+{
+  if (!mComplete || mLengthUnknown) return -1;
+  const int64_t blockBytes = mBlockBytes > 0 ? mBlockBytes : frameBytes;
+  const int64_t blockFrames = mBlockBytes > 0 ? mBlockFrames : 1;
+  const int64_t blocks = mDataBytes >= 0 && blockBytes > 0 ? mDataBytes / blockBytes : -1;
+  const bool fits = blocks >= 0 && blockFrames > 0 && blocks <= std::numeric_limits<int64_t>::max() / blockFrames;
+  const int64_t fromData = fits ? blocks * blockFrames : -1;
+  return std::max(mFrames, fromData);
+}

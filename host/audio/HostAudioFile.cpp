@@ -1,0 +1,391 @@
+#include "host/audio/HostAudioFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "host/audio/AudioHeader.h"
+
+namespace {
+
+constexpr const char* kStreamRefused = "its format cannot be read from a pipe; save it to a file first";
+
+// The bytes of one frame of the audio library's format, 0 for a codec of blocks or packets.
+int64_t FrameBytes(const SF_INFO& info)
+{
+  switch (info.format & SF_FORMAT_SUBMASK) {
+  case SF_FORMAT_PCM_S8:
+  case SF_FORMAT_PCM_U8:
+  case SF_FORMAT_ULAW:
+  case SF_FORMAT_ALAW: return info.channels;
+  case SF_FORMAT_PCM_16: return 2 * int64_t(info.channels);
+  case SF_FORMAT_PCM_24: return 3 * int64_t(info.channels);
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_FLOAT: return 4 * int64_t(info.channels);
+  case SF_FORMAT_DOUBLE: return 8 * int64_t(info.channels);
+  default: return 0;
+  }
+}
+
+// The offset bytes after at; the largest offset where it would pass it.
+int64_t EndOf(int64_t at, int64_t bytes)
+{
+  return bytes < 0 || at > INT64_MAX - bytes ? INT64_MAX : at + bytes;
+}
+
+}  // namespace
+
+bool AudioInputFile::Open(const std::string& path, std::string* reason)
+{
+  mSound.reset();
+  mInfo = SF_INFO{};
+  mPosition = 0;
+  mAtStart = true;
+  mCutFrames = -1;
+  mStreamAudioEnd = -1;
+  if (!mBytes.Open(path, reason)) return false;
+  const bool file = mBytes.Seekable();
+  if (!file) mBytes.Prefetch();
+  // A stream that ends within its first look is read as the file of its bytes: the library is told
+  // its length, as it is a file's, and may go anywhere in it.
+  const bool whole = file || mBytes.KeptWhole();
+  const int64_t length = file ? mBytes.FileLength() : whole ? mBytes.StreamBytes() : INT64_MAX;
+  const AudioHeader header = AudioHeader::Read(
+      [this](int64_t offset, void* bytes, size_t count) { return mBytes.ReadAt(offset, bytes, count); }, length, whole);
+  mHasHeaderSampleRate = header.mHasSampleRate;
+  mHeaderSampleRate = header.mSampleRate;
+  // A longer stream ends, for the audio library, where its header says the audio data does: it
+  // looks for nothing after it, which it could reach only by reading past the audio.
+  if (!whole && header.mComplete && header.mDataBytes >= 0) {
+    if (!header.mLengthUnknown) mStreamAudioEnd = EndOf(header.mDataOffset, header.mDataBytes);
+    mBytes.SetStreamLength(EndOf(header.mDataOffset, header.mDataBytes));
+  } else if (!file && whole) {
+    mBytes.SetStreamLength(length);
+  }
+  mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
+  // A stream the library could not read as it asked (back, or at its end) is refused for its format.
+  const bool refusedStream = mBytes.Unservable() || (!mSound && mBytes.LookedAtEnd());
+  if (!mSound || refusedStream) return Refuse(refusedStream ? kStreamRefused : sf_strerror(nullptr), reason);
+  if (!TakeHeader(header, whole, length)) return Refuse(kStreamRefused, reason);
+  // A short stream, read whole already, is read as the file of its bytes: refused as that file
+  // would be, with its frames.
+  if (!file && whole) {
+    // Its length is known, as a file's is.
+    if (mFrames < 0 && mInfo.frames != SF_COUNT_MAX) mFrames = 0;
+    if (!CountCutFrames(reason)) return Refuse(*reason, reason);
+  }
+  return true;
+}
+
+bool AudioInputFile::Refuse(const std::string& why, std::string* reason)
+{
+  *reason = why;
+  mSound.reset();
+  mBytes.Close();
+  return false;
+}
+
+bool AudioInputFile::Believed(const AudioHeader& header) const
+{
+  // The header is believed only where it agrees with the library on where the audio starts and on
+  // the bytes of a frame. A codec of blocks has read its first block when the library has opened it.
+  const int64_t frameBytes = FrameBytes(mInfo);
+  const int64_t read = mDataStart - header.mDataOffset;
+  const bool sameStart = read == 0 || (frameBytes == 0 && read > 0 && read <= header.mBlockBytes);
+  return header.mComplete && sameStart &&
+         (frameBytes == 0 || header.mBlockBytes == 0 || header.mBlockBytes == frameBytes);
+}
+
+int64_t AudioInputFile::Promised(const AudioHeader& header, int64_t frames, int64_t length) const
+{
+  // More than the library counts where the audio data runs past the end, or the header's own count
+  // is larger.
+  const bool pastEnd =
+      (header.mDataOffset >= 0 && header.mDataBytes > length - header.mDataOffset) || header.mFrames > frames;
+  return mDeclaredFrames > frames && pastEnd ? mDeclaredFrames : frames;
+}
+
+bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t length)
+{
+  // The rate checked is the one the audio plays at, named as the header holds it where the two
+  // agree (a fraction of a hertz apart at most).
+  const bool sameRate = header.mHasSampleRate && std::fabs(header.mSampleRate - mInfo.samplerate) < 1.0;
+  mHasHeaderSampleRate = true;
+  if (!sameRate) mHeaderSampleRate = mInfo.samplerate;
+  // A longer stream whose header the library reads otherwise is read by other rules than the file
+  // of its bytes would be.
+  mHeaderComplete = header.mComplete;
+  mDataStart = mBytes.Position();
+  const bool believed = Believed(header);
+  if (!whole && header.mComplete && !believed) return false;
+  const int64_t frames = int64_t(mInfo.frames);
+  mDeclaredFrames = believed ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
+  if ((believed && header.mLengthUnknown) || frames == SF_COUNT_MAX) {
+    // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
+    // audio the library counts as the most there can be.
+    mFrames = mBytes.Seekable() && frames != SF_COUNT_MAX ? frames : -1;
+    mPromisedFrames = -1;
+  } else {
+    mFrames = frames;
+    mPromisedFrames = Promised(header, frames, length);
+  }
+  return true;
+}
+
+bool AudioInputFile::HeaderSampleRate(double* rate) const
+{
+  *rate = mHeaderSampleRate;
+  return mHasHeaderSampleRate;
+}
+
+int AudioInputFile::Read(float* const* channels, int frames, std::string* reason)
+{
+  if (frames <= 0) return 0;
+  const int count = Channels();
+  const size_t samples = size_t(frames) * size_t(count);
+  if (mInterleaved.size() < samples) mInterleaved.resize(samples);
+  mAtStart = false;
+  // The library may give fewer frames than asked before the audio ends (a damaged packet of a
+  // codec): it is asked again until the block is full or the audio has ended.
+  sf_count_t read = 0;
+  while (read < frames) {
+    const sf_count_t got =
+        sf_readf_float(mSound.get(), mInterleaved.data() + size_t(read) * size_t(count), sf_count_t(frames) - read);
+    if (got <= 0) break;
+    read += got;
+  }
+  const std::string failed = std::string("reading after frame ") + std::to_string(mPosition) + " failed: ";
+  if (read < frames && (sf_error(mSound.get()) != SF_ERR_NO_ERROR || mBytes.Unservable() || mBytes.Error())) {
+    *reason = failed + ReadFailure();
+    return -1;
+  }
+  if (!mBytes.Seekable() && !CheckStreamEnd(read < frames, mPosition + read, reason)) {
+    *reason = failed + *reason;
+    return -1;
+  }
+  if (mCutFrames >= 0) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, mCutFrames - mPosition));
+  const float* sample = mInterleaved.data();
+  for (sf_count_t i = 0; i < read; ++i)
+    for (int c = 0; c < count; ++c) channels[c][i] = *sample++;
+  mPosition += read;
+  return int(read);
+}
+
+bool AudioInputFile::CheckStreamEnd(bool audioEnded, int64_t delivered, std::string* reason)
+{
+  // A stream that ended before its header said, or whose audio ended, is checked against the
+  // same bytes as a file: read to its end first, it gives the frames that file gives or is refused.
+  const bool cut = mBytes.StreamEnded() && mBytes.StreamBytes() < mStreamAudioEnd;
+  if (mCutFrames < 0 && (audioEnded || cut || mBytes.KeptWhole())) {
+    mBytes.Drain();
+    if (mBytes.Error()) {
+      *reason = std::strerror(mBytes.Error());
+      return false;
+    }
+    if (!CountCutFrames(reason)) return false;
+  }
+  if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && delivered < mCutFrames) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The file of a stream's bytes, those it keeps, the rest zeros: the audio library counts its
+// frames as it counts those of the stream's bytes saved to a file.
+struct CutFile
+{
+  const AudioInputBytes* bytes;
+  sf_count_t length, position;
+};
+
+SF_VIRTUAL_IO* CutFileCalls()
+{
+  static SF_VIRTUAL_IO calls = {
+      [](void* data) { return static_cast<CutFile*>(data)->length; },
+      [](sf_count_t offset, int whence, void* data) {
+        CutFile* file = static_cast<CutFile*>(data);
+        const sf_count_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->length : 0;
+        // Past the end is a place as it is in a file: reads there give nothing.
+        if ((offset > 0 && base > SF_COUNT_MAX - offset) || base + offset < 0) return sf_count_t(-1);
+        return file->position = base + offset;
+      },
+      [](void* bytes, sf_count_t count, void* data) {
+        CutFile* file = static_cast<CutFile*>(data);
+        const sf_count_t given = file->bytes->ReadImage(file->position, static_cast<char*>(bytes), count);
+        file->position += given;
+        return given;
+      },
+      [](const void*, sf_count_t, void*) { return sf_count_t(0); },
+      [](void* data) { return static_cast<CutFile*>(data)->position; },
+  };
+  return &calls;
+}
+
+// Reads the file to its end: the frames it gives, or -1 where the library fails to read it.
+int64_t ReadToEnd(SNDFILE* sound, int channels)
+{
+  std::vector<float> block(size_t(channels) * 4096);
+  int64_t frames = 0;
+  sf_count_t got;
+  while ((got = sf_readf_float(sound, block.data(), 4096)) > 0) frames += got;
+  return sf_error(sound) != SF_ERR_NO_ERROR ? -1 : frames;
+}
+
+}  // namespace
+
+bool AudioInputFile::CountCutFrames(std::string* reason)
+{
+  // The library counts a stream's frames from what its header says, and past the stream's end it
+  // may still decode blocks of a codec: the stream gives the frames its bytes give as a file, or is
+  // refused where the library refuses that file. All kept, that file is read to its end.
+  // An Ogg stream not kept whole has no file to stand for it: its pages, zeros in their place, are
+  // what the library reads when it opens it. It gives what its pages give.
+  if (!mBytes.KeptWhole() && (mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+    mCutFrames = INT64_MAX;
+    return true;
+  }
+  CutFile cut = {&mBytes, sf_count_t(mBytes.StreamBytes()), 0};
+  SF_INFO info{};
+  SndFile counted(sf_open_virtual(CutFileCalls(), SFM_READ, &info, &cut));
+  // Not kept whole, the file is known only where its header is (a container the header reader
+  // reads): a format whose open reads its audio tells nothing from zeros in its place.
+  if (!counted && !mBytes.KeptWhole() && !mHeaderComplete) {
+    mCutFrames = INT64_MAX;
+    return true;
+  }
+  // The library may refuse that file for its length alone (a CAF data chunk longer than the
+  // whole file), which a stream shows only at its end: one that has given audio by then gave what
+  // the file does not, and is refused as a stream.
+  if (!counted) {
+    *reason = mBytes.KeptWhole() && mPosition == 0 ? sf_strerror(nullptr) : kStreamRefused;
+    return false;
+  }
+  // That file reads its audio from where the stream's was read, or the stream gave other audio than
+  // the file does (a second data chunk, which the library takes or not by what follows the first).
+  // Where neither a header nor all the bytes are known, there is no start to compare.
+  const bool sameStart = !(mHeaderComplete || mBytes.KeptWhole()) || cut.position == mDataStart;
+  if (info.channels != mInfo.channels || info.samplerate != mInfo.samplerate || !sameStart) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  const int64_t frames = int64_t(info.frames);
+  const int64_t read = mBytes.KeptWhole() ? ReadToEnd(counted.get(), info.channels) : frames;
+  if (read < 0) {
+    *reason = sf_strerror(counted.get());
+    return false;
+  }
+  // A length the library counts as the most there can be shows only at the end of the audio.
+  mCutFrames = read == SF_COUNT_MAX ? INT64_MAX : read;
+  // It holds what that file says it holds, and promises what that file's header does, read with
+  // the chunks after its audio (a table of packets there); cut short, what the file cut short would.
+  const AudioHeader header = AudioHeader::Read(
+      [this](int64_t offset, void* bytes, size_t count) {
+        return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count)) == int64_t(count);
+      },
+      mBytes.StreamBytes(), true);
+  if (mDeclaredFrames >= 0) mDeclaredFrames = Believed(header) ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
+  if (frames != SF_COUNT_MAX && mFrames >= 0) {
+    mPromisedFrames = Promised(header, frames, mBytes.StreamBytes());
+    mFrames = frames;
+  }
+  if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);
+  return true;
+}
+
+std::string AudioInputFile::ReadFailure() const
+{
+  if (mBytes.Unservable()) return kStreamRefused;
+  if (mBytes.Error()) return std::strerror(mBytes.Error());
+  return sf_strerror(mSound.get());
+}
+
+bool AudioInputFile::Reopen()
+{
+  // A format the audio library cannot seek in (GSM 6.10) starts over as a file opened again.
+  if (!mBytes.Seekable()) return false;
+  // The file is the one opened first: what it says of itself stays as it was read then.
+  SF_INFO info{};
+  mBytes.MoveTo(0);
+  SndFile again(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &info, &mBytes));
+  if (!again || info.channels != mInfo.channels || info.samplerate != mInfo.samplerate) return false;
+  mSound = std::move(again);
+  return true;
+}
+
+bool AudioInputFile::Rewind(std::string* reason)
+{
+  if (mAtStart) return true;
+  if (sf_seek(mSound.get(), 0, SEEK_SET) != 0 && !Reopen()) {
+    *reason = std::string("cannot go back to its start: ") + sf_strerror(mSound.get());
+    return false;
+  }
+  mPosition = 0;
+  mAtStart = true;
+  return true;
+}
+
+bool AudioOutputFile::Open(const std::string& target, int sampleRate, int channels, std::string* reason)
+{
+  if (!mFile.Open(target, reason)) return false;
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = channels;
+  info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+  mSound.reset(sf_open_fd(mFile.Descriptor(), SFM_WRITE, &info, SF_FALSE));
+  if (!mSound) {
+    *reason = sf_strerror(nullptr);
+    mFile.Discard();
+    return false;
+  }
+  // Plain WAV unless the data grows past what its 32-bit sizes hold.
+  sf_command(mSound.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  mSampleRate = sampleRate;
+  mChannels = channels;
+  mFrames = 0;
+  return true;
+}
+
+bool AudioOutputFile::Write(const float* interleaved, int64_t frames, std::string* reason)
+{
+  const sf_count_t written = sf_writef_float(mSound.get(), interleaved, sf_count_t(frames));
+  if (written > 0) mFrames += written;
+  if (written == sf_count_t(frames)) return true;
+  *reason = sf_strerror(mSound.get());
+  return false;
+}
+
+bool AudioOutputFile::Finish(std::string* reason)
+{
+  if (!mSound) {
+    *reason = "no file is open";
+    return false;
+  }
+  const int closed = sf_close(mSound.release());
+  if (closed != 0) {
+    *reason = sf_error_number(closed);
+    mFile.Discard();
+    return false;
+  }
+  // Read back through the descriptor still open: no path is looked up again, so neither its length
+  // nor a folder renamed meanwhile stands in the way.
+  SF_INFO info{};
+  SndFile check(lseek(mFile.Descriptor(), 0, SEEK_SET) == 0 ? sf_open_fd(mFile.Descriptor(), SFM_READ, &info, SF_FALSE)
+                                                            : nullptr);
+  const bool whole = check && info.frames == mFrames && info.channels == mChannels && info.samplerate == mSampleRate;
+  if (!whole) {
+    *reason = "the file written does not read back whole (" +
+              (check ? std::to_string(info.frames) + " of " + std::to_string(mFrames) + " frames"
+                     : std::string(sf_strerror(nullptr))) +
+              ")";
+    mFile.Discard();
+    return false;
+  }
+  check.reset();
+  return mFile.Commit(reason);
+}

@@ -1,0 +1,117 @@
+#include "host/commands/GuiCommand.h"
+
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "host/commands/CommandSetup.h"
+#include "host/commands/PlaySource.h"
+#include "host/editor/HostPlayer.h"
+#include "host/output/HostText.h"
+
+namespace {
+
+// A file or the built-in programme plays round and round; a stream (a pipe) once.
+bool Looping(const PlaySource& source)
+{
+  return !source.mFromFile || source.mFile.CanRewind();
+}
+
+void PrintPlaying(const CommandOptions& options, const PlaySource& source, const HostInstance& instance,
+                  std::ostream& out)
+{
+  const AAX_Point view = instance.ViewSize();
+  std::ostringstream closing;
+  if (options.seconds > 0.0) closing << " (it closes by itself after " << options.seconds << " s)";
+  out << "The editor is open in a window of " << view.horz << " x " << view.vert << ".\nPlaying "
+      << source.Description(source.mFile.Frames()) << "\n  through the effect in real time, "
+      << (Looping(source) ? "looping; close the window to stop"
+                          : "once, as a stream cannot go back to its start; it stops at its end or when the window "
+                            "is closed")
+      << closing.str() << ".\n"
+      << std::flush;
+}
+
+int ReportPlayed(const PlaySource& source, const HostPlayer& player, HostInstance* instance, std::ostream& out,
+                 std::ostream& err)
+{
+  out << "Played " << std::fixed << std::setprecision(1) << double(player.FramesRendered()) / source.SampleRate()
+      << " s of audio; the plug-in sent " << instance->Automation().Count() << " automation writes.\n";
+  out.unsetf(std::ios::fixed);
+  // A reader still running met neither the source's end nor a failure while it played.
+  if (!player.ReaderStopped()) return kExitOK;
+  if (!player.Failure().empty()) {
+    err << "brelvo-host: playing stopped: cannot read " << PrintableText(source.mPath) << ": "
+        << PrintableText(player.Failure()) << "\n";
+    return kExitFailure;
+  }
+  if (!source.mFromFile || player.FramesRendered() > 0) return kExitOK;
+  ReportNoAudio(source.mPath, err);
+  return kExitFailure;
+}
+
+// The player's reader may be held up reading a stream whose writer keeps it open without writing:
+// then the reader, the player and the source are stopped and freed on a thread of their own, which
+// the program does not wait for, so that gui ends when its window closes.
+void FinishPlaying(std::unique_ptr<HostPlayer> player, std::unique_ptr<PlaySource> source)
+{
+  const bool waitsForNothing = Looping(*source) || player->ReaderStopped();
+  auto finish = [player = std::move(player), source = std::move(source)]() mutable {
+    player.reset();  // waits for the reader, before the source it reads goes
+    source.reset();
+  };
+  if (waitsForNothing)
+    finish();
+  else
+    std::thread(std::move(finish)).detach();
+}
+
+int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
+{
+  auto source = std::make_unique<PlaySource>();
+  if (!LoadPlaySource(options, source.get(), err)) return kExitFailure;
+  if (source->mFromFile) WarnIfEndedEarly(source->mPath, source->mFile, source->mFile.Frames(), "playing", err);
+  std::string error;
+  if (!HostEditorWindow::OpenDisplay(&error)) {
+    err << "brelvo-host: gui shows the editor in a window and needs a display: " << PrintableText(error) << "\n";
+    return kExitFailure;
+  }
+  HostModule module;
+  if (!LoadModule(&module, options.module, err)) return kExitFailure;
+  int status = kExitOK;
+  std::unique_ptr<HostInstance> instance =
+      MakeInstance(options, module, source->Name(), source->Channels(), source->SampleRate(), &status, err);
+  if (!instance) return status;
+  std::unique_ptr<HostEditorWindow> window = OpenEditor(instance.get(), &error, options.seconds);
+  if (!window) {
+    err << "brelvo-host: cannot open the editor: " << PrintableText(error) << "\n";
+    return kExitFailure;
+  }
+
+  auto player = std::make_unique<HostPlayer>(instance.get(), source->File(), options.block);
+  player->Start(true, Looping(*source));
+  PrintPlaying(options, *source, *instance, out);
+  window->Run([&player] { return player->Ended(); });
+  // As a host ends: the editor first, then the audio, then the instance and the module.
+  instance->SetViewContainer(nullptr);
+  player->StopAudio();
+  window.reset();
+  const int played = ReportPlayed(*source, *player, instance.get(), out, err);
+  FinishPlaying(std::move(player), std::move(source));
+  return played;
+}
+
+}  // namespace
+
+const CommandSpec kGui = {
+    "gui",
+    "gui [IN.wav]",
+    "open the editor in a window and play the file, or the built-in\n"
+    "programme, through the effect in real time, looping, until the window\n"
+    "is closed (a stream plays once)",
+    kGuiCommand,
+    CheckAtMostOneFile,
+    RunGui,
+};

@@ -1,0 +1,588 @@
+// The audio the harness reads: what a header promises comes from the container itself, whatever
+// metadata it holds; a pipe gives the audio the file gives, or is refused with the reason; a
+// stream with no audio is refused as a file is.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+#include "host/audio/AudioInputBytes.h"
+#include "host/audio/HostAudioFile.h"
+#include "host/commands/CommandSetup.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/ProgramRun.h"
+
+namespace {
+
+constexpr const char* kPipeRefused = "its format cannot be read from a pipe; save it to a file first";
+
+ProgramRun RunHost(const std::vector<std::string>& args)
+{
+  std::vector<std::string> all = {"--module", TEST_MODULE_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram(BRELVO_HOST_PROGRAM, all);
+}
+
+// The harness reading file through a pipe, as "cat FILE | brelvo-host ... /dev/stdin" does.
+ProgramRun RunHostOnPipe(const std::string& file, const std::vector<std::string>& args)
+{
+  std::string line = "cat '" + file + "' | '" BRELVO_HOST_PROGRAM "' --module '" TEST_MODULE_PATH "'";
+  for (const std::string& arg : args) line += " '" + arg + "'";
+  return RunProgram("/bin/sh", {"-c", line});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Little(uint64_t value, int bytes)
+{
+  std::string text;
+  for (int i = 0; i < bytes; ++i) text += char((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+std::string Chunk(const std::string& id, const std::string& body)
+{
+  return id + Little(body.size(), 4) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+// A LIST INFO chunk whose comment (ICMT) holds text.
+std::string Comment(const std::string& text)
+{
+  return Chunk("LIST", "INFO" + Chunk("ICMT", text + '\0'));
+}
+
+// A 16-bit stereo WAV file at 48 kHz of 48000 frames, with the chunks before and after its audio.
+std::string WavBytes(const std::string& before, const std::string& after)
+{
+  std::string format =
+      Little(1, 2) + Little(2, 2) + Little(48000, 4) + Little(48000 * 4, 4) + Little(4, 2) + Little(16, 2);
+  std::string audio(48000 * 4, '\0');
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = char((i * 7) & 0x3F);
+  const std::string body = "WAVE" + Chunk("fmt ", format) + before + Chunk("data", audio) + after;
+  return "RIFF" + Little(body.size(), 4) + body;
+}
+
+// Cuts the file short by the given frames of 16-bit stereo audio.
+void CutFrames(const std::string& path, int64_t frames)
+{
+  ASSERT_EQ(truncate(path.c_str(), off_t(std::filesystem::file_size(path)) - off_t(frames * 4)), 0);
+}
+
+std::string Warning(const std::string& name, int64_t promised, int64_t there)
+{
+  return "brelvo-host: warning: " + name + " ends early: its header promises " + std::to_string(promised) +
+         " frames; rendered the " + std::to_string(there) + " frames that are there\n";
+}
+
+struct AudioInputTest : ::testing::Test
+{
+  TempFolder folder;
+  std::string output = folder.File("out.wav");
+};
+
+// The frames a header promises are the container's: metadata of any length or wording (chunks
+// before the audio, comments that read like the audio library's own account) changes nothing.
+TEST_F(AudioInputTest, TheFramesPromisedAreReadFromTheContainer)
+{
+  std::string manyChunks, largeTags;
+  for (int i = 0; i < 60; ++i) manyChunks += Chunk("junk", std::string(16, 'x'));
+  for (int i = 0; i < 40; ++i) largeTags += Comment(std::string(200, 'a' + i % 26));
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    int64_t cutFrames;  // removed from the end
+    int64_t frames, promised;
+  } cases[] = {
+      {"60 small chunks before the audio, cut short", WavBytes(manyChunks, ""), 24000, 24000, 48000},
+      {"large comments before the audio, cut short", WavBytes(largeTags, ""), 24000, 24000, 48000},
+      {"a comment reading like a frame count, whole",
+       WavBytes(Comment("*** Frame count read from 'COMM' chunk (99999999)\n"), ""), 0, 48000, 48000},
+      {"a comment reading like an unknown size after the audio, whole", WavBytes("", Comment("\ndata : 4294967295\n")),
+       0, 48000, 48000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("in.wav");
+    WriteBytes(path, c.bytes);
+    if (c.cutFrames > 0) CutFrames(path, c.cutFrames);
+    AudioInputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, &error)) << error;
+    EXPECT_EQ(file.Frames(), c.frames);
+    EXPECT_EQ(file.PromisedFrames(), c.promised);
+    const ProgramRun run = RunHost({"render", path, output});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.promised > c.frames ? Warning(path, c.promised, c.frames) : "");
+  }
+}
+
+// Containers cut short warn with what their header promised, from a file and from a pipe alike,
+// and the pipe gives the file's audio: none of a codec's blocks past the end. Whole ones read
+// through a pipe promise what they hold. A cut CAF file, which the audio library refuses, is refused
+// through a pipe too.
+TEST_F(AudioInputTest, EachContainerCutShortWarnsFromAFileAndAPipe)
+{
+  const struct
+  {
+    const char* what;
+    int format;
+    int channels, rate;
+    bool pcm;      // the warning gives 48000 frames promised and 24000 there
+    bool refused;  // the audio library refuses the file cut short
+  } containers[] = {
+      {"WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, true, false},
+      {"RF64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 48000, true, false},
+      {"Wave64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, 48000, true, false},
+      {"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 48000, true, false},
+      {"IMA ADPCM WAV", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000, false, false},
+      {"MS ADPCM WAV", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 48000, false, false},
+      {"GSM 6.10 WAV", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, false, false},
+      {"CAF", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 2, 48000, true, true},
+  };
+  for (const auto& container : containers) {
+    const std::string whole = folder.File("whole"), cut = folder.File("cut");
+    ASSERT_TRUE(WriteWav(whole, TestSignal(container.channels, 48000), container.rate, container.format));
+    ASSERT_TRUE(WriteWav(cut, TestSignal(container.channels, 48000), container.rate, container.format));
+    CutFrames(cut, container.pcm ? 24000 : 2000);
+    std::string rendered[2], warned[2];
+    for (bool piped : {false, true}) {
+      SCOPED_TRACE(std::string(container.what) + (piped ? " through a pipe" : " file"));
+      const std::string name = piped ? "/dev/stdin" : cut;
+      std::filesystem::remove(output);
+      const ProgramRun run = piped ? RunHostOnPipe(cut, {"render", name, output}) : RunHost({"render", name, output});
+      rendered[piped] = ReadTextFile(output);
+      if (container.refused) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("Supported file format but file is malformed"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+        continue;
+      }
+      EXPECT_EQ(run.status, 0) << run.err;
+      warned[piped] = run.err;
+      if (run.err.find(name) != std::string::npos) warned[piped].replace(run.err.find(name), name.size(), "IN");
+      if (container.pcm) {
+        EXPECT_EQ(run.err, Warning(name, 48000, 24000));
+      }
+      const ProgramRun wholeRun =
+          piped ? RunHostOnPipe(whole, {"render", "/dev/stdin", output}) : RunHost({"render", whole, output});
+      EXPECT_EQ(wholeRun.status, 0) << wholeRun.err;
+      EXPECT_EQ(wholeRun.err, "");
+    }
+    SCOPED_TRACE(container.what);
+    if (container.refused) continue;
+    EXPECT_NE(warned[false].find("warning: IN ends early"), std::string::npos) << warned[false];
+    EXPECT_EQ(warned[true], warned[false]);
+    EXPECT_TRUE(rendered[true] == rendered[false]) << "the pipe gives other audio";
+  }
+}
+
+// A rate the audio library refuses is named as the header holds it: AIFF's 80-bit extended
+// number, CAF's double. One it reads otherwise is named as it plays.
+TEST_F(AudioInputTest, ARefusedRateIsNamedAsTheHeaderHoldsIt)
+{
+  // Big-endian 80-bit extended numbers.
+  const auto extended = [](double value) {
+    std::string bytes(10, '\0');
+    if (std::isnan(value)) {
+      bytes[0] = char(0x7F), bytes[1] = char(0xFF), bytes[2] = char(0xC0);
+      return bytes;
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    const uint64_t mantissa = value == 0.0 ? 0 : uint64_t(std::ldexp(fraction, 64));
+    const int biased = value == 0.0 ? 0 : exponent - 1 + 16383;
+    bytes[0] = char(((biased >> 8) & 0x7F) | (value < 0 ? 0x80 : 0));
+    bytes[1] = char(biased & 0xFF);
+    for (int i = 0; i < 8; ++i) bytes[size_t(2 + i)] = char((mantissa >> (56 - 8 * i)) & 0xFF);
+    return bytes;
+  };
+  const auto bigDouble = [](double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i) bytes[size_t(i)] = char((bits >> (56 - 8 * i)) & 0xFF);
+    return bytes;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), infinity = std::numeric_limits<double>::infinity();
+  const struct
+  {
+    int format;
+    const char* chunk;
+    size_t at;  // where the rate lies after the chunk's name
+    double rate;
+    const char* named;
+  } cases[] = {
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 0.0, "1 Hz"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 1e12, "800000000 Hz"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, 4000.5, "4000.5 Hz"},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 16, nan, "67108864 Hz"},
+      {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, -48000.0, "-48000 Hz"},
+      {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, nan, "not a number"},
+      {SF_FORMAT_CAF | SF_FORMAT_PCM_16, "desc", 12, infinity, "infinite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const std::string path = folder.File("rate");
+    ASSERT_TRUE(WriteWav(path, TestSignal(1, 4800), 48000, c.format));
+    std::string bytes = ReadTextFile(path);
+    const size_t chunk = bytes.find(c.chunk);
+    ASSERT_NE(chunk, std::string::npos);
+    const std::string rate = std::string(c.chunk) == "COMM" ? extended(c.rate) : bigDouble(c.rate);
+    bytes.replace(chunk + c.at, rate.size(), rate);
+    WriteBytes(path, bytes);
+    const std::string expected = " has a sample rate of " + std::string(c.named) + "; the plug-in supports";
+    for (bool piped : {false, true}) {
+      const ProgramRun run =
+          piped ? RunHostOnPipe(path, {"render", "/dev/stdin", output}) : RunHost({"render", path, output});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find((piped ? "/dev/stdin" : path) + expected), std::string::npos) << run.err;
+    }
+  }
+}
+
+// Every format read from a file gives the same audio through a pipe (render byte for byte, measure
+// to the last character of its JSON), or is refused at once with the reason. None gives other
+// audio, or none, with success.
+TEST_F(AudioInputTest, APipeGivesTheFilesAudioOrIsRefused)
+{
+  const struct
+  {
+    const char* what;
+    int format;
+    int channels, rate, frames;
+    bool piped;  // false: refused through a pipe
+  } formats[] = {
+      {"WAV 16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"WAV 24-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000, 24000, true},
+      {"WAV float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 24000, true},
+      {"WAVE_FORMAT_EXTENSIBLE", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"RF64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"RF64 float", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 2, 44100, 22050, true},
+      {"Wave64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 48000, 24000, true},
+      {"AIFC float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, 48000, 24000, true},
+      {"CAF 16-bit", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"CAF float", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 2, 48000, 24000, true},
+      {"CAF ALAC", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 2, 48000, 24000, true},
+      {"CAF ALAC past the bytes a stream keeps", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 2, 48000, 48000 * 30, false},
+      {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 48000, 24000, true},
+      {"Ogg Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 2, 48000, 24000, true},
+      {"AU", SF_FORMAT_AU | SF_FORMAT_PCM_16, 2, 48000, 24000, true},
+      {"IMA ADPCM WAV", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000, 24000, true},
+      {"MS ADPCM WAV", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 48000, 24000, true},
+      {"GSM 6.10 WAV", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 8000, true},
+      {"MPEG layer III", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 48000, 24000, true},
+  };
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.what);
+    const std::string path = folder.File("in"), piped = folder.File("piped.wav");
+    Planar signal = TestSignal(f.channels, f.frames);
+    if (f.frames > 48000) {
+      // Noise: a lossless codec keeps it as large as it is.
+      uint32_t state = 1;
+      for (auto& channel : signal)
+        for (float& sample : channel) sample = float(int32_t(state = state * 1664525u + 1013904223u)) * 0x1p-33f;
+    }
+    ASSERT_TRUE(WriteWav(path, signal, f.rate, f.format));
+    std::filesystem::remove(piped);
+    const ProgramRun file = RunHost({"render", path, output});
+    ASSERT_EQ(file.status, 0) << file.err;
+    const ProgramRun pipe = RunHostOnPipe(path, {"render", "/dev/stdin", piped});
+    if (!f.piped) {
+      EXPECT_EQ(pipe.status, 1);
+      EXPECT_EQ(pipe.err, std::string("brelvo-host: cannot open /dev/stdin: ") + kPipeRefused + "\n");
+      EXPECT_EQ(pipe.out, "");
+      EXPECT_FALSE(std::filesystem::exists(piped));
+      continue;
+    }
+    EXPECT_EQ(pipe.status, 0) << pipe.err;
+    EXPECT_EQ(pipe.err, file.err);
+    EXPECT_TRUE(ReadTextFile(piped) == ReadTextFile(output)) << "the pipe gives other audio";
+    const ProgramRun measured = RunHost({"measure", path, "--json"});
+    const ProgramRun measuredPipe = RunHostOnPipe(path, {"measure", "/dev/stdin", "--json"});
+    EXPECT_EQ(measured.status, 0) << measured.err;
+    EXPECT_EQ(measuredPipe.status, 0) << measuredPipe.err;
+    EXPECT_EQ(measuredPipe.out, measured.out);
+  }
+}
+
+// A stream that holds no audio (a header alone, with its length or without) is refused as the
+// file is: judged by the frames read, before any output is written.
+TEST_F(AudioInputTest, AStreamWithNoAudioIsRefusedAsAFileIs)
+{
+  const std::string whole = folder.File("whole.wav"), header = folder.File("header.wav"),
+                    unsized = folder.File("unsized.wav");
+  WriteBytes(whole, WavBytes("", ""));
+  WriteBytes(header, ReadTextFile(whole).substr(0, 44));
+  std::string unknown = ReadTextFile(header);
+  unknown.replace(4, 4, Little(0xFFFFFFFFu, 4));
+  unknown.replace(40, 4, Little(0xFFFFFFFFu, 4));
+  WriteBytes(unsized, unknown);
+  for (const std::string& path : {header, unsized}) {
+    for (bool piped : {false, true}) {
+      const std::string name = piped ? "/dev/stdin" : path;
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"render", name, output}, std::vector<std::string>{"measure", name}}) {
+        SCOPED_TRACE(args[0] + " " + path + (piped ? " through a pipe" : ""));
+        const ProgramRun run = piped ? RunHostOnPipe(path, args) : RunHost(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "brelvo-host: " + name + " holds no audio\n");
+        EXPECT_FALSE(std::filesystem::exists(output));
+      }
+    }
+  }
+}
+
+// What the commands make of an input: opened and checked as render opens it, read to its end, and
+// the early-end warning; the input named IN in the messages.
+struct Reading
+{
+  std::string messages;
+  int64_t frames = 0;
+  std::vector<float> samples;  // interleaved
+};
+
+Reading ReadInput(const std::string& path)
+{
+  Reading reading;
+  AudioInputFile file;
+  std::ostringstream err;
+  if (OpenAudioInput(path, &file, err)) {
+    std::vector<float> block(size_t(file.Channels()) * 256);
+    std::vector<float*> channels;
+    for (int c = 0; c < file.Channels(); ++c) channels.push_back(block.data() + size_t(c) * 256);
+    std::string reason;
+    int got;
+    while ((got = file.Read(channels.data(), 256, &reason)) > 0) {
+      for (int i = 0; i < got; ++i)
+        for (float* channel : channels) reading.samples.push_back(channel[i]);
+      reading.frames += got;
+    }
+    if (got < 0) err << "failed: " << reason << "\n";
+    if (got == 0 && reading.frames == 0) ReportNoAudio(path, err);
+    if (got == 0 && reading.frames > 0) WarnIfEndedEarly(path, file, reading.frames, "rendered", err);
+  }
+  reading.messages = err.str();
+  for (size_t at; (at = reading.messages.find(path)) != std::string::npos;)
+    reading.messages.replace(at, path.size(), "IN");
+  return reading;
+}
+
+// The input a command writes to a pipe, read through it as "/dev/stdin" is.
+Reading ReadFromPipe(const std::string& command)
+{
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return Reading();
+  Reading reading = ReadInput("/dev/fd/" + std::to_string(fileno(pipe)));
+  pclose(pipe);
+  return reading;
+}
+
+std::string Big(uint64_t value, int bytes)
+{
+  std::string text;
+  for (int i = bytes - 1; i >= 0; --i) text += char((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+// A 16-bit mono WAV body at 8 kHz of 4000 frames: far past the bounds the tests give a stream.
+std::string MonoFormat(int rate)
+{
+  return Little(1, 2) + Little(1, 2) + Little(rate, 4) + Little(rate * 2, 4) + Little(2, 2) + Little(16, 2);
+}
+
+std::string MonoAudio()
+{
+  std::string audio(8000, '\0');
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = char((i * 13) & 0x3F);
+  return audio;
+}
+
+std::string Rf64(uint32_t dataSize)
+{
+  const std::string body = "WAVE" + Chunk("ds64", Little(0, 8) + Little(8000, 8) + Little(4000, 8) + Little(0, 4)) +
+                           Chunk("fmt ", MonoFormat(8000)) + "data" + Little(dataSize, 4) + MonoAudio();
+  return "RF64" + Little(0xFFFFFFFFu, 4) + body;
+}
+
+// The same bytes of a stereo file of signal made by the audio library, changed by edit.
+std::string Edited(const std::string& path, int format, const std::function<void(std::string*)>& edit,
+                   const Planar& signal = TestSignal(2, 4000))
+{
+  EXPECT_TRUE(WriteWav(path, signal, 8000, format));
+  std::string bytes = ReadTextFile(path);
+  edit(&bytes);
+  return bytes;
+}
+
+struct StreamRoadTest : AudioInputTest
+{
+  // Streams longer than 256 bytes take the road of long streams; past 2 KiB at each end they are
+  // not kept whole.
+  StreamRoadTest() { AudioInputBytes::Bounds() = {256, 2048}; }
+  ~StreamRoadTest() override { AudioInputBytes::Bounds() = AudioInputBytes::StreamBounds(); }
+};
+
+// A stream longer than it keeps gives what the file of its bytes gives (audio, frames, warnings and
+// refusals), or is refused with the advice to save it first; the rate checked is the one that plays.
+TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
+{
+  const std::string format = Chunk("fmt ", MonoFormat(8000)), audio = MonoAudio();
+  const auto wav = [](const std::string& body, uint32_t riffSize) { return "RIFF" + Little(riffSize, 4) + body; };
+  const std::string flac = Edited(folder.File("noise.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string*) {});
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    const char* message;  // what the file of the bytes reports ("" nothing)
+    int64_t frames;       // the frames it gives (-1: any)
+    bool pipeRefused;     // the pipe is refused with the advice instead
+  } cases[] = {
+      {"WAV at 1000 Hz, a format chunk at 8000 Hz after its data",
+       wav("WAVE" + Chunk("fmt ", MonoFormat(1000)) + Chunk("data", audio) + format, 8036),
+       "has a sample rate of 1000 Hz", 0, false},
+      {"WAV at 8000 Hz, a format chunk at 1000 Hz after its data",
+       wav("WAVE" + format + Chunk("data", audio) + Chunk("fmt ", MonoFormat(1000)), 8036), "", 4000, false},
+      {"AIFF whose rate is an unnormalised 80-bit number",
+       Edited(folder.File("a.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+              [](std::string* b) { b->replace(b->find("COMM") + 16, 10, Big(0x401F, 2) + Big(8000ull << 18, 8)); }),
+       "has a sample rate of 800000000 Hz", 0, false},
+      {"CAF with a second description, the first at 1000 Hz",
+       Edited(folder.File("a.caf"), SF_FORMAT_CAF | SF_FORMAT_PCM_16,
+              [](std::string* b) {
+                b->insert(8 + 44, b->substr(8, 44));
+                b->replace(20, 8, Big(0x408F400000000000ull, 8));
+              }),
+       "has a sample rate of 1000 Hz", 0, false},
+      {"RF64 whose data size is not the stand-in", Rf64(1000), "", 4000, false},
+      {"RF64 whose data size is a block", Rf64(4096), "", 4000, false},
+      {"RF64 whose data size is 0", Rf64(0), "", 4000, false},
+      {"WAV never closed", wav("WAVE" + format + "data" + Little(0, 4) + audio, 8), "", 4000, false},
+      {"WAV of unknown length", wav("WAVE" + format + "data" + Little(0x7FFFFFFFu, 4) + audio, 0x7FFFFFFFu), "", 4000,
+       false},
+      {"WAV with two data chunks", wav("WAVE" + format + Chunk("data", audio) + Chunk("data", audio), 16044),
+       "SF_INFO struct incomplete", 0, true},
+      {"FLAC cut in half", flac.substr(0, flac.size() / 2), "lost sync", -1, true},
+      {"Wave64 whose data size is 3 bytes short",
+       Edited(folder.File("a.w64"), SF_FORMAT_W64 | SF_FORMAT_PCM_16,
+              [](std::string* b) { b->replace(b->rfind("data") + 16, 8, Little(24 + 16000 - 3, 8)); }),
+       "", 4000, true},
+      {"AU cut in half",
+       Edited(folder.File("a.au"), SF_FORMAT_AU | SF_FORMAT_PCM_16,
+              [](std::string* b) { b->resize(b->size() / 2 + 12); }),
+       "its header promises 4000 frames; rendered the 2000 frames", 2000, false},
+      {"AIFF whose frame count is three times its audio",
+       Edited(folder.File("b.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+              [](std::string* b) { b->replace(b->find("COMM") + 10, 4, Big(12000, 4)); }),
+       "its header promises 12000 frames; rendered the 4000 frames", 4000, false},
+      {"CAF whose table of packets after its audio promises more frames",
+       Edited(
+           folder.File("b.caf"), SF_FORMAT_CAF | SF_FORMAT_ALAC_16,
+           [](std::string* b) { *b += "pakt" + Big(24, 8) + Big(0, 8) + Big(100000, 8) + Big(0, 8); },
+           Planar(2, std::vector<float>(65536))),
+       "its header promises 100000 frames; rendered the 65536 frames", 65536, false},
+      {"CAF whose data chunk is longer than the whole file, its audio of many small packets",
+       Edited(
+           folder.File("a.caf"), SF_FORMAT_CAF | SF_FORMAT_ALAC_16,
+           [](std::string* b) { b->replace(b->find("data") + 4, 8, Big(1 << 20, 8)); },
+           Planar(2, std::vector<float>(65536))),
+       "file is malformed", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("in");
+    WriteBytes(path, c.bytes);
+    const Reading file = ReadInput(path), pipe = ReadFromPipe("cat '" + path + "'");
+    EXPECT_NE(file.messages.find(c.message), std::string::npos) << file.messages;
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(file.messages, "");
+    }
+    if (c.frames >= 0) {
+      EXPECT_EQ(file.frames, c.frames);
+    }
+    if (c.pipeRefused && pipe.messages.find(kPipeRefused) != std::string::npos) continue;
+    EXPECT_EQ(pipe.messages, file.messages);
+    EXPECT_EQ(pipe.frames, file.frames);
+    EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
+  }
+}
+
+// What sox and ffmpeg write to a pipe, which cannot go back to its header when the audio is
+// written, reads through the writer's own pipe as its file does: lossless, the original's audio
+// and no warning. CAF as ffmpeg and sox write it, and RF64 (whose stand-in size the audio library
+// takes as no audio), are refused alike.
+TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
+{
+  const std::string writers = TEST_PIPE_WRITERS, source = writers + "/source.wav";
+  const Reading original = ReadInput(source);
+  ASSERT_EQ(original.frames, 4000);
+  const struct
+  {
+    std::string what, command;  // ffmpeg's outputs are kept as files
+    const char* refused;        // the file's refusal; nullptr: plays
+    bool lossless;
+    bool pipeRefused = false;  // the pipe is refused with the advice instead
+  } cases[] = {
+      {"sox WAV", "sox '" + source + "' -t wav -", nullptr, true},
+      {"sox Wave64", "sox '" + source + "' -t w64 -", nullptr, false, true},
+      {"sox AIFF", "sox '" + source + "' -t aiff -", nullptr, true},
+      {"sox AIFC", "sox '" + source + "' -t aifc -", nullptr, true},
+      // A frame size that does not divide the writer's stand-in size: it writes the whole frames.
+      {"sox 24-bit AIFF", "sox '" + source + "' -b 24 -t aiff -", nullptr, true},
+      {"sox 24-bit AIFC", "sox '" + source + "' -b 24 -t aifc -", nullptr, true},
+      // Written again at each turn of the writer's header: the first says the audio is 4 bytes.
+      {"sox CAF", "sox '" + source + "' -t caf -", "holds no audio", false, true},
+      {"sox AU", "sox '" + source + "' -t au -", nullptr, true},
+      {"sox FLAC", "sox '" + source + "' -t flac -", nullptr, true},
+      {"sox Ogg", "sox '" + source + "' -t ogg -", nullptr, false},
+      {"sox WAV of unknown length", "sox -t raw -r 8000 -e signed -b 16 -c 1 - -t wav - < '" + source + "'", nullptr,
+       false},
+      {"sox AIFF of unknown length", "sox -t raw -r 8000 -e signed -b 16 -c 1 - -t aiff - < '" + source + "'", nullptr,
+       false},
+      {"ffmpeg WAV", "cat '" + writers + "/ffmpeg.wav'", nullptr, true},
+      {"ffmpeg Wave64", "cat '" + writers + "/ffmpeg.w64'", nullptr, true},
+      {"ffmpeg AIFF", "cat '" + writers + "/ffmpeg.aiff'", nullptr, true},
+      {"ffmpeg AU", "cat '" + writers + "/ffmpeg.au'", nullptr, true},
+      {"ffmpeg FLAC", "cat '" + writers + "/ffmpeg.flac'", nullptr, true},
+      {"ffmpeg Ogg", "cat '" + writers + "/ffmpeg.ogg'", nullptr, false},
+      {"ffmpeg CAF", "cat '" + writers + "/ffmpeg.caf'", "file is malformed", false},
+      {"ffmpeg RF64", "cat '" + writers + "/ffmpeg-rf64.wav'", "holds no audio", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("written");
+    // Through a pipe, as the writer cannot go back to its header in a pipe as it can in a file.
+    ASSERT_EQ(std::system((c.command + " 2>/dev/null | cat > '" + path + "'").c_str()), 0);
+    const Reading file = ReadInput(path), pipe = ReadFromPipe(c.command + " 2>/dev/null");
+    if (c.pipeRefused) {
+      EXPECT_EQ(pipe.messages, std::string("brelvo-host: cannot open IN: ") + kPipeRefused + "\n");
+      continue;
+    }
+    EXPECT_EQ(pipe.messages, file.messages);
+    EXPECT_EQ(pipe.frames, file.frames);
+    EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
+    if (c.refused) {
+      EXPECT_NE(file.messages.find(c.refused), std::string::npos) << file.messages;
+      continue;
+    }
+    EXPECT_EQ(file.messages, "");
+    if (c.lossless) {
+      EXPECT_TRUE(file.samples == original.samples) << "not the original's audio";
+    }
+  }
+}
+
+}  // namespace
