@@ -41,6 +41,9 @@ public:
   // Shows publisher, build, version, format and architecture in a message box; always true.
   bool ShowInfoBox() override;
   bool CustomDataText(AAX_CTypeID type, WDL_String* text) override;
+  // The transport stopped: the bars, readouts and outputs are due at once, so that the editor's next
+  // refresh shows all the audio rendered, also the part after the last refresh period.
+  void OnTransportStopped() override;
   void OnIdleThreadTick() override;
   void OnActivate(bool active) override;
 
@@ -248,6 +251,8 @@ private:
   WeightingFilter mWeightingFilters[6];
   WDL_TypedBuf<int> mModeGroups[3];  // control indices of the three mode groups
   std::atomic<bool> mOutputWriteDue{false};
+  // Set with the refreshes a stopped transport made due; cleared by the timer tick that takes them.
+  std::atomic<bool> mStopRefreshPending{false};
   int mReadoutCtrls[kNumReadoutSlots] = {};
   int mMeterCtrls[kNumMeterSlots] = {};
   // A mode display and a tooltips switch asked for off the GUI thread.

@@ -94,19 +94,26 @@ bool OpenEditorToMeasure(const CommandOptions& options, HostInstance* instance, 
   return false;
 }
 
-// Renders the whole source as fast as it goes; with the editor open, while the editor's timer runs,
-// then a little longer, so the last readings reach the host.
-void PlayToEnd(HostPlayer* player, bool withEditor)
+// Renders the whole source as fast as it goes, with the editor's timer running while the editor is
+// open; then the transport stops, as a host's does at the end of its playback. With the editor open,
+// that makes the plug-in refresh the readings with the audio after its last refresh period at the
+// timer's next tick, which is waited for, so that the readings hold every frame however the audio
+// came in.
+void PlayToEnd(HostPlayer* player, HostInstance* instance, bool withEditor)
 {
   player->Start(false, false);
   if (withEditor) {
     HostEditorWindow::Pump(0.0);
     while (!player->Ended()) HostEditorWindow::Pump(0.005);
-    HostEditorWindow::Pump(0.2);
   } else {
     while (!player->Ended()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   player->Stop();
+  instance->Transport().mPlaying = false;
+  instance->Notify(kAAXNotification_TransportStopped);
+  std::string pending;
+  while (withEditor && instance->GetCustomText(kAAX_CustomData_StopRefreshPending, &pending) && pending == "1")
+    HostEditorWindow::Pump(0.005);
 }
 
 // The readouts of the open editor's current mode, from the effect's "caption<TAB>text<TAB>unit"
@@ -254,7 +261,7 @@ int RunMeasure(const CommandOptions& options, std::ostream& out, std::ostream& e
   MeasuringEditor editor;
   if (!OpenEditorToMeasure(options, instance.get(), &editor, &measurement, err)) return kExitFailure;
   HostPlayer player(instance.get(), source.File(), options.block);
-  PlayToEnd(&player, measurement.editorOpened);
+  PlayToEnd(&player, instance.get(), measurement.editorOpened);
   // A stream shows that it holds no audio only once it is read.
   const bool measured = player.Finished() && (!source.mFromFile || player.FramesRendered() > 0);
   if (!CloseEditorAfterMeasuring(options, snapshot, measured, instance.get(), &editor, &measurement, err) ||

@@ -21,6 +21,9 @@ constexpr AAX_CTypeID kAAX_NoID = AAX_FourCC("none");
 // Custom data: the readouts the effect's editor shows now, as zero-terminated text of one
 // "caption<TAB>text<TAB>unit" line per readout. Asked on the thread that runs the editor.
 constexpr AAX_CTypeID kAAX_CustomData_DisplayedReadouts = AAX_FourCC("Drdt");
+// Custom data: "1" while the refresh of the editor that kAAXNotification_TransportStopped asked for
+// has not been taken yet, else "0", as zero-terminated text.
+constexpr AAX_CTypeID kAAX_CustomData_StopRefreshPending = AAX_FourCC("Dsrp");
 
 // Result codes. 0 is success; the rest are negative.
 enum : AAX_Result {
@@ -44,6 +47,9 @@ constexpr const char* kAAX_ParameterID_MasterBypass = "MasterBypassID";
 // Notifications the host sends to the effect-parameters object.
 constexpr AAX_CTypeID kAAXNotification_EnteringOfflineMode = AAX_FourCC("AXof");
 constexpr AAX_CTypeID kAAXNotification_ExitingOfflineMode = AAX_FourCC("AXox");
+// The host's transport stopped (or its playback reached its end): no audio follows until it starts
+// again. Sent on the thread that runs the editor, after the last render call.
+constexpr AAX_CTypeID kAAXNotification_TransportStopped = AAX_FourCC("AXts");
 
 // Stem format helpers.
 constexpr AAX_EStemFormat kAAX_StemFormat_None = 0xFF9C0000u;

@@ -57,6 +57,7 @@ AAX_Result AAX_CIPlugParameters::NotificationReceived(AAX_CTypeID type, const vo
     plug->mOffline.store(type == kAAXNotification_EnteringOfflineMode, std::memory_order_relaxed);
     plug->Reset();
   }
+  if (type == kAAXNotification_TransportStopped) OnTransportStopped();
   return AAX_CEffectParameters::NotificationReceived(type, data, size);
 }
 

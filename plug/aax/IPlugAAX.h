@@ -26,6 +26,8 @@ public:
     (void)text;
     return false;
   }
+  // The host's transport stopped (kAAXNotification_TransportStopped).
+  virtual void OnTransportStopped() {}
   virtual void RenderAudio(AAXAlgorithmContext* context) = 0;
 };
 

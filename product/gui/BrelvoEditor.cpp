@@ -78,5 +78,9 @@ bool Brelvo::DisplayedReadouts(WDL_String* text)
 
 bool Brelvo::CustomDataText(AAX_CTypeID type, WDL_String* text)
 {
+  if (type == kAAX_CustomData_StopRefreshPending) {
+    text->Set(mStopRefreshPending.load(std::memory_order_relaxed) ? "1" : "0");
+    return true;
+  }
   return type == kAAX_CustomData_DisplayedReadouts && DisplayedReadouts(text);
 }

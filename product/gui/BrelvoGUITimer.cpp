@@ -33,5 +33,17 @@ void Brelvo::OnGUITimer()
     mOutputWriteDue.store(false, std::memory_order_relaxed);
     WriteOutputParams(MeterExchange::kReaderGUI);
   }
+  mStopRefreshPending.store(false, std::memory_order_relaxed);
   mMutex.Leave();
+}
+
+// Under the mutex, as the timer takes the flags under it: a tick that clears the pending refresh has
+// taken all that the stop made due.
+void Brelvo::OnTransportStopped()
+{
+  WDL_MutexLock lock(&mMutex);
+  mMetersDue.store(true, std::memory_order_relaxed);
+  mReadoutsDue.store(true, std::memory_order_relaxed);
+  if (mWriteAutomation) mOutputWriteDue.store(true, std::memory_order_relaxed);
+  mStopRefreshPending.store(true, std::memory_order_relaxed);
 }

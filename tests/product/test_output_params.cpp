@@ -217,3 +217,39 @@ TEST(OutputParams, TimerHooksWriteOnlyWhenDueAndForTheirHost)
   EXPECT_TRUE(plug.TakeInformed().empty());
   EXPECT_TRUE(plug.HandOverFlag(Brelvo::kOutputWriteDue));
 }
+
+// The host's transport stopping makes the bars, readouts and (while written) outputs due at once; the
+// refresh stays pending, also with the editor closed, until a timer tick of the open editor takes it.
+TEST(OutputParams, TransportStopMakesTheRefreshesDueUntilTheTimerTakesThem)
+{
+  ScopedDataHome home;
+  TestBrelvo plug;
+  const auto pending = [&plug] {
+    WDL_String text;
+    EXPECT_TRUE(plug.CustomDataText(kAAX_CustomData_StopRefreshPending, &text));
+    return std::string(text.Get());
+  };
+  for (const int writes : {0, 1}) {
+    SCOPED_TRACE(writes ? "outputs written" : "outputs not written");
+    plug.SetFromHost(kWriteAutomationData, writes);
+    plug.SetGUIOpened(false);
+    for (const auto flag : {Brelvo::kMetersDue, Brelvo::kReadoutsDue, Brelvo::kOutputWriteDue})
+      plug.HandOverFlag(flag) = false;
+    plug.TakeInformed();
+    EXPECT_EQ(pending(), "0");
+
+    EXPECT_EQ(plug.NotificationReceived(kAAXNotification_TransportStopped, nullptr, 0), AAX_SUCCESS);
+    EXPECT_TRUE(plug.HandOverFlag(Brelvo::kMetersDue));
+    EXPECT_TRUE(plug.HandOverFlag(Brelvo::kReadoutsDue));
+    EXPECT_EQ(plug.HandOverFlag(Brelvo::kOutputWriteDue), writes == 1);
+    plug.OnGUITimer();
+    EXPECT_EQ(pending(), "1");
+    EXPECT_TRUE(plug.TakeInformed().empty());
+
+    plug.SetGUIOpened(true);
+    plug.OnGUITimer();
+    EXPECT_EQ(pending(), "0");
+    EXPECT_FALSE(plug.HandOverFlag(Brelvo::kReadoutsDue));
+    EXPECT_EQ(plug.TakeInformed().size(), writes ? 6u : 0u);
+  }
+}

@@ -7,9 +7,14 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "tests/engine/GeneratedAudio.h"
 #include "tests/host/HostTestSupport.h"
@@ -48,6 +53,34 @@ std::string Field(const std::string& json, const std::string& key)
 double Number(const std::string& text)
 {
   return text.empty() ? NAN : std::strtod(text.c_str(), nullptr);
+}
+
+// Measures the bytes of a file from a pipe whose writer pauses before its last bytes (none: it
+// writes them all at once, as cat does).
+ProgramRun MeasureFromPipe(const std::string& bytes, size_t lastBytes, double pauseSeconds,
+                           const std::vector<std::string>& args)
+{
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return ProgramRun();
+  ProgramSetup setup;
+  const char* display = std::getenv("DISPLAY");
+  setup.environment.push_back({"DISPLAY", display ? display : ""});
+  setup.input = ends[0];
+  std::vector<std::string> all = {"measure", "/dev/stdin"};
+  all.insert(all.end(), args.begin(), args.end());
+  const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, all, setup);
+  close(ends[0]);
+  std::thread writer([&] {
+    const size_t head = bytes.size() - lastBytes;
+    bool written = write(ends[1], bytes.data(), head) == ssize_t(head);
+    std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds));
+    written = written && write(ends[1], bytes.data() + head, lastBytes) == ssize_t(lastBytes);
+    EXPECT_TRUE(written);
+    close(ends[1]);
+  });
+  const ProgramRun run = FinishProgram(running);
+  writer.join();
+  return run;
 }
 
 struct Reference
@@ -182,5 +215,45 @@ TEST_F(MeasureEndToEnd, SnapshotAtScalesOneAndTwoShowsTheModesPanel)
         gdk_pixbuf_get_pixels(image) + y * gdk_pixbuf_get_rowstride(image) + x * gdk_pixbuf_get_n_channels(image);
     EXPECT_EQ((unsigned(pixel[0]) << 16) | (unsigned(pixel[1]) << 8) | pixel[2], c.colour);
     g_object_unref(image);
+  }
+}
+
+// The readings hold the last audio, also where it came after the last refresh period of the meters,
+// whatever the timing of its arrival: 2.05 s of quiet noise, then 10 ms of a 0 dBFS tone.
+TEST_F(MeasureEndToEnd, TheReadingsHoldTheLastAudioHoweverItArrives)
+{
+  const std::vector<float> noise = generated::WhiteNoise(kRate, 2.05, 0.01f);
+  Planar signal(2, noise);
+  for (auto& channel : signal)
+    for (int i = 0; i < kRate / 100; ++i) channel.push_back(float(std::sin(2.0 * M_PI * 1000.0 * i / kRate)));
+  const std::string file = folder.File("burst.wav");
+  ASSERT_TRUE(WriteWav(file, signal, kRate));
+  const std::string bytes = ReadTextFile(file);
+  const size_t burstBytes = size_t(kRate / 100) * 2 * sizeof(float);
+  struct Case
+  {
+    const char *mode, *readout, *output;
+  };
+  const Case cases[] = {
+      {"EBU", "True Peak Max", "OUT:EBU TP Max"},
+      {"RMS", "Peak Max", "OUT:RMS Peak Max"},
+      {"DIAL", "True Peak Max", "OUT:DIAL TP Max"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> args = {"--set", std::string("Type=") + c.mode, "--json"};
+    std::vector<std::string> fileArgs = {file};
+    fileArgs.insert(fileArgs.end(), args.begin(), args.end());
+    const ProgramRun runs[] = {Measure(fileArgs), MeasureFromPipe(bytes, 0, 0.0, args),
+                               MeasureFromPipe(bytes, burstBytes, 1.0, args)};
+    const char* roads[] = {"file", "pipe", "pipe with a pause before the last 10 ms"};
+    for (int road = 0; road < 3; ++road) {
+      SCOPED_TRACE(std::string(c.mode) + " from a " + roads[road]);
+      const std::string& json = runs[road].out;
+      ASSERT_EQ(runs[road].status, 0) << runs[road].err;
+      // The tone's peak (the true peak overshoots a little at its onset), the same on every road.
+      EXPECT_NEAR(Number(Field(json, c.readout)), 0.0, 0.2) << json;
+      EXPECT_NEAR(Number(Field(json, c.output)), 0.0, 0.2) << json;
+      EXPECT_EQ(json, runs[0].out);
+    }
   }
 }
