@@ -13,6 +13,8 @@ constexpr int kMostChunks = 100000;
 // Sizes WAV headers give their audio data when written to a stream before its length was known:
 // the largest size, or the largest some programs write.
 constexpr uint32_t kUnknownDataBytes[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x7FFFF000u};
+// A size some writers give in its place rounded down to whole blocks of the audio.
+constexpr uint32_t kUnknownWholeBlocks = 0x7FFFF000u;
 // The audio data size AIFF and AIFC writers give a stream of unknown length: this, or the most
 // whole frames it holds.
 constexpr int64_t kUnknownAiffDataBytes = 0x7F000000;
@@ -108,8 +110,10 @@ void ReadRiffData(ChunkWalk* walk, int64_t at, uint32_t size, int64_t riffBytes,
   const int64_t bytes = fromDs64 ? ds64DataBytes : int64_t(size);
   const bool neverClosed = size == 0 && riffBytes == 8;
   bool unknown = neverClosed || bytes > kMostFileBytes || (rf64 && !fromDs64 && size == 0xFFFFFFFFu);
+  const int64_t blockBytes = walk->header.mBlockBytes;
+  const bool wholeBlocks = blockBytes > 0 && int64_t(size) == kUnknownWholeBlocks / blockBytes * blockBytes;
   for (uint32_t placeholder : kUnknownDataBytes)
-    if (!rf64 && size == placeholder) unknown = true;
+    if (!rf64 && (size == placeholder || wholeBlocks)) unknown = true;
   walk->Data(at + 8, neverClosed ? -1 : bytes);
   walk->header.mLengthUnknown = unknown;
   walk->header.mComplete = walk->header.mBlockBytes > 0;
@@ -257,6 +261,25 @@ void ReadCaf(ChunkWalk* walk)
   }
 }
 
+// MPEG audio: its first frame, after any ID3v2 tag, holds a count of its frames (a Xing, Info or
+// VBRI tag) only where its writer could go back to write one; without it any count is an estimate
+// from the stream's length and its first frames.
+void ReadMpeg(ChunkWalk* walk, const unsigned char* start)
+{
+  int64_t at = 0;
+  if (std::memcmp(start, "ID3", 3) == 0) {
+    int64_t size = 0;
+    for (int i = 6; i < 10; ++i) size = (size << 7) | (start[i] & 0x7F);
+    at = 10 + size + ((start[5] & 0x10) != 0 ? 10 : 0);
+  }
+  unsigned char frame[64];
+  if (!walk->Bytes(at, frame, sizeof frame) || frame[0] != 0xFF || (frame[1] & 0xE0) != 0xE0) return;
+  bool tagged = false;
+  for (const char* tag : {"Xing", "Info", "VBRI"})
+    for (size_t i = 4; i + 4 <= sizeof frame; ++i) tagged = tagged || std::memcmp(frame + i, tag, 4) == 0;
+  walk->header.mCountEstimated = !tagged;
+}
+
 }  // namespace
 
 AudioHeader AudioHeader::Read(const ByteReader& read, int64_t length, bool pastData)
@@ -280,6 +303,8 @@ AudioHeader AudioHeader::Read(const ByteReader& read, int64_t length, bool pastD
     ReadAu(&walk, start[0] == '.');
   else if (std::memcmp(start, "caff", 4) == 0)
     ReadCaf(&walk);
+  else if (std::memcmp(start, "ID3", 3) == 0 || (start[0] == 0xFF && (start[1] & 0xE0) == 0xE0))
+    ReadMpeg(&walk, start);
   return walk.header;
 }
 

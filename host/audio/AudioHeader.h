@@ -1,9 +1,10 @@
 // What an audio file's container declares of its audio, read from its own bytes (never from what
 // the audio library says of it): where the audio data starts and the size the header gives it, the
 // frames that size holds, and the sample rate as the header holds it. WAV (RIFF, RIFX, RF64),
-// Wave64, AIFF/AIFC, Sun AU and CAF; other containers give nothing here. Where the audio library
-// reads a container by rules of its own (which format chunk counts, where RF64's size comes from,
-// which sizes run to the end of the file), the walk follows them.
+// Wave64, AIFF/AIFC, Sun AU and CAF; of MPEG audio, whether it counts its frames; other containers
+// give nothing here. Where the audio library reads a container by rules of its own (which format
+// chunk counts, where RF64's size comes from, which sizes run to the end of the file), the walk
+// follows them.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,7 @@ struct AudioHeader
   int64_t mFrames = -1;         // a frame count the header gives of its own (AIFF, CAF)
   int64_t mBlockBytes = 0;      // the audio's blocks: bytes, and frames in each
   int64_t mBlockFrames = 1;
+  bool mCountEstimated = false;  // MPEG audio with no count of its frames: the library estimates one
   bool mHasSampleRate = false;
   double mSampleRate = 0.0;  // as the header holds it: it may be 0, negative, fractional or not a number
 };

@@ -130,7 +130,7 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
     mPromisedFrames = -1;
   } else {
     mFrames = frames;
-    mPromisedFrames = Promised(header, frames, length);
+    mPromisedFrames = header.mCountEstimated ? -1 : Promised(header, frames, length);
   }
   return true;
 }
@@ -291,7 +291,7 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
       mBytes.StreamBytes(), true);
   if (mDeclaredFrames >= 0) mDeclaredFrames = Believed(header) ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
   if (frames != SF_COUNT_MAX && mFrames >= 0) {
-    mPromisedFrames = Promised(header, frames, mBytes.StreamBytes());
+    mPromisedFrames = header.mCountEstimated ? -1 : Promised(header, frames, mBytes.StreamBytes());
     mFrames = frames;
   }
   if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);

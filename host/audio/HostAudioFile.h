@@ -36,7 +36,8 @@ public:
   // -1 for a stream whose header cannot know its length, which shows only when it ends.
   int64_t Frames() const { return mFrames; }
   // The frames its header promises; -1 when the header cannot know them (a header written to a
-  // stream before the audio, with the largest size in place of the audio's).
+  // stream before the audio, with the largest size in place of the audio's, or MPEG audio that
+  // does not count its frames).
   int64_t PromisedFrames() const { return mPromisedFrames; }
   // False for a stream (a pipe): it is read once and cannot go back to its start.
   bool CanRewind() const { return mBytes.Seekable(); }

@@ -534,7 +534,7 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
     std::string what, command;  // ffmpeg's outputs are kept as files
     const char* refused;        // the file's refusal; nullptr: plays
     bool lossless;
-    bool pipeRefused = false;  // the pipe is refused with the advice instead
+    bool pipeRefused = false;  // the pipe is refused with the advice; the file plays as said
   } cases[] = {
       {"sox WAV", "sox '" + source + "' -t wav -", nullptr, true},
       {"sox Wave64", "sox '" + source + "' -t w64 -", nullptr, false, true},
@@ -550,6 +550,11 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       {"sox Ogg", "sox '" + source + "' -t ogg -", nullptr, false},
       {"sox WAV of unknown length", "sox -t raw -r 8000 -e signed -b 16 -c 1 - -t wav - < '" + source + "'", nullptr,
        false},
+      // Its stand-in size is rounded down to whole frames, of 6 bytes and of 24.
+      {"sox 24-bit stereo WAV of unknown length",
+       "cat '" + source + "' | sox -t raw -r 8000 -e signed -b 16 -c 1 - -b 24 -c 2 -t wav -", nullptr, false},
+      {"sox 6-channel float WAV of unknown length",
+       "cat '" + source + "' | sox -t raw -r 8000 -e signed -b 16 -c 1 - -e float -b 32 -c 6 -t wav -", nullptr, false},
       {"sox AIFF of unknown length", "sox -t raw -r 8000 -e signed -b 16 -c 1 - -t aiff - < '" + source + "'", nullptr,
        false},
       {"ffmpeg WAV", "cat '" + writers + "/ffmpeg.wav'", nullptr, true},
@@ -558,6 +563,8 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       {"ffmpeg AU", "cat '" + writers + "/ffmpeg.au'", nullptr, true},
       {"ffmpeg FLAC", "cat '" + writers + "/ffmpeg.flac'", nullptr, true},
       {"ffmpeg Ogg", "cat '" + writers + "/ffmpeg.ogg'", nullptr, false},
+      // No count of its frames: the audio library's is an estimate from its length.
+      {"ffmpeg MP3", "cat '" + writers + "/ffmpeg.mp3'", nullptr, false, true},
       {"ffmpeg CAF", "cat '" + writers + "/ffmpeg.caf'", "file is malformed", false},
       {"ffmpeg RF64", "cat '" + writers + "/ffmpeg-rf64.wav'", "holds no audio", false},
   };
@@ -569,11 +576,11 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
     const Reading file = ReadInput(path), pipe = ReadFromPipe(c.command + " 2>/dev/null");
     if (c.pipeRefused) {
       EXPECT_EQ(pipe.messages, std::string("brelvo-host: cannot open IN: ") + kPipeRefused + "\n");
-      continue;
+    } else {
+      EXPECT_EQ(pipe.messages, file.messages);
+      EXPECT_EQ(pipe.frames, file.frames);
+      EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
     }
-    EXPECT_EQ(pipe.messages, file.messages);
-    EXPECT_EQ(pipe.frames, file.frames);
-    EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
     if (c.refused) {
       EXPECT_NE(file.messages.find(c.refused), std::string::npos) << file.messages;
       continue;
