@@ -143,6 +143,18 @@ int64_t AudioInputBytes::ReadImage(int64_t offset, char* bytes, int64_t count) c
   return count;
 }
 
+std::vector<unsigned char> AudioInputBytes::LastBytes() const
+{
+  const int64_t length = mSeekable ? mFileLength : mStreamEnded ? mStreamRead : 0;
+  std::vector<unsigned char> bytes(size_t(std::min(length, mKeptBound)));
+  const int64_t from = length - int64_t(bytes.size());
+  char* into = reinterpret_cast<char*>(bytes.data());
+  const int64_t got = mSeekable ? int64_t(pread(mDescriptor, into, bytes.size(), off_t(from)))
+                                : ReadImage(from, into, int64_t(bytes.size()));
+  if (got != int64_t(bytes.size())) bytes.clear();
+  return bytes;
+}
+
 bool AudioInputBytes::Advance(int64_t end)
 {
   char drop[kDropBytes];

@@ -60,6 +60,9 @@ public:
   // A stream that ended: count bytes at offset of the file of its bytes, those not kept read as
   // zeros; the bytes given (none at or past its end).
   int64_t ReadImage(int64_t offset, char* bytes, int64_t count) const;
+  // A file, or a stream that ended: its last bytes, up to the kept bound (those of a stream it did
+  // not keep read as zeros); none where they cannot be read.
+  std::vector<unsigned char> LastBytes() const;
   // The error (errno) of the last read that failed; 0 when none did.
   int Error() const { return mError; }
   // The length the audio library is told: a file's size; for a stream, where the header says its

@@ -8,10 +8,14 @@
 #include <cstring>
 
 #include "host/audio/AudioHeader.h"
+#include "host/audio/FlacFrames.h"
 
 namespace {
 
 constexpr const char* kStreamRefused = "its format cannot be read from a pipe; save it to a file first";
+// A FLAC input whose last bytes are not a whole frame: the library loses sync there in a file,
+// and stops without a word in a stream it was not told the length of.
+constexpr const char* kFlacCut = "it ends within a FLAC frame: it was cut short";
 
 // The bytes of one frame of the audio library's format, 0 for a codec of blocks or packets.
 int64_t FrameBytes(const SF_INFO& info)
@@ -45,6 +49,7 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   mPosition = 0;
   mAtStart = true;
   mCutFrames = -1;
+  mFlacCutShort = false;
   mStreamAudioEnd = -1;
   if (!mBytes.Open(path, reason)) return false;
   const bool file = mBytes.Seekable();
@@ -149,21 +154,25 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   if (mInterleaved.size() < samples) mInterleaved.resize(samples);
   mAtStart = false;
   // The library may give fewer frames than asked before the audio ends (a damaged packet of a
-  // codec): it is asked again until the block is full or the audio has ended.
+  // codec): it is asked again until the block is full or the audio has ended. An error it reports
+  // (a codec that lost sync) stops the reading there, as the next call would clear it: the answer
+  // does not depend on how the frames were asked for.
   sf_count_t read = 0;
-  while (read < frames) {
+  bool failed = false;
+  while (read < frames && !failed) {
     const sf_count_t got =
         sf_readf_float(mSound.get(), mInterleaved.data() + size_t(read) * size_t(count), sf_count_t(frames) - read);
+    failed = sf_error(mSound.get()) != SF_ERR_NO_ERROR;
     if (got <= 0) break;
     read += got;
   }
-  const std::string failed = std::string("reading after frame ") + std::to_string(mPosition) + " failed: ";
-  if (read < frames && (sf_error(mSound.get()) != SF_ERR_NO_ERROR || mBytes.Unservable() || mBytes.Error())) {
-    *reason = failed + ReadFailure();
+  const std::string failure = std::string("reading after frame ") + std::to_string(mPosition + read) + " failed: ";
+  if (failed || (read < frames && (mBytes.Unservable() || mBytes.Error()))) {
+    *reason = failure + (failed && FlacCutShort() ? std::string(kFlacCut) : ReadFailure());
     return -1;
   }
   if (!mBytes.Seekable() && !CheckStreamEnd(read < frames, mPosition + read, reason)) {
-    *reason = failed + *reason;
+    *reason = failure + *reason;
     return -1;
   }
   if (mCutFrames >= 0) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, mCutFrames - mPosition));
@@ -186,6 +195,10 @@ bool AudioInputFile::CheckStreamEnd(bool audioEnded, int64_t delivered, std::str
       return false;
     }
     if (!CountCutFrames(reason)) return false;
+  }
+  if (audioEnded && mFlacCutShort) {
+    *reason = kFlacCut;
+    return false;
   }
   if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && delivered < mCutFrames) {
     *reason = kStreamRefused;
@@ -227,13 +240,14 @@ SF_VIRTUAL_IO* CutFileCalls()
   return &calls;
 }
 
-// Reads the file to its end: the frames it gives, or -1 where the library fails to read it.
+// Reads the file to its end: the frames it gives, or -1 where the library fails to read it (an
+// error is seen after the call that reports it, as the next one clears it).
 int64_t ReadToEnd(SNDFILE* sound, int channels)
 {
   std::vector<float> block(size_t(channels) * 4096);
   int64_t frames = 0;
   sf_count_t got;
-  while ((got = sf_readf_float(sound, block.data(), 4096)) > 0) frames += got;
+  while ((got = sf_readf_float(sound, block.data(), 4096)) > 0 && sf_error(sound) == SF_ERR_NO_ERROR) frames += got;
   return sf_error(sound) != SF_ERR_NO_ERROR ? -1 : frames;
 }
 
@@ -249,6 +263,16 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   if (!mBytes.KeptWhole() && (mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
     mCutFrames = INT64_MAX;
     return true;
+  }
+  // A FLAC stream gives what its frames give, as its file does: the library checks each frame as
+  // it reads it, but not, told no length, whether the last one is whole. One whose last frame is
+  // cut short is refused where its audio ends, as its file is.
+  if ((mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+    mFlacCutShort = FlacCutShort();
+    if (!mBytes.KeptWhole() || mFlacCutShort) {
+      mCutFrames = INT64_MAX;
+      return true;
+    }
   }
   CutFile cut = {&mBytes, sf_count_t(mBytes.StreamBytes()), 0};
   SF_INFO info{};
@@ -296,6 +320,13 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   }
   if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);
   return true;
+}
+
+bool AudioInputFile::FlacCutShort() const
+{
+  if ((mInfo.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) return false;
+  const std::vector<unsigned char> last = mBytes.LastBytes();
+  return FlacFrames::EndCutShort(last.data(), last.size());
 }
 
 std::string AudioInputFile::ReadFailure() const

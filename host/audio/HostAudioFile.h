@@ -55,6 +55,8 @@ private:
   // Why reading failed: the input's own error, a stream the library could not read as it asked, or
   // the library's.
   std::string ReadFailure() const;
+  // A FLAC file, or a stream that ended, whose last bytes are not a whole frame.
+  bool FlacCutShort() const;
   // Opens the audio library on the file again, at its start; false for a stream.
   bool Reopen();
   // A stream that ended: the frames its bytes give as a file, or false with the reason the library
@@ -82,6 +84,7 @@ private:
   int64_t mFrames = 0, mPromisedFrames = 0;
   int64_t mStreamAudioEnd = -1;  // a stream: where its header says the audio ends
   int64_t mCutFrames = -1;       // a stream that ended: the frames its bytes give as a file
+  bool mFlacCutShort = false;    // a FLAC stream that ended within a frame
   int64_t mDeclaredFrames = -1;  // the frames the header declares, when it does
   int64_t mDataStart = 0;        // where the library stands once it has opened the input
   bool mHeaderComplete = false;  // the header reader read the container

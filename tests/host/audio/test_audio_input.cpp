@@ -355,18 +355,18 @@ struct Reading
   std::vector<float> samples;  // interleaved
 };
 
-Reading ReadInput(const std::string& path)
+Reading ReadInput(const std::string& path, int frames = 256)
 {
   Reading reading;
   AudioInputFile file;
   std::ostringstream err;
   if (OpenAudioInput(path, &file, err)) {
-    std::vector<float> block(size_t(file.Channels()) * 256);
+    std::vector<float> block(size_t(file.Channels()) * size_t(frames));
     std::vector<float*> channels;
-    for (int c = 0; c < file.Channels(); ++c) channels.push_back(block.data() + size_t(c) * 256);
+    for (int c = 0; c < file.Channels(); ++c) channels.push_back(block.data() + size_t(c) * size_t(frames));
     std::string reason;
     int got;
-    while ((got = file.Read(channels.data(), 256, &reason)) > 0) {
+    while ((got = file.Read(channels.data(), frames, &reason)) > 0) {
       for (int i = 0; i < got; ++i)
         for (float* channel : channels) reading.samples.push_back(channel[i]);
       reading.frames += got;
@@ -443,6 +443,12 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
   const std::string format = Chunk("fmt ", MonoFormat(8000)), audio = MonoAudio();
   const auto wav = [](const std::string& body, uint32_t riffSize) { return "RIFF" + Little(riffSize, 4) + body; };
   const std::string flac = Edited(folder.File("noise.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string*) {});
+  // FLAC of five frames of 4096, its length in its header; and as ffmpeg writes it to a pipe, of
+  // unknown length in frames of 576.
+  const std::string longFlac = Edited(
+      folder.File("long.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string*) {}, TestSignal(2, 20000));
+  const std::string unsizedFlac = ReadTextFile(TEST_PIPE_WRITERS "/ffmpeg.flac");
+  const std::string cutShort = "it ends within a FLAC frame: it was cut short";
   const struct
   {
     const char* what;
@@ -476,6 +482,9 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
       {"WAV with two data chunks", wav("WAVE" + format + Chunk("data", audio) + Chunk("data", audio), 16044),
        "SF_INFO struct incomplete", 0, true},
       {"FLAC cut in half", flac.substr(0, flac.size() / 2), "lost sync", -1, true},
+      {"FLAC of unknown length cut within its sixth frame", unsizedFlac.substr(0, 13500), cutShort.c_str(), -1, false},
+      {"FLAC cut where its last frame starts", longFlac.substr(0, longFlac.rfind("\xFF\xF8")),
+       "its header promises 20000 frames; rendered the 16384 frames", 16384, false},
       {"Wave64 whose data size is 3 bytes short",
        Edited(folder.File("a.w64"), SF_FORMAT_W64 | SF_FORMAT_PCM_16,
               [](std::string* b) { b->replace(b->rfind("data") + 16, 8, Little(24 + 16000 - 3, 8)); }),
@@ -507,6 +516,7 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
     WriteBytes(path, c.bytes);
     const Reading file = ReadInput(path), pipe = ReadFromPipe("cat '" + path + "'");
     EXPECT_NE(file.messages.find(c.message), std::string::npos) << file.messages;
+    EXPECT_EQ(ReadInput(path, 576).messages, file.messages) << "read in other blocks";
     if (c.message[0] == '\0') {
       EXPECT_EQ(file.messages, "");
     }
