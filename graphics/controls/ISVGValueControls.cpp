@@ -38,8 +38,7 @@ void ISVGValueControl::OnMouseDrag(int, int, int dX, int dY, IMouseMod* mod)
   // height (or width) or gearing moves nothing.
   const int span = mDirection == 0 ? mRECT.T - mRECT.B : mRECT.R - mRECT.L;
   const int moved = mDirection == 0 ? dY : dX;
-  if (span != 0 && gearing != 0.0) mValue += (double)moved / span / gearing;
-  SetDirty(true);
+  if (span != 0 && gearing != 0.0) MoveValueBy((double)moved / span / gearing);
 }
 
 void ISVGValueControl::OnMouseDblClick(int, int, IMouseMod*)
@@ -51,7 +50,17 @@ void ISVGValueControl::OnMouseWheel(int, int, IMouseMod* mod, int d)
 {
   if (!Interacts()) return;
   const double step = (mod && mod->S) ? 0.001 : (mod && mod->C) ? 0.05 : 0.01;
-  mValue += d * step;
+  MoveValueBy(d * step);
+}
+
+void ISVGValueControl::MoveValueBy(double change)
+{
+  // Kept within the range first: a move past an end, or none at all, chooses nothing, and the
+  // value it would post can lag behind a host's set until the GUI thread's tick.
+  const double unclamped = mValue + change;
+  const double moved = mClampLo > unclamped ? mClampLo : (mClampHi < unclamped ? mClampHi : unclamped);
+  if (moved == mValue) return;
+  mValue = moved;
   SetDirty(true);
 }
 
@@ -109,7 +118,8 @@ ISVGKnobControl::ISVGKnobControl(IPlugBase* plug, int paramIdx, ISVGImage* image
 
 void ISVGKnobControl::OnMouseUp(int, int, IMouseMod*)
 {
-  if (Interacts()) SetDirty(true);
+  // Redrawn only: the drag that may have come before posted whatever it chose.
+  if (Interacts()) SetDirty(false);
 }
 
 void ISVGKnobControl::SetHover(bool hover)

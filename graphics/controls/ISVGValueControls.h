@@ -19,7 +19,8 @@ public:
   // Shift makes the gearing ten times finer, Control twice as coarse.
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override;
   void OnMouseDblClick(int x, int y, IMouseMod* mod) override;
-  // 0.01 a step; Shift 0.001, Control 0.05.
+  // 0.01 a step; Shift 0.001, Control 0.05. A drag or a wheel step that leaves the value where it
+  // is (no movement along the axis, or past an end of the range) posts nothing.
   void OnMouseWheel(int x, int y, IMouseMod* mod, int d) override;
 
   int mInteractionIdx;
@@ -30,6 +31,8 @@ protected:
   bool Interacts() const { return mInteractionIdx != kNoInteraction; }
   // Opens the value-text entry over the shown value, in the value's text size.
   void PromptValueEntry();
+  // Moves the value by change within its range and posts it; posts nothing when it stays.
+  void MoveValueBy(double change);
 };
 
 class IParameterButton_SVG1 : public ISVGValueControl

@@ -89,7 +89,10 @@ public:
   bool OnQueryTooltip(int x, int y, void* tooltip);
   void OnDrop(const char* uri, int x, int y);
   void OnDestroyed();
+  // Sends the entry's text, or for a parameter only when the user changed it: text left as it
+  // opened chooses nothing, and the value it shows can lag behind a host's set.
   void OnTextEntryEnded();
+  void OnTextEntryChanged() { mTextEdited = true; }
   void OnMapped();
 
   // Maps a GDK key value to IGraphics' key code, -1 for keys that go on to the host.
@@ -122,6 +125,7 @@ private:
   GtkWidget* mTextEntry = nullptr;
   IControl* mEdControl = nullptr;
   IParam* mEdParam = nullptr;
+  bool mTextEdited = false;  // the user changed the entry's text since it opened
   IGraphicsGtkTextFormatter mFormatter;
 
   GtkWidget* mMenu = nullptr;

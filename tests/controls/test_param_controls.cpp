@@ -301,8 +301,8 @@ TEST(ParamControls, KnobHoverAndInteraction)
   EXPECT_NEAR(0.1, knob->mValue, 1e-12);
   gui.graphics->OnMouseDown(5, 55, &left);
   gui.graphics->OnMouseUp(5, 55, &left);
-  // A click sends the value once, at the release.
-  EXPECT_EQ((Log{"touch 1", "set 1", "release 1", "touch 1", "set 1", "release 1"}), gui.plug->events);
+  // A click is a touch and a release with no value between.
+  EXPECT_EQ((Log{"touch 1", "set 1", "release 1", "touch 1", "release 1"}), gui.plug->events);
 
   // Set by the plug-in through the GUI: shown, not sent back.
   gui.plug->events.clear();

@@ -118,7 +118,9 @@ TEST_F(TextEntryTest, StyleFollowsTheControlsText)
 
 TEST_F(TextEntryTest, LosingFocusSendsTheTextAndASecondEntryWaits)
 {
-  GtkWidget* entry = OpenEntry(mCount, "4", mPlug->GetParam(AAXGainPlug::kCount));
+  GtkWidget* entry = OpenEntry(mCount, "5", mPlug->GetParam(AAXGainPlug::kCount));
+  gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+  Type("4");
   IRECT rect(0, 0, 10, 10);
   mGraphics->CreateTextEntry(mGain, &mGain->mText, &rect, "1", mPlug->GetParam(AAXGainPlug::kGain));
   EXPECT_EQ(mGraphics->GetView()->TextEntry(), entry);  // a second request is ignored
@@ -134,6 +136,37 @@ TEST_F(TextEntryTest, LosingFocusSendsTheTextAndASecondEntryWaits)
   mFree->mLog.clear();
   SendMotion(View(), 60, 90, GDK_BUTTON1_MASK);
   EXPECT_TRUE(mFree->mLog.empty());
+}
+
+// An entry whose text the user left as it opened sends nothing, however it ends: its text may
+// show a value a host has set since.
+TEST_F(TextEntryTest, AnEntryLeftAsItOpenedSendsNothing)
+{
+  struct Case
+  {
+    const char* how;
+    void (*end)(GtkWidget* view);
+  };
+  const Case cases[] = {
+      {"Return", [](GtkWidget* view) { SendKey(view, GDK_KEY_Return); }},
+      {"Tab", [](GtkWidget* view) { SendKey(view, GDK_KEY_Tab); }},
+      {"a click elsewhere",
+       [](GtkWidget* view) {
+         SendButton(view, GDK_BUTTON_PRESS, 1, 50, 90, 0, 200);
+         SendButton(view, GDK_BUTTON_RELEASE, 1, 50, 90, 0, 210);
+       }},
+  };
+  IParam* count = mPlug->GetParam(AAXGainPlug::kCount);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    count->Set(3.0);  // not the text the entry opens with
+    const double before = count->GetNormalized(), shown = mCount->GetValue();
+    OpenEntry(mCount, "6", count);
+    c.end(View());
+    EXPECT_EQ(mGraphics->GetView()->TextEntry(), nullptr);
+    EXPECT_EQ(count->GetNormalized(), before);
+    EXPECT_EQ(mCount->GetValue(), shown);
+  }
 }
 
 TEST_F(TextEntryTest, TheWheelAndClosingTheEditorEndTheEntryWithoutSendingIt)

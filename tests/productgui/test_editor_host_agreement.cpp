@@ -26,18 +26,26 @@ IControl* ShownControlOf(IGraphics* graphics, int param)
   return nullptr;
 }
 
-// A press at (x, y), a drag by dy pixels (none for a click) and the release.
-void ClickAt(IGraphics* graphics, int x, int y, IMouseMod mod = IMouseMod(), int dy = 0)
+// A press at (x, y), a drag by (dx, dy) pixels (none for a click) and the release.
+void ClickAt(IGraphics* graphics, int x, int y, IMouseMod mod = IMouseMod(), int dy = 0, int dx = 0)
 {
   graphics->OnMouseDown(x, y, &mod);
-  if (dy != 0) graphics->OnMouseDrag(x, y + dy, &mod);
-  graphics->OnMouseUp(x, y + dy, &mod);
+  if (dx != 0 || dy != 0) graphics->OnMouseDrag(x + dx, y + dy, &mod);
+  graphics->OnMouseUp(x + dx, y + dy, &mod);
 }
 
-void Click(IGraphics* graphics, IControl* control, IMouseMod mod = IMouseMod(), int dy = 0)
+void Click(IGraphics* graphics, IControl* control, IMouseMod mod = IMouseMod(), int dy = 0, int dx = 0)
 {
   ClickAt(graphics, (control->mTargetRECT.L + control->mTargetRECT.R) / 2,
-          (control->mTargetRECT.T + control->mTargetRECT.B) / 2, mod, dy);
+          (control->mTargetRECT.T + control->mTargetRECT.B) / 2, mod, dy, dx);
+}
+
+// One wheel step up over the control.
+void WheelStepUp(IGraphics* graphics, IControl* control)
+{
+  IMouseMod none;
+  graphics->OnMouseWheel((control->mTargetRECT.L + control->mTargetRECT.R) / 2,
+                         (control->mTargetRECT.T + control->mTargetRECT.B) / 2, &none, 1);
 }
 
 // Answers the popup menu the next click opens: the item at a position, or a negative one to dismiss it.
@@ -62,6 +70,9 @@ struct Gesture
   std::optional<double> userValue;  // real value the gesture chooses; none: it chooses nothing
   int menuItem;                     // the answer to the menu the gesture opens: an item, kDismiss or kNoMenu
   void (*act)(IGraphics* graphics, IControl* control);
+  std::optional<double> startValue = std::nullopt;  // real value the host set before it all, shown
+  // The gesture's end, when it lasts beyond act (a text entry): the host sets also while it lasts.
+  void (*end)(IGraphics* graphics, IControl* control) = nullptr;
 };
 
 constexpr int kDismiss = -1, kNoMenu = -2;
@@ -82,10 +93,21 @@ const Gesture kGestures[] = {
      }},
     {"click without a drag", kRMSGain, 30.0, std::nullopt, kNoMenu, [](IGraphics* g, IControl* c) { Click(g, c); }},
     {"drag", kRMSGain, 30.0, kAnyOtherValue, kNoMenu, [](IGraphics* g, IControl* c) { Click(g, c, IMouseMod(), -9); }},
-    {"wheel", kRMSGain, 30.0, 1.2, kNoMenu,
+    {"click moving a pixel sideways", kRMSGain, 30.0, std::nullopt, kNoMenu,
+     [](IGraphics* g, IControl* c) { Click(g, c, IMouseMod(), 0, 1); }},
+    {"drag past the top of the range", kRMSGain, 30.0, std::nullopt, kNoMenu,
+     [](IGraphics* g, IControl* c) { Click(g, c, IMouseMod(), -9); }, 60.0},
+    {"wheel", kRMSGain, 30.0, 1.2, kNoMenu, WheelStepUp},
+    {"wheel past the top of the range", kRMSGain, 30.0, std::nullopt, kNoMenu, WheelStepUp, 60.0},
+    {"text entry left as it opened", kRMSGain, 30.0, std::nullopt, kNoMenu,
      [](IGraphics* g, IControl* c) {
-       IMouseMod none;
-       g->OnMouseWheel((c->mTargetRECT.L + c->mTargetRECT.R) / 2, (c->mTargetRECT.T + c->mTargetRECT.B) / 2, &none, 1);
+       Click(g, c, IMouseMod(false, true));
+       EXPECT_TRUE(static_cast<IGraphicsLinux*>(g)->GetView()->TextEntry());
+     },
+     std::nullopt,
+     [](IGraphics* g, IControl*) {
+       // Where Return, Tab and a click elsewhere end it.
+       static_cast<IGraphicsLinux*>(g)->GetView()->OnTextEntryEnded();
      }},
     {"mode chosen", kType, kTypeDIAL, kTypeEBU, 1, [](IGraphics* g, IControl* c) { Click(g, c); }},
     {"mode menu dismissed", kType, kTypeDIAL, std::nullopt, kDismiss, [](IGraphics* g, IControl* c) { Click(g, c); }},
@@ -127,14 +149,20 @@ bool Posted(const HostAutomation& automation, size_t firstEvent, const std::stri
 
 TEST_F(EditorHostAgreement, AfterAHostSetAndAGestureInEitherOrderAllHoldOneValue)
 {
+  enum Order { kHostBefore, kHostDuring, kHostAfter };
+  const char* const kOrderNames[] = {", host set before it", ", host set while it lasts", ", host set after it"};
   for (const Gesture& gesture : kGestures) {
-    for (bool hostFirst : {true, false}) {
-      SCOPED_TRACE(std::string(gesture.name) + (hostFirst ? ", host set before it" : ", host set after it"));
+    for (Order order : {kHostBefore, kHostDuring, kHostAfter}) {
+      if (order == kHostDuring && !gesture.end) continue;
+      SCOPED_TRACE(std::string(gesture.name) + kOrderNames[order]);
+      // The gesture ends after the host's set: what it chose is the last value.
+      const bool hostFirst = order != kHostAfter;
       OpenEditor editor;
       editor.Open();
       IGraphicsLinux* graphics = editor.Graphics();
       HostInstance& instance = *editor.mInstance;
       IParam* param = editor.mPlug->GetParam(gesture.param);
+      if (gesture.startValue) editor.Set(gesture.param, *gesture.startValue);
       IControl* control = ShownControlOf(graphics, gesture.param);
       ASSERT_TRUE(control);
       const std::string id = std::to_string(gesture.param + 1);
@@ -146,10 +174,12 @@ TEST_F(EditorHostAgreement, AfterAHostSetAndAGestureInEitherOrderAllHoldOneValue
       };
 
       NestedLoopAnswers answers(graphics);
-      if (hostFirst) setFromHostThread();
+      if (order == kHostBefore) setFromHostThread();
       if (gesture.menuItem != kNoMenu) AnswerMenu(answers, graphics, gesture.menuItem);
       gesture.act(graphics, control);
-      if (!hostFirst) setFromHostThread();
+      if (order == kHostDuring) setFromHostThread();
+      if (gesture.end) gesture.end(graphics, control);
+      if (order == kHostAfter) setFromHostThread();
       graphics->OnGUITimerTick();
 
       double hostCopy = -1.0;
