@@ -199,6 +199,24 @@ void IGraphics::OnGUITimerTick()
 {
   EnterGUIThread();
   if (mPlug) mPlug->OnGUITimer();
+  ShowDueModals();
+}
+
+void IGraphics::ShowModalLater(std::function<void()> show)
+{
+  std::lock_guard<std::mutex> lock(mModalsMutex);
+  mModalsDue.push_back(std::move(show));
+}
+
+void IGraphics::ShowDueModals()
+{
+  std::vector<std::function<void()>> due;
+  {
+    std::lock_guard<std::mutex> lock(mModalsMutex);
+    due.swap(mModalsDue);
+  }
+  // A box runs a nested main loop, whose ticks find these taken already.
+  for (const std::function<void()>& show : due) show();
 }
 
 bool IGraphics::OnGUIThread() const
@@ -582,11 +600,13 @@ void IGraphics::DispatchClick(IControl* control, int x, int y, bool doubleClick)
   else
     control->OnMouseDown(x, y, &mMouseMod);
   --mClickDepth;
-  if (mClickDepth == 0 && mSwallowedMouseUp) {
+  if (mClickDepth > 0) return;
+  if (mSwallowedMouseUp) {
     mSwallowedMouseUp = false;
     IMouseMod none;
     OnMouseUp(mSwallowedX, mSwallowedY, &none);
   }
+  ShowDueModals();
 }
 
 void IGraphics::MouseUpSwallowed(int x, int y)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -119,6 +120,11 @@ public:
   // control gets a mouse-up in its place once the click has been handled, so the host's gesture
   // ends after the choice the menu made; outside a click, at once.
   void MouseUpSwallowed(int x, int y);
+  // Runs show (a message box, a file chooser) on the GUI thread once the handler that asks for it
+  // has returned: right after the click being handled, else at the timer's next tick. A handler
+  // under the plug-in's lock asks for its boxes this way, so that the audio thread and the host's
+  // sets, which wait for that lock, never wait for a person.
+  void ShowModalLater(std::function<void()> show);
   virtual void PromptUserInput(IControl* control, IParam* param, IRECT* rect);
   virtual void SetFromStringAfterPrompt(IControl* control, IParam* param, const char* text);
 
@@ -190,6 +196,8 @@ private:
   void ShowParameterValue(int paramIdx);
   // Shows the current values of the parameters other threads set since the last time (GUI thread).
   void ShowDueParameterValues();
+  // Runs the boxes asked for since the last time (GUI thread, outside every handler).
+  void ShowDueModals();
 
   // One flag per parameter: another thread set it, and its controls take its value on the GUI
   // thread. The value itself is read from the parameter then, never copied at the set.
@@ -204,6 +212,8 @@ private:
   int mClickDepth = 0;
   bool mSwallowedMouseUp = false;
   int mSwallowedX = 0, mSwallowedY = 0;
+  std::mutex mModalsMutex;  // guards mModalsDue: a handler may run on a host thread
+  std::vector<std::function<void()>> mModalsDue;
   std::mutex mIdleHookMutex;  // held while the hook runs, so disabling it waits for a running tick
   bool mIdleHookEnabled = false;
   ShapeRenderCache mShapeCache;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 void Brelvo::OnParamChange(int index)
 {
@@ -194,16 +195,19 @@ void Brelvo::RunCommand(int command)
 }
 
 // "Save as Default" comes from the preset browser on the GUI thread; a file that could not be
-// written is said to the user there, as a failed "Save Preset..." is.
+// written is said to the user there, as a failed "Save Preset..." is. The box waits until this
+// handler has returned: it runs under the plug-in's lock.
 void Brelvo::SaveAsDefault()
 {
   if (SaveDefaultPreset(IPlugPathes::mPresetFolder) || !mGraphics) return;
-  WDL_String text("The default preset could not be saved:\n");
+  std::string text("The default preset could not be saved:\n");
   if (IPlugPathes::mPresetFolder.GetLength())
-    text.Append(DefaultPresetPath(IPlugPathes::mPresetFolder).Get());
+    text += DefaultPresetPath(IPlugPathes::mPresetFolder).Get();
   else
-    text.Append("there is no user data folder.");
-  Graphics()->ShowMessageBox(text.Get(), "Preset", IGraphics::kMessageBoxOK);
+    text += "there is no user data folder.";
+  IGraphics* graphics = Graphics();
+  graphics->ShowModalLater(
+      [graphics, text] { graphics->ShowMessageBox(text.c_str(), "Preset", IGraphics::kMessageBoxOK); });
 }
 
 void Brelvo::MatchGainToReference(int command)

@@ -1,9 +1,15 @@
 // The product's editor opened and closed through the harness while an audio thread renders and the
-// editor's timer runs on the main thread, its About box opened while audio plays, and an editor
-// opened on another thread than the one that built its plug-in. Run under ThreadSanitizer as well:
-// the timer and the About box read what the audio thread and the host change.
+// editor's timer runs on the main thread, its About box and a failed save's message box opened
+// while audio plays, and an editor opened on another thread than the one that built its plug-in.
+// Run under ThreadSanitizer as well: the timer and the About box read what the audio thread and the
+// host change.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +18,7 @@
 #include "host/plugin/HostModule.h"
 #include "tests/linux/GtkTestSupport.h"
 #include "tests/support/NestedLoopAnswers.h"
+#include "tests/support/ScopedDataHome.h"
 
 namespace {
 
@@ -33,9 +40,34 @@ protected:
     ASSERT_TRUE(mInstance) << error;
   }
 
+  // Opens the editor in a window of its own and starts the audio thread, round a loop.
+  void OpenEditorWhilePlaying()
+  {
+    std::string error;
+    ASSERT_TRUE(mInstance->CreateGUI(&error)) << error;
+    mWindow = std::make_unique<HostEditorWindow>("Brelvo");
+    ASSERT_EQ(mInstance->SetViewContainer(mWindow.get()), AAX_SUCCESS);
+    mWindow->Show();
+    mPlayer = std::make_unique<HostPlayer>(mInstance.get(), nullptr, 256);
+    mPlayer->Start(false, true);
+    HostEditorWindow::Pump(0.25);
+  }
+
+  ScopedDataHome mHome;  // first: the plug-in finds its user folder as it is built
   HostModule mModule;
   std::unique_ptr<HostInstance> mInstance;
+  std::unique_ptr<HostEditorWindow> mWindow;
+  std::unique_ptr<HostPlayer> mPlayer;
 };
+
+// Ends the shown dialog or popup menu of the loaded module's editor.
+void EndShownDialogOrMenu()
+{
+  if (GtkWidget* dialog = ShownDialog())
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  else if (GtkWidget* menu = ShownPopupMenu())
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+}
 
 // Opens and closes the editor four times while the audio thread renders, with a host parameter
 // change reaching the open editor from the main thread each time.
@@ -72,24 +104,14 @@ TEST_F(EditorThreads, AudioRendersWhileTheEditorOpensAndCloses)
 // connected channels, which the audio thread sets for each block.
 TEST_F(EditorThreads, TheAboutBoxOpensWhileAudioPlays)
 {
-  std::string error;
-  ASSERT_TRUE(mInstance->CreateGUI(&error)) << error;
-  HostEditorWindow window("Brelvo");
-  ASSERT_EQ(mInstance->SetViewContainer(&window), AAX_SUCCESS);
-  window.Show();
-  HostPlayer player(mInstance.get(), nullptr, 256);
-  player.Start(false, true);
-  HostEditorWindow::Pump(0.25);
+  ASSERT_NO_FATAL_FAILURE(OpenEditorWhilePlaying());
+  HostEditorWindow& window = *mWindow;
+  HostPlayer& player = *mPlayer;
 
   std::vector<std::string> texts;
   uint32_t time = 1000;
   for (int round = 0; round < 3; ++round) {
-    NestedLoopAnswers answers([&] {
-      if (GtkWidget* dialog = ShownDialog())
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-      else if (GtkWidget* menu = ShownPopupMenu())
-        gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
-    });
+    NestedLoopAnswers answers(EndShownDialogOrMenu);
     answers.WhenReady(
         "the help menu", [] { return ShownPopupMenu() != nullptr; }, [] { ChooseFromMenu(ShownPopupMenu(), {2}); });
     answers.AnswerDialog("the About box", ShownDialog, GTK_RESPONSE_OK, [&](GtkWidget* box) {
@@ -106,6 +128,62 @@ TEST_F(EditorThreads, TheAboutBoxOpensWhileAudioPlays)
   ASSERT_EQ(mInstance->SetViewContainer(nullptr), AAX_SUCCESS);
   ASSERT_EQ(texts.size(), 3u);
   for (const std::string& text : texts) EXPECT_NE(text.find("Channels: 2-2 (6-6)"), std::string::npos) << text;
+}
+
+// Whether done() holds within the time a loaded machine under the sanitizers needs, polled.
+bool HoldsSoon(const std::function<bool()>& done)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// "Save as Default" that cannot write its file says so in a message box. While the box is open,
+// the audio thread renders on and a host's set from another thread completes: nothing waits for
+// the person in front of the box under the plug-in's lock.
+TEST_F(EditorThreads, AudioAndHostSetsGoOnWhileAMessageBoxIsOpen)
+{
+  // The preset folder replaced by a plain file: no file can be written inside it.
+  const std::string folder = mHome.PresetFolder();
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder.substr(0, folder.size() - 1)) << "x";
+  ASSERT_NO_FATAL_FAILURE(OpenEditorWhilePlaying());
+  HostEditorWindow& window = *mWindow;
+  HostPlayer& player = *mPlayer;
+
+  const std::string type = mInstance->FindParameterByName("Type");
+  std::atomic<bool> hostSetDone{false};
+  std::thread hostThread;
+  bool rendered = false, hostSetInTime = false;
+  std::string caption;
+  NestedLoopAnswers answers(EndShownDialogOrMenu);
+  answers.WhenReady(
+      "the preset menu", [] { return ShownPopupMenu() != nullptr; },
+      [] { ChooseFromMenu(ShownPopupMenu(), {4}); });  // "Save as Default"
+  answers.AnswerDialog("the message box", ShownDialog, GTK_RESPONSE_OK, [&](GtkWidget* box) {
+    gchar* text = nullptr;
+    g_object_get(box, "text", &text, nullptr);
+    caption = text ? text : "";
+    g_free(text);
+    const int64_t frames = player.FramesRendered();
+    rendered = HoldsSoon([&] { return player.FramesRendered() > frames + 4800; });
+    hostThread = std::thread([&] {
+      mInstance->SetParameter(type.c_str(), 0.5);
+      hostSetDone = true;
+    });
+    hostSetInTime = HoldsSoon([&] { return hostSetDone.load(); });
+  });
+  Click(InnermostChild(window.Window()), 1, 300, 15, 0, 1000);  // the preset name box
+  HostEditorWindow::Pump(0.1);
+  if (hostThread.joinable()) hostThread.join();
+  player.Stop();
+  ASSERT_EQ(mInstance->SetViewContainer(nullptr), AAX_SUCCESS);
+  EXPECT_EQ(caption, "Preset");
+  EXPECT_TRUE(rendered);
+  EXPECT_TRUE(hostSetInTime);
 }
 
 // Runs tasks one at a time on a thread of its own that lives as long as the object: a host thread

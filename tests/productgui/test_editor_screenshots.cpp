@@ -81,7 +81,8 @@ TEST_F(EditorScreenshots, ScaleFromTheHostWhileClosedAtHalfAndThreefold)
   }
 }
 
-// "Save as Default" that cannot write its file tells the user in a message box over the editor.
+// "Save as Default" that cannot write its file tells the user in a message box over the editor,
+// once the handler, which runs under the plug-in's lock, has returned.
 TEST_F(EditorScreenshots, FailedSaveAsDefaultSaysSo)
 {
   OpenEditor editor;
@@ -104,6 +105,8 @@ TEST_F(EditorScreenshots, FailedSaveAsDefaultSaysSo)
         g_free(secondary);
       });
   editor.mPlug->OnParamChange(kCmdSaveDefaultPreset);
+  EXPECT_EQ(caption, "");
+  editor.Graphics()->OnGUITimerTick();
   EXPECT_EQ(caption, "Preset");
   EXPECT_EQ(text, "The default preset could not be saved:\n" + folder + "default.qvp");
   EXPECT_EQ(editor.Graphics()->GetModalDialog(), nullptr);
