@@ -320,8 +320,26 @@ void IPlugBase::RedrawParamControls()
 
 void IPlugBase::DirtyParameters()
 {
+  for (int i = 0; i < NParams(); ++i) InformHostOfCurrentValue(i);
+}
+
+double IPlugBase::CurrentNormalized(int paramIdx)
+{
   WDL_MutexLock lock(&mMutex);
-  for (int i = 0; i < NParams(); ++i) InformHostOfParamChange(i, GetParam(i)->GetNormalized());
+  return GetParam(paramIdx)->GetNormalized();
+}
+
+void IPlugBase::InformHostOfCurrentValue(int paramIdx)
+{
+  // Outside the lock: a host may answer by waiting for a thread of its own that needs the lock. A
+  // set that lands between the read and the call changes the value, which is then told again, so
+  // the host hears last the value the parameter keeps.
+  for (double told = CurrentNormalized(paramIdx);;) {
+    InformHostOfParamChange(paramIdx, told);
+    const double now = CurrentNormalized(paramIdx);
+    if (now == told) return;
+    told = now;
+  }
 }
 
 // ---- Host information ----

@@ -136,6 +136,7 @@ public:
   void ModifyCurrentPreset(const char* name = nullptr);
   bool SerializeParams(ByteChunk* chunk);
   int UnserializeParams(const ByteChunk* chunk, int startPos, bool isPartial);
+  // Tells the host every parameter's value, holding the lock only to read each one.
   void DirtyParameters();
   void SetPresetVendorInfo(const char* vendor, const char* name, const char* version);
 
@@ -222,6 +223,11 @@ protected:
   IPreset* FirstUninitializedPreset() const;
   // OnParamChange for every parameter in index order (state loads end with it).
   void CallOnParamChangeForAll();
+  // The parameter's normalised value, read under the lock.
+  double CurrentNormalized(int paramIdx);
+  // Tells the host the parameter's value without holding the lock, until the value told is still
+  // the parameter's after the telling.
+  void InformHostOfCurrentValue(int paramIdx);
 
 private:
   void ParseChannelIO(const char* channelIOStr);

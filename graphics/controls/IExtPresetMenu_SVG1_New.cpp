@@ -251,6 +251,8 @@ void IExtPresetMenu_SVG1_New::RestoreValues(const std::vector<double>& values)
   }
   for (int i = 0; i < mPlug->NParams(); ++i) mPlug->OnParamChange(i);
   mPlug->RedrawParamControls();
+  // The host may have set a value meanwhile: it hears every value put back.
+  mPlug->DirtyParameters();
 }
 
 void IExtPresetMenu_SVG1_New::ResetToDefault()

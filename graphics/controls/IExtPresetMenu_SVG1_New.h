@@ -94,7 +94,7 @@ private:
   // folder; mFilePath is empty when the user cancels.
   void PromptForPresetFile(int action);
   void ShowError(const char* what, const char* path);
-  // Sets every parameter back to values and lets the plug-in react to each.
+  // Sets every parameter back to values, lets the plug-in react to each and tells the host each.
   void RestoreValues(const std::vector<double>& values);
 
   // The file names behind the items of the "User" submenu last shown.

@@ -182,7 +182,8 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(AAX_CParamID id, double norm
 
   {
     // The host's object and the parameter change as one step: a value the plug-in tells the host
-    // (under the same lock) lands before or after both, never between them.
+    // from a gesture (under the same lock) lands before or after both, never between them; a state
+    // load tells a value again that changed while it told it.
     WDL_MutexLock lock(&mMutex);
     hostParam->UpdateNormalizedValue(normalizedValue);
     // A NaN is ignored here as the host's parameter object ignores it: both keep their value.
@@ -390,13 +391,9 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk
   ByteChunk state;
   if (chunk->fSize > 0) state.PutBytes(chunk->fData, chunk->fSize);
   const int end = UnserializeState(&state, 0);
-  {
-    // Whatever the load applied stays, and the host hears every value either way; under the lock,
-    // so that a host's own set in between is not undone by the value read before it.
-    WDL_MutexLock lock(&mMutex);
-    for (int i = 0; i < mNumParams; ++i)
-      if (const char* id = ParamID(i)) SetParameterNormalizedValue(id, GetParam(i)->GetNormalized());
-  }
+  // Whatever the load applied stays, and the host hears every value either way; outside the lock,
+  // as the host may wait for a thread of its own that needs it.
+  DirtyParameters();
   RedrawParamControls();
   AddChange();
   // A binary state that ran out gives -1; a refused XML document gives 0.

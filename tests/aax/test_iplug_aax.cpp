@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "plug/aax/AAX_CIPlugTaperDelegate.h"
@@ -349,6 +352,57 @@ TEST_F(AdapterTest, SetChunkReportsARefusedChunk)
     EXPECT_EQ(Changes(), before + 1);
   }
   EXPECT_EQ(instance->LoadState(framed(text)), AAX_SUCCESS);
+}
+
+// A host whose automation, told of a value, waits for a thread of its own that sets the gain and so
+// needs the plug-in's lock: a state load tells it every value without a deadlock, and the set that
+// came in between is the last value of the parameter, of the host's copy and of what the host heard.
+TEST_F(AdapterTest, AStateLoadTellsAHostThatWaitsForItsOwnThread)
+{
+  struct WaitingHost : AAX_IAutomationDelegate
+  {
+    AAX_Result TouchParameter(AAX_CParamID) override { return AAX_SUCCESS; }
+    AAX_Result ReleaseParameter(AAX_CParamID) override { return AAX_SUCCESS; }
+    AAX_Result PostSetValueRequest(AAX_CParamID id, double value) override
+    {
+      heard[id] = value;
+      if (!thread.joinable()) {
+        thread = std::thread([this] {
+          plug->UpdateParameterNormalizedValue("1", setValue);
+          setDone = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!setDone && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        setInTime = setDone.load();
+      }
+      return AAX_SUCCESS;
+    }
+
+    AAXGainPlug* plug = nullptr;
+    double setValue = 0.0;
+    std::map<std::string, double> heard;
+    std::thread thread;
+    std::atomic<bool> setDone{false};
+    bool setInTime = false;
+  };
+
+  instance->SetParameter("1", 0.9);
+  std::vector<uint8_t> state;
+  ASSERT_EQ(instance->SaveState(&state), AAX_SUCCESS);
+  WaitingHost host;
+  host.plug = plug;
+  host.setValue = 0.25;
+  ASSERT_EQ(plug->Initialize(plug->Controller(), &host), AAX_SUCCESS);
+  EXPECT_EQ(instance->LoadState(state), AAX_SUCCESS);
+  if (host.thread.joinable()) host.thread.join();
+  EXPECT_TRUE(host.setInTime);
+  double hostCopy = -1.0;
+  instance->Parameters()->GetParameterNormalizedValue("1", &hostCopy);
+  EXPECT_EQ(plug->GetParam(AAXGainPlug::kGain)->GetNormalized(), 0.25);
+  EXPECT_EQ(hostCopy, 0.25);
+  EXPECT_EQ(host.heard["1"], 0.25);
+  EXPECT_EQ(host.heard.size(), size_t(AAXGainPlug::kNumParams));
 }
 
 TEST_F(AdapterTest, CompareActiveChunk)

@@ -296,7 +296,8 @@ TEST(PresetBrowserFiles, SaveNames)
   }
 }
 
-// A file that cannot be loaded leaves every parameter and mirror as it was and tells the user.
+// A file that cannot be loaded leaves every parameter and mirror as it was and tells the user; the
+// host hears every value put back, as it may have set one during the load.
 TEST(PresetBrowserFiles, FailedLoadChangesNothing)
 {
   const std::string head = "<?xml version=\"1.0\" ?>\n<PresetXMLTree version=\"1\">\n";
@@ -305,7 +306,8 @@ TEST(PresetBrowserFiles, FailedLoadChangesNothing)
   struct Case
   {
     const char* file;
-    std::string text;  // empty: not written
+    std::string text;     // empty: not written
+    bool putBack = true;  // the load began, and the values were put back
   };
   const Case cases[] = {
       {"missing.qvp", ""},
@@ -316,9 +318,11 @@ TEST(PresetBrowserFiles, FailedLoadChangesNothing)
       {"unnamed.qvp", head + identity +
                           "<Preset other=\"1\" name=\"x\"><Parameter><Param name=\"P0\" val=\"50\" />"
                           "</Parameter></Preset></PresetXMLTree>"},
-      {"notes.txt", head + identity +
-                        "<Preset name=\"n\"><Parameter><Param name=\"P0\" val=\"50\" />"
-                        "</Parameter></Preset></PresetXMLTree>"},
+      {"notes.txt",
+       head + identity +
+           "<Preset name=\"n\"><Parameter><Param name=\"P0\" val=\"50\" />"
+           "</Parameter></Preset></PresetXMLTree>",
+       false},
   };
   for (const Case& c : cases) {
     PresetFixture gui(3);
@@ -328,11 +332,12 @@ TEST(PresetBrowserFiles, FailedLoadChangesNothing)
     gui.plug->SetPresetName(0, "Mine");
     gui.graphics->fileAnswer = gui.folder.path + c.file;
     gui.graphics->menuPath = {0};
+    gui.plug->events.clear();
     browser->ShowPresetMenu();
+    EXPECT_EQ(c.putBack ? (Lines{"set 0", "set 1", "set 2", "set 3"}) : Lines(), gui.plug->events) << c.file;
     EXPECT_EQ((Values{1, 2, 3, 4}), gui.plug->Values()) << c.file;
     EXPECT_EQ(gui.plug->Values(), gui.plug->Mirrors()) << c.file;
     EXPECT_STREQ("Mine", gui.plug->GetPresetName(0)) << c.file;
-    EXPECT_EQ(0, std::count(gui.plug->events.begin(), gui.plug->events.end(), "program")) << c.file;
     ASSERT_EQ(1u, gui.graphics->messages.size()) << c.file;
     EXPECT_EQ("Preset|The preset file could not be loaded:\n" + gui.folder.path + c.file + "|0",
               gui.graphics->messages[0]);
