@@ -38,8 +38,6 @@ public:
   void OnGUIOpen() override;
   void OnGUIClose() override;
   void OnGUIRescale(int keepControls) override;
-  // Shows publisher, build, version, format and architecture in a message box; always true.
-  bool ShowInfoBox() override;
   bool CustomDataText(AAX_CTypeID type, WDL_String* text) override;
   // The transport stopped: the bars, readouts and outputs are due at once, so that the editor's next
   // refresh shows all the audio rendered, also the part after the last refresh period.

@@ -1,11 +1,10 @@
-// The editor's open, close and rescale hooks, the information box, and the readouts as text for
-// a host that asks for them.
+// The editor's open, close and rescale hooks, and the readouts as text for a host that asks for
+// them.
 #include "graphics/IGraphics.h"
 #include "graphics/ISVGImage.h"
 #include "graphics/controls/ISVGCommandControls.h"
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "product/Brelvo.h"
-#include "product/BrelvoIdentity.h"
 #include "product/gui/BrelvoLayout.h"
 
 void Brelvo::OnGUIOpen()
@@ -45,19 +44,6 @@ void Brelvo::PlaceResizeGrip()
   mResizeControl->mScalable = false;
   mResizeControl->mRECT = IRECT(right - 16, bottom - 16, right, bottom);
   mResizeControl->mTargetRECT = mResizeControl->mRECT;
-}
-
-bool Brelvo::ShowInfoBox()
-{
-  // Without the plug-in's lock: the box is modal, and the audio thread and the host's sets wait for
-  // that lock.
-  if (mGraphics) {
-    WDL_String text;
-    text.SetFormatted(512, "Publisher: %s\nBuild: %s\nVersion: %s\nFormat: %s\nArchitecture: %s", kBrelvoVendor,
-                      __DATE__, kBrelvoVersion, GetAPIString(), GetArchString());
-    Graphics()->ShowMessageBox(text.Get(), kBrelvoName, 0);
-  }
-  return true;
 }
 
 bool Brelvo::DisplayedReadouts(WDL_String* text)
