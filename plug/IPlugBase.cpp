@@ -1,5 +1,6 @@
 #include "plug/IPlugBase.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -337,7 +338,7 @@ void IPlugBase::InformHostOfCurrentValue(int paramIdx)
   for (double told = CurrentNormalized(paramIdx);;) {
     InformHostOfParamChange(paramIdx, told);
     const double now = CurrentNormalized(paramIdx);
-    if (now == told) return;
+    if (now == told || (std::isnan(now) && std::isnan(told))) return;
     told = now;
   }
 }
