@@ -123,6 +123,7 @@ void ReadRiff(ChunkWalk* walk, bool bigEndian, bool rf64)
 {
   unsigned char riff[4];
   int64_t riffBytes = walk->Bytes(4, riff, 4) ? int64_t(Number(riff, 4, bigEndian)) : -1;
+  if (!rf64 && riffBytes >= 0) walk->header.mRiffEnd = riffBytes + 8;
   int64_t ds64DataBytes = -1;
   bool haveFormat = false;
   int64_t at = 12;

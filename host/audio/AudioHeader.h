@@ -30,6 +30,7 @@ struct AudioHeader
   int64_t mDataOffset = -1;     // where the audio data starts
   int64_t mDataBytes = -1;      // the audio data's size as the header gives it
   bool mLengthUnknown = false;  // a size written before the audio's length was known
+  int64_t mRiffEnd = -1;        // WAV (not RF64): where its RIFF size, of 32 bits, ends the file
   int64_t mFrames = -1;         // a frame count the header gives of its own (AIFF, CAF)
   int64_t mBlockBytes = 0;      // the audio's blocks: bytes, and frames in each
   int64_t mBlockFrames = 1;

@@ -67,7 +67,8 @@ void AudioInputBytes::Close()
   mTailBytes = 0;
   mStreamRead = 0;
   mStreamEnded = false;
-  mStreamLength = INT64_MAX;
+  mStreamLength = mAfterStart = INT64_MAX;
+  mBase = 0;
   mUnservable = false;
   mLookedAtEnd = false;
   mError = 0;
@@ -95,10 +96,10 @@ void AudioInputBytes::KeepLast(const char* bytes, int64_t count)
 {
   if (count <= 0) return;
   // The bytes right after the length told (the chunks after the audio), up to the bound.
-  if (mStreamLength <= INT64_MAX - mKeptBound) {
-    const int64_t from = std::max(mStreamRead, mStreamLength + int64_t(mAfter.size()));
-    const int64_t to = std::min(mStreamRead + count, mStreamLength + mKeptBound);
-    if (from < to && from == mStreamLength + int64_t(mAfter.size()))
+  if (mAfterStart <= INT64_MAX - mKeptBound) {
+    const int64_t from = std::max(mStreamRead, mAfterStart + int64_t(mAfter.size()));
+    const int64_t to = std::min(mStreamRead + count, mAfterStart + mKeptBound);
+    if (from < to && from == mAfterStart + int64_t(mAfter.size()))
       mAfter.insert(mAfter.end(), bytes + (from - mStreamRead), bytes + (to - mStreamRead));
   }
   if (mTail.empty()) mTail.resize(size_t(mKeptBound));
@@ -115,27 +116,36 @@ void AudioInputBytes::KeepLast(const char* bytes, int64_t count)
   mTailBytes = std::min(ring, mTailBytes + count);
 }
 
+int64_t AudioInputBytes::Kept(int64_t offset, char* bytes, int64_t count) const
+{
+  const int64_t kept = int64_t(mKept.size()), after = int64_t(mAfter.size()), ring = int64_t(mTail.size());
+  const int64_t afterAt = offset - mAfterStart;
+  int64_t part = 0;
+  if (offset < 0 || offset >= mStreamRead) return 0;
+  if (offset < kept) {
+    part = std::min(count, kept - offset);
+    std::memcpy(bytes, mKept.data() + offset, size_t(part));
+  } else if (afterAt >= 0 && afterAt < after) {
+    part = std::min(count, after - afterAt);
+    std::memcpy(bytes, mAfter.data() + afterAt, size_t(part));
+  } else if (offset >= mStreamRead - mTailBytes) {
+    part = std::min({count, ring - offset % ring, mStreamRead - offset});
+    std::memcpy(bytes, mTail.data() + offset % ring, size_t(part));
+  }
+  return part;
+}
+
 int64_t AudioInputBytes::ReadImage(int64_t offset, char* bytes, int64_t count) const
 {
   if (offset < 0 || offset >= mStreamRead) return 0;
   count = std::min(count, mStreamRead - offset);
-  const int64_t kept = int64_t(mKept.size()), ring = int64_t(mTail.size());
   for (int64_t done = 0; done < count;) {
     const int64_t at = offset + done;
-    int64_t part;
-    const int64_t afterAt = at - mStreamLength;
-    if (at < kept) {
-      part = std::min(count - done, kept - at);
-      std::memcpy(bytes + done, mKept.data() + at, size_t(part));
-    } else if (afterAt >= 0 && afterAt < int64_t(mAfter.size())) {
-      part = std::min(count - done, int64_t(mAfter.size()) - afterAt);
-      std::memcpy(bytes + done, mAfter.data() + afterAt, size_t(part));
-    } else if (at >= mStreamRead - mTailBytes) {
-      part = std::min(count - done, ring - at % ring);
-      std::memcpy(bytes + done, mTail.data() + at % ring, size_t(part));
-    } else {
+    int64_t part = Kept(at, bytes + done, count - done);
+    if (part == 0) {
+      // Zeros up to the next bytes kept: those after the audio, or the last.
       part = std::min(count - done, mStreamRead - mTailBytes - at);
-      if (afterAt < 0) part = std::min(part, -afterAt);
+      if (at < mAfterStart) part = std::min(part, mAfterStart - at);
       std::memset(bytes + done, 0, size_t(part));
     }
     done += part;
@@ -174,14 +184,25 @@ bool AudioInputBytes::ReadAt(int64_t offset, void* bytes, size_t count)
   return true;
 }
 
+void AudioInputBytes::ReadOnFrom(int64_t offset)
+{
+  mBase = mPosition = offset;
+  // The bytes the library read past its last frame are among the stream's last; those read ahead
+  // from then on are kept after them.
+  if (!mSeekable && offset > 0 && mAfter.empty()) mAfterStart = std::max(offset, mStreamRead);
+}
+
 sf_count_t AudioInputBytes::Length() const
 {
-  return mSeekable ? mFileLength : mStreamLength;
+  if (mSeekable) return mFileLength - mBase;
+  // Read on from where the library ended, a stream runs to an end not known until it comes.
+  if (mBase > 0) return KeptWhole() ? mStreamRead - mBase : kFarOffset;
+  return mStreamLength;
 }
 
 sf_count_t AudioInputBytes::Seek(sf_count_t offset, int whence)
 {
-  const int64_t base = whence == SEEK_CUR ? mPosition : whence == SEEK_END ? int64_t(Length()) : 0;
+  const int64_t base = whence == SEEK_CUR ? mPosition : whence == SEEK_END ? mBase + int64_t(Length()) : mBase;
   if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) {
     // A stream asked to go past any offset (a size that wrapped round) has nothing more to give
     // there: the library's walk of its chunks ends, as it does at a file's end. A stream kept
@@ -191,12 +212,13 @@ sf_count_t AudioInputBytes::Seek(sf_count_t offset, int whence)
   }
   const int64_t target = base + offset;
   // A stream goes back only within what it keeps; a seek forward is made by the next read.
-  if (!mSeekable && target < mStreamRead && target >= int64_t(mKept.size())) {
+  char byte;
+  if (!mSeekable && target < mStreamRead && Kept(target, &byte, 1) == 0) {
     mUnservable = true;
     return -1;
   }
   mPosition = target;
-  return mPosition;
+  return mPosition - mBase;
 }
 
 sf_count_t AudioInputBytes::Read(void* bytes, sf_count_t count)
@@ -213,11 +235,11 @@ sf_count_t AudioInputBytes::Read(void* bytes, sf_count_t count)
     return got;
   }
   int64_t done = 0;
-  // What the stream keeps first, then the stream itself from where it stands.
-  if (mPosition < int64_t(mKept.size())) {
-    done = std::min<int64_t>(count, int64_t(mKept.size()) - mPosition);
-    std::memcpy(out, mKept.data() + mPosition, size_t(done));
-    mPosition += done;
+  // What the stream keeps (its first bytes, those past the audio, its last), then the stream itself
+  // from where it stands.
+  for (int64_t part; done < count && (part = Kept(mPosition, out + done, count - done)) > 0;) {
+    done += part;
+    mPosition += part;
   }
   if (done == count) return done;
   if (mPosition < mStreamRead) {
@@ -261,7 +283,7 @@ SF_VIRTUAL_IO* AudioInputBytes::Calls()
       [](sf_count_t offset, int whence, void* data) { return Self(data)->Seek(offset, whence); },
       [](void* bytes, sf_count_t count, void* data) { return Self(data)->Read(bytes, count); },
       [](const void*, sf_count_t, void*) { return sf_count_t(0); },
-      [](void* data) { return sf_count_t(Self(data)->mPosition); },
+      [](void* data) { return sf_count_t(Self(data)->mPosition - Self(data)->mBase); },
   };
   return &calls;
 }

@@ -53,6 +53,8 @@ public:
   void Prefetch() { Advance(std::min(Bounds().firstLook, mKeptBound)); }
   // A stream: reads it to its end, keeping its last bytes.
   void Drain() { Advance(INT64_MAX); }
+  // A stream: reads it up to end bytes (or its end), keeping those past the audio up to the bound.
+  void ReadAhead(int64_t end) { Advance(end); }
   // A stream: whether it ended, the bytes it gave, and whether all of them are kept.
   bool StreamEnded() const { return mStreamEnded; }
   int64_t StreamBytes() const { return mStreamRead; }
@@ -68,7 +70,11 @@ public:
   // The length the audio library is told: a file's size; for a stream, where the header says its
   // audio ends (or the largest length when it cannot say).
   // The bytes that follow that length are kept too, up to the bound: the chunks after the audio.
-  void SetStreamLength(int64_t length) { mStreamLength = length; }
+  void SetStreamLength(int64_t length) { mStreamLength = mAfterStart = length; }
+  // Where the audio library ended before its input did, a second handle reads on: the library sees
+  // the input from offset, to its end; a stream keeps the bytes it reads ahead from there, up to the
+  // bound, to give them again. ReadOnFrom(0): the whole input again.
+  void ReadOnFrom(int64_t offset);
 
   // Reads count bytes at offset, without moving the audio library's position. False where the input
   // holds fewer or a stream cannot give them (beyond what it keeps).
@@ -86,6 +92,9 @@ private:
   bool Advance(int64_t end);
   // Stream: reads up to count bytes at mStreamRead into bytes (kept when within the bound).
   int64_t ReadStream(char* bytes, int64_t count);
+  // Stream: copies up to count bytes at offset from those it keeps (its first, those past the audio,
+  // its last) into bytes; the bytes copied, 0 where it keeps none there.
+  int64_t Kept(int64_t offset, char* bytes, int64_t count) const;
   // Stream: keeps count bytes read at mStreamRead among its last.
   void KeepLast(const char* bytes, int64_t count);
 
@@ -98,12 +107,14 @@ private:
   // their metadata fit in them, and memory stays bounded whatever a header claims.
   int64_t mKeptBound = Bounds().kept;
   std::vector<char> mKept;    // the stream's first bytes, up to the bound
-  std::vector<char> mAfter;   // its first bytes past the length told, up to the bound
+  std::vector<char> mAfter;   // its first bytes past the length told (mAfterStart), up to the bound
   std::vector<char> mTail;    // its last bytes past the first, in a ring of the bound's size
   int64_t mTailBytes = 0;     // of which hold bytes
   int64_t mStreamRead = 0;    // the bytes read from the stream so far
   bool mStreamEnded = false;  // the stream gave all it holds
   int64_t mStreamLength = INT64_MAX;
+  int64_t mAfterStart = INT64_MAX;  // where mAfter starts: the length told, or where reading on starts
+  int64_t mBase = 0;                // the offset the audio library sees as the input's start
   bool mUnservable = false;
   bool mLookedAtEnd = false;
   int mError = 0;

@@ -34,6 +34,15 @@ int64_t FrameBytes(const SF_INFO& info)
   }
 }
 
+// A WAV's sizes are of 32 bits: audio past them wraps round by whole multiples of this.
+constexpr int64_t kWrapBytes = int64_t(1) << 32;
+
+// Whether four bytes name a chunk: printable characters, as chunk names are.
+bool ChunkName(const unsigned char* name)
+{
+  return std::all_of(name, name + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 // The offset bytes after at; the largest offset where it would pass it.
 int64_t EndOf(int64_t at, int64_t bytes)
 {
@@ -51,6 +60,10 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   mCutFrames = -1;
   mFlacCutShort = false;
   mStreamAudioEnd = -1;
+  mReadOn.reset();
+  mReadOnFrom = -1;
+  mWrappedBytes = -1;
+  mBytesNotRead = 0;
   if (!mBytes.Open(path, reason)) return false;
   const bool file = mBytes.Seekable();
   if (!file) mBytes.Prefetch();
@@ -128,16 +141,91 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
   if (!whole && header.mComplete && !believed) return false;
   const int64_t frames = int64_t(mInfo.frames);
   mDeclaredFrames = believed ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
+  TakeLength(header, believed);
+  const bool file = mBytes.Seekable();
+  if (file)
+    JudgeTrailingBytes(
+        length, [this](int64_t offset, void* bytes, size_t count) { return mBytes.ReadAt(offset, bytes, count); });
   if ((believed && header.mLengthUnknown) || frames == SF_COUNT_MAX) {
     // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
     // audio the library counts as the most there can be.
-    mFrames = mBytes.Seekable() && frames != SF_COUNT_MAX ? frames : -1;
+    mFrames = file && frames != SF_COUNT_MAX ? (mLengthUnknown ? FramesTo(length) : frames) : -1;
     mPromisedFrames = -1;
   } else {
-    mFrames = frames;
+    mFrames = mWrappedBytes >= 0 ? FramesTo(length) : frames;
     mPromisedFrames = header.mCountEstimated ? -1 : Promised(header, frames, length);
   }
   return true;
+}
+
+void AudioInputFile::TakeLength(const AudioHeader& header, bool believed)
+{
+  const bool frames = FrameBytes(mInfo) > 0;
+  mLengthUnknown = believed && frames && header.mLengthUnknown;
+  mMayHaveWrapped = believed && frames && !header.mLengthUnknown && header.mRiffEnd >= 0 && header.mDataBytes >= 0;
+  mDataBytes = header.mDataBytes;
+  mDataEnd = EndOf(header.mDataOffset, header.mDataBytes + (header.mDataBytes & 1));
+  mRiffEnd = header.mRiffEnd;
+}
+
+int64_t AudioInputFile::FramesTo(int64_t length) const
+{
+  return std::max<int64_t>(0, length - mDataStart) / FrameBytes(mInfo);
+}
+
+void AudioInputFile::JudgeTrailingBytes(int64_t length, const AudioHeader::ByteReader& read)
+{
+  mWrappedBytes = -1;
+  mBytesNotRead = 0;
+  const int64_t trailing = length - mDataEnd;
+  unsigned char name[4];
+  if (!mMayHaveWrapped || trailing <= 0 || (trailing >= 8 && read(mDataEnd, name, 4) && ChunkName(name))) return;
+  // Audio that ran on: whole multiples of 4 GiB to the end, the RIFF size agreeing with it.
+  if (trailing % kWrapBytes == 0 && (length - mRiffEnd) % kWrapBytes == 0) {
+    mWrappedBytes = mDataBytes;
+    return;
+  }
+  mBytesNotRead = trailing;
+}
+
+bool AudioInputFile::StartReadingOn(int64_t libraryFrames)
+{
+  if (mReadOnFrom >= 0) return mReadOn != nullptr;
+  mReadOnFrom = libraryFrames;
+  const int64_t frameBytes = FrameBytes(mInfo);
+  const int64_t from = mDataStart + libraryFrames * frameBytes;
+  if (mBytes.Seekable()) {
+    if (!(mLengthUnknown || mWrappedBytes >= 0) || mBytes.FileLength() - from < frameBytes) return false;
+    mBytes.ReadOnFrom(from);
+  } else {
+    if (!(mLengthUnknown || mMayHaveWrapped)) return false;
+    // Kept from here, what the stream reads ahead is given again.
+    mBytes.ReadOnFrom(from);
+    if (mLengthUnknown) {
+      mBytes.ReadAhead(from + frameBytes);
+      if (mBytes.StreamBytes() < from + frameBytes) return false;
+    } else {
+      // A stream may have wrapped where its audio data is followed by bytes that are not a chunk
+      // and run on past what it keeps: it is read on, and judged at its end.
+      unsigned char name[4];
+      mBytes.ReadAhead(EndOf(mDataEnd, 8));
+      if (mBytes.StreamBytes() < EndOf(mDataEnd, 8) ||
+          mBytes.ReadImage(mDataEnd, reinterpret_cast<char*>(name), 4) < 4 || ChunkName(name) ||
+          (mRiffEnd - mDataEnd) % kWrapBytes != 0)
+        return false;
+      mBytes.ReadAhead(EndOf(from, AudioInputBytes::Bounds().kept / 2));
+      if (mBytes.StreamEnded()) return false;
+    }
+  }
+  // The same samples, channels and rate, in the byte order the library read them in.
+  int endswap = sf_command(mSound.get(), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0);
+  const int otherOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
+  SF_INFO raw{};
+  raw.samplerate = mInfo.samplerate;
+  raw.channels = mInfo.channels;
+  raw.format = SF_FORMAT_RAW | (mInfo.format & SF_FORMAT_SUBMASK) | (endswap ? otherOrder : SF_ENDIAN_CPU);
+  mReadOn.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &raw, &mBytes));
+  return mReadOn != nullptr;
 }
 
 bool AudioInputFile::HeaderSampleRate(double* rate) const
@@ -157,15 +245,12 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   // codec): it is asked again until the block is full or the audio has ended. An error it reports
   // (a codec that lost sync) stops the reading there, as the next call would clear it: the answer
   // does not depend on how the frames were asked for.
-  sf_count_t read = 0;
   bool failed = false;
-  while (read < frames && !failed) {
-    const sf_count_t got =
-        sf_readf_float(mSound.get(), mInterleaved.data() + size_t(read) * size_t(count), sf_count_t(frames) - read);
-    failed = sf_error(mSound.get()) != SF_ERR_NO_ERROR;
-    if (got <= 0) break;
-    read += got;
-  }
+  sf_count_t read = ReadFrames(mReadOn ? mReadOn.get() : mSound.get(), 0, frames, &failed);
+  // Where the library ends the audio before the input ends, the harness reads on.
+  const bool inputFailed = mBytes.Unservable() || mBytes.Error();
+  if (read < frames && !failed && !inputFailed && mReadOnFrom < 0 && StartReadingOn(mPosition + read))
+    read = ReadFrames(mReadOn.get(), read, frames, &failed);
   const std::string failure = std::string("reading after frame ") + std::to_string(mPosition + read) + " failed: ";
   if (failed || (read < frames && (mBytes.Unservable() || mBytes.Error()))) {
     *reason = failure + (failed && FlacCutShort() ? std::string(kFlacCut) : ReadFailure());
@@ -181,6 +266,18 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
     for (int c = 0; c < count; ++c) channels[c][i] = *sample++;
   mPosition += read;
   return int(read);
+}
+
+sf_count_t AudioInputFile::ReadFrames(SNDFILE* sound, sf_count_t read, int frames, bool* failed)
+{
+  const size_t count = size_t(Channels());
+  while (read < frames && !*failed) {
+    const sf_count_t got = sf_readf_float(sound, mInterleaved.data() + size_t(read) * count, sf_count_t(frames) - read);
+    *failed = sf_error(sound) != SF_ERR_NO_ERROR;
+    if (got <= 0) break;
+    read += got;
+  }
+  return read;
 }
 
 bool AudioInputFile::CheckStreamEnd(bool audioEnded, int64_t delivered, std::string* reason)
@@ -200,7 +297,9 @@ bool AudioInputFile::CheckStreamEnd(bool audioEnded, int64_t delivered, std::str
     *reason = kFlacCut;
     return false;
   }
-  if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && delivered < mCutFrames) {
+  // Read on past the audio, a stream gave bytes that the file of its bytes does not play.
+  const bool pastFile = mReadOn && delivered > mCutFrames;
+  if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && (delivered < mCutFrames || pastFile)) {
     *reason = kStreamRefused;
     return false;
   }
@@ -306,6 +405,12 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   }
   // A length the library counts as the most there can be shows only at the end of the audio.
   mCutFrames = read == SF_COUNT_MAX ? INT64_MAX : read;
+  // Audio that runs on past where the library ends it runs to the end of the file.
+  JudgeTrailingBytes(mBytes.StreamBytes(), [this](int64_t offset, void* bytes, size_t count) {
+    return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count)) == int64_t(count);
+  });
+  const bool readOn = mLengthUnknown || mWrappedBytes >= 0;
+  if (readOn && mCutFrames != INT64_MAX) mCutFrames = std::max(mCutFrames, FramesTo(mBytes.StreamBytes()));
   // It holds what that file says it holds, and promises what that file's header does, read with
   // the chunks after its audio (a table of packets there); cut short, what the file cut short would.
   const AudioHeader header = AudioHeader::Read(
@@ -316,7 +421,7 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   if (mDeclaredFrames >= 0) mDeclaredFrames = Believed(header) ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
   if (frames != SF_COUNT_MAX && mFrames >= 0) {
     mPromisedFrames = header.mCountEstimated ? -1 : Promised(header, frames, mBytes.StreamBytes());
-    mFrames = frames;
+    mFrames = readOn ? mCutFrames : frames;
   }
   if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);
   return true;
@@ -333,7 +438,7 @@ std::string AudioInputFile::ReadFailure() const
 {
   if (mBytes.Unservable()) return kStreamRefused;
   if (mBytes.Error()) return std::strerror(mBytes.Error());
-  return sf_strerror(mSound.get());
+  return sf_strerror(mReadOn ? mReadOn.get() : mSound.get());
 }
 
 bool AudioInputFile::Reopen()
@@ -352,6 +457,9 @@ bool AudioInputFile::Reopen()
 bool AudioInputFile::Rewind(std::string* reason)
 {
   if (mAtStart) return true;
+  mReadOn.reset();
+  mReadOnFrom = -1;
+  mBytes.ReadOnFrom(0);
   if (sf_seek(mSound.get(), 0, SEEK_SET) != 0 && !Reopen()) {
     *reason = std::string("cannot go back to its start: ") + sf_strerror(mSound.get());
     return false;

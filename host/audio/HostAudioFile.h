@@ -39,6 +39,11 @@ public:
   // stream before the audio, with the largest size in place of the audio's, or MPEG audio that
   // does not count its frames).
   int64_t PromisedFrames() const { return mPromisedFrames; }
+  // A WAV whose 32-bit size of its audio wrapped round past 4 GiB, read to its end: that size as
+  // written; -1 otherwise (a stream: known once it ends).
+  int64_t WrappedDataBytes() const { return mWrappedBytes; }
+  // The bytes after the audio data of a WAV that are neither audio nor chunks, and not read.
+  int64_t BytesNotRead() const { return mBytesNotRead; }
   // False for a stream (a pipe): it is read once and cannot go back to its start.
   bool CanRewind() const { return mBytes.Seekable(); }
 
@@ -67,10 +72,24 @@ private:
   // Takes from the header what the library does not say, where the two agree; false for a stream
   // the two read otherwise.
   bool TakeHeader(const AudioHeader& header, bool whole, int64_t length);
+  // Whether the audio can run past where the audio library ends it: a header that gives no length,
+  // or a WAV whose 32-bit sizes may have wrapped round; the audio in frames of a fixed size.
+  void TakeLength(const AudioHeader& header, bool believed);
+  // The whole frames from the start of the audio to length bytes.
+  int64_t FramesTo(int64_t length) const;
+  // A WAV of length bytes that may have wrapped: whether the bytes after its audio data are audio
+  // that ran past 4 GiB (to the end, by whole multiples of it), or neither audio nor chunks.
+  void JudgeTrailingBytes(int64_t length, const AudioHeader::ByteReader& read);
+  // Once the library's audio ended after libraryFrames: whether a second handle reads on, from the
+  // byte after its last frame, as raw audio of the same format.
+  bool StartReadingOn(int64_t libraryFrames);
   // Whether the header agrees with the library on where the audio starts and on a frame's bytes.
   bool Believed(const AudioHeader& header) const;
   // The frames a file of length bytes with this header promises, the library counting frames.
   int64_t Promised(const AudioHeader& header, int64_t frames, int64_t length) const;
+  // Reads from sound into the interleaved block after its first read frames, up to frames: the
+  // frames it holds then; failed once the library reports an error, where it stops.
+  sf_count_t ReadFrames(SNDFILE* sound, sf_count_t read, int frames, bool* failed);
   // A stream, after a block: once its audio ended (audioEnded) or the stream did, the frames the
   // file of its bytes gives; false with the reason where the stream cannot give them
   // (delivered: the frames it gave).
@@ -78,6 +97,14 @@ private:
 
   AudioInputBytes mBytes;
   SndFile mSound;
+  SndFile mReadOn;               // reads on where mSound ended
+  int64_t mReadOnFrom = -1;      // the frame where mSound ended; -1 while it plays
+  bool mLengthUnknown = false;   // the audio runs to the end of the input
+  bool mMayHaveWrapped = false;  // a WAV whose audio may run past its 32-bit size
+  int64_t mDataBytes = -1;       // the audio data's size as its header gives it
+  int64_t mDataEnd = -1;         // where that size ends it, with its pad byte
+  int64_t mRiffEnd = -1;         // where the RIFF size ends the file
+  int64_t mWrappedBytes = -1, mBytesNotRead = 0;
   SF_INFO mInfo{};
   bool mHasHeaderSampleRate = false;
   double mHeaderSampleRate = 0.0;

@@ -126,9 +126,16 @@ void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64
                       std::ostream& err)
 {
   const int64_t promised = file.PromisedFrames();
+  const std::string warning = "brelvo-host: warning: " + PrintableText(path);
+  if (file.WrappedDataBytes() >= 0)
+    err << warning << " gives its audio data a size of " << file.WrappedDataBytes()
+        << " bytes, wrapped round at 4 GiB; " << done << " the " << frames << " frames to its end\n";
+  if (file.BytesNotRead() > 0)
+    err << warning << " holds " << file.BytesNotRead() << " bytes after its audio data that are not chunks; " << done
+        << " the " << frames << " frames before them\n";
   if (promised < 0 || frames >= promised) return;
-  err << "brelvo-host: warning: " << PrintableText(path) << " ends early: its header promises " << promised
-      << " frames; " << done << " the " << frames << " frames that are there\n";
+  err << warning << " ends early: its header promises " << promised << " frames; " << done << " the " << frames
+      << " frames that are there\n";
 }
 
 std::unique_ptr<HostInstance> MakeInstance(const CommandOptions& options, const HostModule& module,

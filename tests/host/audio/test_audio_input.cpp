@@ -1,10 +1,14 @@
 // The audio the harness reads: what a header promises comes from the container itself, whatever
 // metadata it holds; a pipe gives the audio the file gives, or is refused with the reason; a
 // stream with no audio is refused as a file is.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "host/audio/AudioInputBytes.h"
 #include "host/audio/HostAudioFile.h"
@@ -352,10 +357,11 @@ struct Reading
 {
   std::string messages;
   int64_t frames = 0;
-  std::vector<float> samples;  // interleaved
+  std::vector<float> samples;  // interleaved: all, or the last frame
 };
 
-Reading ReadInput(const std::string& path, int frames = 256)
+// lastFrame: keeps the last frame alone (an input of hours).
+Reading ReadInput(const std::string& path, int frames = 256, bool lastFrame = false)
 {
   Reading reading;
   AudioInputFile file;
@@ -367,7 +373,8 @@ Reading ReadInput(const std::string& path, int frames = 256)
     std::string reason;
     int got;
     while ((got = file.Read(channels.data(), frames, &reason)) > 0) {
-      for (int i = 0; i < got; ++i)
+      if (lastFrame) reading.samples.clear();
+      for (int i = lastFrame ? got - 1 : 0; i < got; ++i)
         for (float* channel : channels) reading.samples.push_back(channel[i]);
       reading.frames += got;
     }
@@ -479,6 +486,13 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
       {"WAV never closed", wav("WAVE" + format + "data" + Little(0, 4) + audio, 8), "", 4000, false},
       {"WAV of unknown length", wav("WAVE" + format + "data" + Little(0x7FFFFFFFu, 4) + audio, 0x7FFFFFFFu), "", 4000,
        false},
+      {"WAV followed by bytes that are not chunks",
+       wav("WAVE" + format + Chunk("data", audio), 8036) + std::string(100, '\0'),
+       "holds 100 bytes after its audio data that are not chunks; rendered the 4000 frames before them", 4000, false},
+      // Read on, as such bytes may be audio past 4 GiB, the stream gave what the file does not.
+      {"WAV followed by more such bytes than a stream keeps",
+       wav("WAVE" + format + Chunk("data", audio), 8036) + std::string(5000, '\0'),
+       "holds 5000 bytes after its audio data that are not chunks; rendered the 4000 frames before them", 4000, true},
       {"WAV with two data chunks", wav("WAVE" + format + Chunk("data", audio) + Chunk("data", audio), 16044),
        "SF_INFO struct incomplete", 0, true},
       {"FLAC cut in half", flac.substr(0, flac.size() / 2), "lost sync", -1, true},
@@ -554,7 +568,7 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       {"sox 24-bit AIFF", "sox '" + source + "' -b 24 -t aiff -", nullptr, true},
       {"sox 24-bit AIFC", "sox '" + source + "' -b 24 -t aifc -", nullptr, true},
       // Written again at each turn of the writer's header: the first says the audio is 4 bytes.
-      {"sox CAF", "sox '" + source + "' -t caf -", "holds no audio", false, true},
+      {"sox CAF", "sox '" + source + "' -t caf -", "holds no audio", false},
       {"sox AU", "sox '" + source + "' -t au -", nullptr, true},
       {"sox FLAC", "sox '" + source + "' -t flac -", nullptr, true},
       {"sox Ogg", "sox '" + source + "' -t ogg -", nullptr, false},
@@ -599,6 +613,109 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
     if (c.lossless) {
       EXPECT_TRUE(file.samples == original.samples) << "not the original's audio";
     }
+  }
+}
+
+std::string Doubles(const std::vector<double>& values, bool bigEndian)
+{
+  std::string bytes;
+  for (double value : values) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    bytes += bigEndian ? Big(bits, 8) : Little(bits, 8);
+  }
+  return bytes;
+}
+
+// A WAV header of 64-bit float audio, its sizes of 32 bits as given.
+std::string DoubleWav(int channels, uint32_t dataBytes, uint32_t riffBytes)
+{
+  const std::string format = Little(3, 2) + Little(channels, 2) + Little(8000, 4) + Little(8000 * 8 * channels, 4) +
+                             Little(8 * channels, 2) + Little(64, 2);
+  return "RIFF" + Little(riffBytes, 4) + "WAVE" + Chunk("fmt ", format) + "data" + Little(dataBytes, 4);
+}
+
+// An AIFC header of 64-bit float stereo audio at 8 kHz whose audio data is dataBytes.
+std::string DoubleAifc(uint32_t dataBytes)
+{
+  const std::string common = Big(2, 2) + Big(0, 4) + Big(64, 2) + Big(0x400BFA00, 4) + Big(0, 6) + "fl64" + Big(0, 2);
+  const std::string body = std::string("AIFC") + "FVER" + Big(4, 4) + Big(0xA2805140, 4) + "COMM" +
+                           Big(common.size(), 4) + common + "SSND" + Big(dataBytes + 8, 4) + Big(0, 8);
+  return "FORM" + Big(body.size() + dataBytes, 4) + body;
+}
+
+// The file fd of length bytes through a pipe fed by a thread of its own, read through its /dev/fd
+// path as "/dev/stdin" is: its last frame alone kept.
+Reading ReadFedPipe(int fd, int64_t length)
+{
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return Reading();
+  // A larger pipe: gigabytes pass in about a second.
+  fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+  std::thread writer([&] {
+    // A reader that stops early ends the writing (EPIPE) rather than the process.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    std::vector<char> block(1 << 20);
+    for (int64_t at = 0; at < length;) {
+      const ssize_t got = pread(fd, block.data(), size_t(std::min<int64_t>(length - at, 1 << 20)), off_t(at));
+      if (got <= 0 || write(ends[1], block.data(), size_t(got)) != got) break;
+      at += got;
+    }
+    close(ends[1]);
+  });
+  Reading reading = ReadInput("/dev/fd/" + std::to_string(ends[0]), 65536, true);
+  close(ends[0]);
+  writer.join();
+  return reading;
+}
+
+// Programmes past what a 32-bit size holds, as writers leave their headers in a pipe, play to
+// their last frame from a file and from a pipe alike: a size that says the length is not known
+// runs to the end, and a WAV's sizes written modulo 2^32 read on with a warning. Files in memory of
+// zeros with their last frame written: they hold no pages of their own.
+TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
+{
+  constexpr int64_t kFourGiB = int64_t(1) << 32;
+  // Frames of 3 doubles do not divide 4 GiB: the size that wrapped ends within a frame.
+  const int64_t wrapped = (kFourGiB + (1 << 20)) / 24 * 24;
+  const struct
+  {
+    const char* what;
+    std::string header;
+    int channels;
+    bool bigEndian;
+    int64_t dataBytes;
+    std::string message;
+  } cases[] = {
+      {"WAV of unknown length", DoubleWav(2, 0xFFFFFFFFu, 0xFFFFFFFFu), 2, false, kFourGiB + (1 << 20), ""},
+      {"WAV whose sizes wrapped round", DoubleWav(3, uint32_t(wrapped), uint32_t(wrapped + 36)), 3, false, wrapped,
+       "brelvo-host: warning: IN gives its audio data a size of " + std::to_string(wrapped % kFourGiB) +
+           " bytes, wrapped round at 4 GiB; rendered the " + std::to_string(wrapped / 24) + " frames to its end\n"},
+      {"AIFC of unknown length", DoubleAifc(0x7F000000u / 16 * 16), 2, true, (kFourGiB >> 1) + (1 << 20), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = memfd_create("programme", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::vector<double> last = {0.5, -0.25, 0.125};
+    const std::string lastFrame = Doubles(std::vector<double>(last.begin(), last.begin() + c.channels), c.bigEndian);
+    const int64_t length = int64_t(c.header.size()) + c.dataBytes;
+    ASSERT_EQ(pwrite(fd, c.header.data(), c.header.size(), 0), ssize_t(c.header.size()));
+    ASSERT_EQ(pwrite(fd, lastFrame.data(), lastFrame.size(), off_t(length) - off_t(lastFrame.size())),
+              ssize_t(lastFrame.size()));
+    const std::vector<float> expected(last.begin(), last.begin() + c.channels);
+    for (bool piped : {false, true}) {
+      SCOPED_TRACE(piped ? "through a pipe" : "file");
+      const Reading reading =
+          piped ? ReadFedPipe(fd, length) : ReadInput("/proc/self/fd/" + std::to_string(fd), 65536, true);
+      EXPECT_EQ(reading.messages, c.message);
+      EXPECT_EQ(reading.frames, c.dataBytes / int64_t(8 * c.channels));
+      EXPECT_EQ(reading.samples, expected);
+    }
+    close(fd);
   }
 }
 
