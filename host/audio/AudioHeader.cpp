@@ -86,6 +86,14 @@ struct ChunkWalk
   }
 };
 
+// The most audio data of blocks of blockBytes bytes whose samples, counted in 31 bits as samples
+// in each block times the blocks, the audio library can count; -1 where it can count any.
+int64_t MostDataBytes(int64_t blockSamples, int64_t blockBytes)
+{
+  if (blockSamples <= 0 || blockBytes <= 0) return -1;
+  return std::numeric_limits<int32_t>::max() / blockSamples * blockBytes;
+}
+
 // WAV's format chunk: the sample rate, and the blocks of the audio.
 void ReadWaveFormat(ChunkWalk* walk, int64_t at, int64_t size, bool bigEndian)
 {
@@ -98,6 +106,7 @@ void ReadWaveFormat(ChunkWalk* walk, int64_t at, int64_t size, bool bigEndian)
   // size of their extra bytes.
   const bool blocksOfFrames = tag == 0x0002 || tag == 0x0011 || tag == 0x0031;
   walk->header.mBlockFrames = blocksOfFrames && size >= 20 ? int64_t(Number(format + 18, 2, bigEndian)) : 1;
+  if (tag == 0x0011) walk->header.mMostDataBytes = MostDataBytes(walk->header.mBlockFrames, walk->header.mBlockBytes);
   walk->header.mComplete = walk->header.mDataOffset >= 0;
 }
 
@@ -188,9 +197,17 @@ void ReadAiff(ChunkWalk* walk)
     if (!walk->Bytes(at, chunk, 8)) break;
     const uint32_t size = uint32_t(Number(chunk + 4, 4, true));
     if (std::memcmp(chunk, "COMM", 4) == 0) {
-      unsigned char common[18];
-      if (size >= 18 && walk->Bytes(at + 8, common, 18)) {
-        frameBytes = int64_t(Number(common, 2, true)) * ((int64_t(Number(common + 6, 2, true)) + 7) / 8);
+      unsigned char common[22];
+      if (size >= 18 && walk->Bytes(at + 8, common, size >= 22 ? 22 : 18)) {
+        const int64_t channels = int64_t(Number(common, 2, true));
+        frameBytes = channels * ((int64_t(Number(common + 6, 2, true)) + 7) / 8);
+        // AIFC's IMA ADPCM: blocks of 34 bytes a channel, 64 frames; the library counts the
+        // samples of a block of all channels.
+        if (size >= 22 && std::memcmp(common + 18, "ima4", 4) == 0) {
+          walk->header.mBlockBytes = 34 * channels;
+          walk->header.mBlockFrames = 64;
+          walk->header.mMostDataBytes = MostDataBytes(64 * channels, 34 * channels);
+        }
         walk->header.mFrames = int64_t(Number(common + 2, 4, true));
         walk->SetRate(Extended(common + 8));
         walk->header.mComplete = walk->header.mDataOffset >= 0;

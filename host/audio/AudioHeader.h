@@ -34,6 +34,9 @@ struct AudioHeader
   int64_t mFrames = -1;         // a frame count the header gives of its own (AIFF, CAF)
   int64_t mBlockBytes = 0;      // the audio's blocks: bytes, and frames in each
   int64_t mBlockFrames = 1;
+  // IMA ADPCM: the most audio data whose frames the audio library can count (in 31 bits, the
+  // samples of a block times the blocks); -1 where it has no such bound.
+  int64_t mMostDataBytes = -1;
   bool mCountEstimated = false;  // MPEG audio with no count of its frames: the library estimates one
   bool mHasSampleRate = false;
   double mSampleRate = 0.0;  // as the header holds it: it may be 0, negative, fractional or not a number

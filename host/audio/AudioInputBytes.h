@@ -71,6 +71,7 @@ public:
   // audio ends (or the largest length when it cannot say).
   // The bytes that follow that length are kept too, up to the bound: the chunks after the audio.
   void SetStreamLength(int64_t length) { mStreamLength = mAfterStart = length; }
+  int64_t StreamLength() const { return mStreamLength; }
   // Where the audio library ended before its input did, a second handle reads on: the library sees
   // the input from offset, to its end; a stream keeps the bytes it reads ahead from there, up to the
   // bound, to give them again. ReadOnFrom(0): the whole input again.

@@ -59,6 +59,7 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   mAtStart = true;
   mCutFrames = -1;
   mFlacCutShort = false;
+  mSilentFrom = INT64_MAX;
   mStreamAudioEnd = -1;
   mReadOn.reset();
   mReadOnFrom = -1;
@@ -82,6 +83,14 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
     mBytes.SetStreamLength(EndOf(header.mDataOffset, header.mDataBytes));
   } else if (!file && whole) {
     mBytes.SetStreamLength(length);
+  }
+  // Nor, for a codec whose frames the library counts in 31 bits from the length it is told (IMA
+  // ADPCM), past the length whose frames it can count: told more, it refuses the stream. A stream
+  // whose audio runs on past that length is refused at its end, as it gives fewer frames than its
+  // file.
+  if (!whole && header.mComplete && header.mMostDataBytes >= 0) {
+    const int64_t countable = EndOf(header.mDataOffset, header.mMostDataBytes);
+    if (countable < mBytes.StreamLength()) mBytes.SetStreamLength(countable);
   }
   mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
   // A stream the library could not read as it asked (back, or at its end) is refused for its format.
@@ -263,7 +272,7 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   if (mCutFrames >= 0) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, mCutFrames - mPosition));
   const float* sample = mInterleaved.data();
   for (sf_count_t i = 0; i < read; ++i)
-    for (int c = 0; c < count; ++c) channels[c][i] = *sample++;
+    for (int c = 0; c < count; ++c, ++sample) channels[c][i] = mPosition + i < mSilentFrom ? *sample : 0.0f;
   mPosition += read;
   return int(read);
 }
@@ -424,7 +433,22 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
     mFrames = readOn ? mCutFrames : frames;
   }
   if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);
+  SilenceCutBlock(header);
   return true;
+}
+
+void AudioInputFile::SilenceCutBlock(const AudioHeader& header)
+{
+  // The library reads AIFC's IMA ADPCM from a file counting its blocks a channel at a time: a last
+  // block cut short that holds no more than the bytes of all channels but one is silence there.
+  // Told a longer stream, it decodes that block.
+  const int channels = mInfo.channels;
+  const bool aifcIma = (mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF &&
+                       (mInfo.format & SF_FORMAT_SUBMASK) == SF_FORMAT_IMA_ADPCM;
+  if (!aifcIma || mBytes.StreamLength() <= mBytes.StreamBytes() || header.mDataOffset < 0) return;
+  const int64_t data = mBytes.StreamBytes() - header.mDataOffset, blockBytes = 34 * int64_t(channels);
+  const int64_t rest = data % blockBytes;
+  if (data > 0 && rest > 0 && rest <= 34 * int64_t(channels - 1)) mSilentFrom = data / blockBytes * 64;
 }
 
 bool AudioInputFile::FlacCutShort() const

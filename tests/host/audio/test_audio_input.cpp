@@ -496,6 +496,10 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
       {"WAV with two data chunks", wav("WAVE" + format + Chunk("data", audio) + Chunk("data", audio), 16044),
        "SF_INFO struct incomplete", 0, true},
       {"FLAC cut in half", flac.substr(0, flac.size() / 2), "lost sync", -1, true},
+      {"AIFC IMA ADPCM cut 10 bytes into a block of 2 channels of 34",
+       Edited(folder.File("ima.aifc"), SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM,
+              [](std::string* b) { b->resize(b->find("SSND") + 16 + 68 * 20 + 10); }),
+       "its header promises 4032 frames", -1, false},
       {"FLAC of unknown length cut within its sixth frame", unsizedFlac.substr(0, 13500), cutShort.c_str(), -1, false},
       {"FLAC cut where its last frame starts", longFlac.substr(0, longFlac.rfind("\xFF\xF8")),
        "its header promises 20000 frames; rendered the 16384 frames", 16384, false},
@@ -591,6 +595,11 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       {"ffmpeg MP3", "cat '" + writers + "/ffmpeg.mp3'", nullptr, false, true},
       {"ffmpeg CAF", "cat '" + writers + "/ffmpeg.caf'", "file is malformed", false},
       {"ffmpeg RF64", "cat '" + writers + "/ffmpeg-rf64.wav'", "holds no audio", false},
+      // Codecs of blocks whose frames the audio library counts from the length it is told.
+      {"sox IMA ADPCM WAV of unknown length",
+       "cat '" + source + "' | sox -t raw -r 8000 -e signed -b 16 -c 1 - -D -e ima-adpcm -t wav -", nullptr, false},
+      {"ffmpeg IMA ADPCM WAV", "cat '" + writers + "/ffmpeg-ima-adpcm.wav'", nullptr, false},
+      {"ffmpeg IMA ADPCM AIFC", "cat '" + writers + "/ffmpeg-ima-adpcm.aifc'", nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
