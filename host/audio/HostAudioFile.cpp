@@ -306,6 +306,13 @@ bool AudioInputFile::CheckStreamEnd(bool audioEnded, int64_t delivered, std::str
     *reason = kFlacCut;
     return false;
   }
+  // A stream that gave more frames than the file of its bytes holds, before its end showed how
+  // many that file holds, gave other audio than that file (a header the library read otherwise
+  // told no length).
+  if (mCutFrames >= 0 && mCutFrames != INT64_MAX && mPosition > mCutFrames) {
+    *reason = kStreamRefused;
+    return false;
+  }
   // Read on past the audio, a stream gave bytes that the file of its bytes does not play.
   const bool pastFile = mReadOn && delivered > mCutFrames;
   if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && (delivered < mCutFrames || pastFile)) {
