@@ -21,6 +21,9 @@ constexpr int64_t kUnknownAiffDataBytes = 0x7F000000;
 // A 64-bit size past this is one no file can hold: a writer's stand-in for an unknown length.
 constexpr int64_t kMostFileBytes = int64_t(1) << 62;
 
+// HTK's sample size (2 bytes) and kind (a waveform), big-endian, after its sample count and period.
+constexpr unsigned char kHtkWaveform[4] = {0x00, 0x02, 0x00, 0x00};
+
 // Wave64's chunk names: GUIDs whose first four bytes spell the name, followed by these twelve.
 constexpr unsigned char kWave64Tail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
 constexpr unsigned char kWave64Riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
@@ -323,6 +326,8 @@ AudioHeader AudioHeader::Read(const ByteReader& read, int64_t length, bool pastD
     ReadCaf(&walk);
   else if (std::memcmp(start, "ID3", 3) == 0 || (start[0] == 0xFF && (start[1] & 0xE0) == 0xE0))
     ReadMpeg(&walk, start);
+  else if (std::memcmp(start + 8, kHtkWaveform, 4) == 0)
+    walk.header.mKnownByLength = true;
   return walk.header;
 }
 

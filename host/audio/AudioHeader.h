@@ -38,6 +38,9 @@ struct AudioHeader
   // samples of a block times the blocks); -1 where it has no such bound.
   int64_t mMostDataBytes = -1;
   bool mCountEstimated = false;  // MPEG audio with no count of its frames: the library estimates one
+  // HTK's header (a waveform of 2-byte samples), which the library recognises only by the length of
+  // the file its sample count gives.
+  bool mKnownByLength = false;
   bool mHasSampleRate = false;
   double mSampleRate = 0.0;  // as the header holds it: it may be 0, negative, fractional or not a number
 };

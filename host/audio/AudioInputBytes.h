@@ -49,8 +49,9 @@ public:
   // True once the library looked for the end of a stream whose length is not known (for a tag or a
   // last page there), which it found empty.
   bool LookedAtEnd() const { return mLookedAtEnd; }
-  // A stream: reads its first bytes, up to the first look (and the bound), unless it ends before.
-  void Prefetch() { Advance(std::min(Bounds().firstLook, mKeptBound)); }
+  // A stream: reads its first bytes, up to the first look (and the bound) and one more, so that
+  // one that ends at the first look is seen to end there.
+  void Prefetch() { Advance(std::min(Bounds().firstLook, mKeptBound) + 1); }
   // A stream: reads it to its end, keeping its last bytes.
   void Drain() { Advance(INT64_MAX); }
   // A stream: reads it up to end bytes (or its end), keeping those past the audio up to the bound.

@@ -93,8 +93,10 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
     if (countable < mBytes.StreamLength()) mBytes.SetStreamLength(countable);
   }
   mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
-  // A stream the library could not read as it asked (back, or at its end) is refused for its format.
-  const bool refusedStream = mBytes.Unservable() || (!mSound && mBytes.LookedAtEnd());
+  // A stream the library could not read as it asked (back, or at its end) is refused for its format,
+  // as is one it does not recognise whose header it would recognise by a length it was not told.
+  const bool refusedStream =
+      mBytes.Unservable() || (!mSound && (mBytes.LookedAtEnd() || (!whole && header.mKnownByLength)));
   if (!mSound || refusedStream) return Refuse(refusedStream ? kStreamRefused : sf_strerror(nullptr), reason);
   if (!TakeHeader(header, whole, length)) return Refuse(kStreamRefused, reason);
   // A short stream, read whole already, is read as the file of its bytes: refused as that file
@@ -155,7 +157,11 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
   if (file)
     JudgeTrailingBytes(
         length, [this](int64_t offset, void* bytes, size_t count) { return mBytes.ReadAt(offset, bytes, count); });
-  if ((believed && header.mLengthUnknown) || frames == SF_COUNT_MAX) {
+  // Told no length, the library may count a stream's frames from the largest length there is (a
+  // format whose header gives none): they are not known.
+  const bool countedFromNoLength =
+      !file && mBytes.StreamLength() == INT64_MAX && frames > INT64_MAX / 4 / std::max<int64_t>(1, FrameBytes(mInfo));
+  if ((believed && header.mLengthUnknown) || frames == SF_COUNT_MAX || countedFromNoLength) {
     // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
     // audio the library counts as the most there can be.
     mFrames = file && frames != SF_COUNT_MAX ? (mLengthUnknown ? FramesTo(length) : frames) : -1;

@@ -356,6 +356,7 @@ TEST_F(AudioInputTest, AStreamWithNoAudioIsRefusedAsAFileIs)
 struct Reading
 {
   std::string messages;
+  int64_t length = -1;  // the frames it says it holds once opened (-1: not known)
   int64_t frames = 0;
   std::vector<float> samples;  // interleaved: all, or the last frame
 };
@@ -367,6 +368,7 @@ Reading ReadInput(const std::string& path, int frames = 256, bool lastFrame = fa
   AudioInputFile file;
   std::ostringstream err;
   if (OpenAudioInput(path, &file, err)) {
+    reading.length = file.Frames();
     std::vector<float> block(size_t(file.Channels()) * size_t(frames));
     std::vector<float*> channels;
     for (int c = 0; c < file.Channels(); ++c) channels.push_back(block.data() + size_t(c) * size_t(frames));
@@ -455,6 +457,7 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
   const std::string longFlac = Edited(
       folder.File("long.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string*) {}, TestSignal(2, 20000));
   const std::string unsizedFlac = ReadTextFile(TEST_PIPE_WRITERS "/ffmpeg.flac");
+  const std::string mp3 = ReadTextFile(TEST_PIPE_WRITERS "/ffmpeg.mp3");
   const std::string cutShort = "it ends within a FLAC frame: it was cut short";
   const struct
   {
@@ -496,6 +499,11 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
       {"WAV with two data chunks", wav("WAVE" + format + Chunk("data", audio) + Chunk("data", audio), 16044),
        "SF_INFO struct incomplete", 0, true},
       {"FLAC cut in half", flac.substr(0, flac.size() / 2), "lost sync", -1, true},
+      {"MP3 of as many bytes as the first look", mp3.substr(0, 256), "", 1152, false},
+      {"HTK, which the library knows by its length",
+       Edited(
+           folder.File("a.htk"), SF_FORMAT_HTK | SF_FORMAT_PCM_16, [](std::string*) {}, TestSignal(1, 4000)),
+       "", 4000, true},
       {"AIFC IMA ADPCM cut 10 bytes into a block of 2 channels of 34",
        Edited(folder.File("ima.aifc"), SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM,
               [](std::string* b) { b->resize(b->find("SSND") + 16 + 68 * 20 + 10); }),
@@ -600,6 +608,8 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
        "cat '" + source + "' | sox -t raw -r 8000 -e signed -b 16 -c 1 - -D -e ima-adpcm -t wav -", nullptr, false},
       {"ffmpeg IMA ADPCM WAV", "cat '" + writers + "/ffmpeg-ima-adpcm.wav'", nullptr, false},
       {"ffmpeg IMA ADPCM AIFC", "cat '" + writers + "/ffmpeg-ima-adpcm.aifc'", nullptr, false},
+      // A header that gives no length: the library counts the frames of the length it is told.
+      {"sox IRCAM", "sox '" + source + "' -t ircam -", nullptr, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -613,6 +623,8 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       EXPECT_EQ(pipe.messages, file.messages);
       EXPECT_EQ(pipe.frames, file.frames);
       EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
+      // What it says of its length at its start (as gui prints it) is the file's, or not known.
+      EXPECT_TRUE(pipe.length == file.length || pipe.length == -1) << pipe.length;
     }
     if (c.refused) {
       EXPECT_NE(file.messages.find(c.refused), std::string::npos) << file.messages;
