@@ -122,7 +122,7 @@ bool AudioInputFile::Believed(const AudioHeader& header) const
   // The header is believed only where it agrees with the library on where the audio starts and on
   // the bytes of a frame. A codec of blocks has read its first block when the library has opened it.
   const int64_t frameBytes = FrameBytes(mInfo);
-  const int64_t read = mDataStart - header.mDataOffset;
+  const int64_t read = header.mDataOffset >= 0 && mDataStart < INT64_MAX ? mDataStart - header.mDataOffset : -1;
   const bool sameStart = read == 0 || (frameBytes == 0 && read > 0 && read <= header.mBlockBytes);
   return header.mComplete && sameStart &&
          (frameBytes == 0 || header.mBlockBytes == 0 || header.mBlockBytes == frameBytes);
