@@ -174,6 +174,17 @@ bool AudioInputBytes::Advance(int64_t end)
   return true;
 }
 
+bool AudioInputBytes::Restart()
+{
+  if (mSeekable || mDescriptor < 0 || mStreamRead > int64_t(mKept.size())) return false;
+  mPosition = mBase = 0;
+  mStreamLength = mAfterStart = INT64_MAX;
+  mAfter.clear();
+  mUnservable = false;
+  mLookedAtEnd = false;
+  return true;
+}
+
 bool AudioInputBytes::ReadAt(int64_t offset, void* bytes, size_t count)
 {
   if (offset < 0) return false;

@@ -52,6 +52,9 @@ public:
   // A stream: reads its first bytes, up to the first look (and the bound) and one more, so that
   // one that ends at the first look is seen to end there.
   void Prefetch() { Advance(std::min(Bounds().firstLook, mKeptBound) + 1); }
+  // A stream: back to its start, as before the audio library first opened it, to open it afresh;
+  // false where the bytes it read are not all kept.
+  bool Restart();
   // A stream: reads it to its end, keeping its last bytes.
   void Drain() { Advance(INT64_MAX); }
   // A stream: reads it up to end bytes (or its end), keeping those past the audio up to the bound.

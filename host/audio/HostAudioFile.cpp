@@ -51,7 +51,22 @@ int64_t EndOf(int64_t at, int64_t bytes)
 
 }  // namespace
 
-bool AudioInputFile::Open(const std::string& path, std::string* reason)
+bool AudioInputFile::Open(const std::string& path, std::string* reason, bool live)
+{
+  mSound.reset();
+  if (!mBytes.Open(path, reason)) return false;
+  if (!mBytes.Seekable() && !live) mBytes.Prefetch();
+  if (OpenLibrary(reason)) return true;
+  // Live, a stream the library could not open from its first bytes is opened as render and measure
+  // open it, once its first look has come, where all it read is kept.
+  if (live && mBytes.Restart()) {
+    mBytes.Prefetch();
+    if (OpenLibrary(reason)) return true;
+  }
+  return Refuse(*reason, reason);
+}
+
+bool AudioInputFile::OpenLibrary(std::string* reason)
 {
   mSound.reset();
   mInfo = SF_INFO{};
@@ -65,9 +80,7 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   mReadOnFrom = -1;
   mWrappedBytes = -1;
   mBytesNotRead = 0;
-  if (!mBytes.Open(path, reason)) return false;
   const bool file = mBytes.Seekable();
-  if (!file) mBytes.Prefetch();
   // A stream that ends within its first look is read as the file of its bytes: the library is told
   // its length, as it is a file's, and may go anywhere in it.
   const bool whole = file || mBytes.KeptWhole();
@@ -97,16 +110,18 @@ bool AudioInputFile::Open(const std::string& path, std::string* reason)
   // as is one it does not recognise whose header it would recognise by a length it was not told.
   const bool refusedStream =
       mBytes.Unservable() || (!mSound && (mBytes.LookedAtEnd() || (!whole && header.mKnownByLength)));
-  if (!mSound || refusedStream) return Refuse(refusedStream ? kStreamRefused : sf_strerror(nullptr), reason);
-  if (!TakeHeader(header, whole, length)) return Refuse(kStreamRefused, reason);
-  // A short stream, read whole already, is read as the file of its bytes: refused as that file
-  // would be, with its frames.
-  if (!file && whole) {
-    // Its length is known, as a file's is.
-    if (mFrames < 0 && mInfo.frames != SF_COUNT_MAX) mFrames = 0;
-    if (!CountCutFrames(reason)) return Refuse(*reason, reason);
+  if (!mSound || refusedStream) {
+    *reason = refusedStream ? kStreamRefused : sf_strerror(nullptr);
+    return false;
   }
-  return true;
+  if (!TakeHeader(header, whole, length)) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  // A short stream, read whole already, is read as the file of its bytes: refused as that file
+  // would be, with its frames. Its length is known, as a file's is.
+  if (!file && whole && mFrames < 0 && mInfo.frames != SF_COUNT_MAX) mFrames = 0;
+  return file || !whole || CountCutFrames(reason);
 }
 
 bool AudioInputFile::Refuse(const std::string& why, std::string* reason)

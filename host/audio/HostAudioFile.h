@@ -24,8 +24,10 @@ using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 class AudioInputFile
 {
 public:
-  // False with the reason when the file cannot be opened or holds no audio.
-  bool Open(const std::string& path, std::string* reason);
+  // False with the reason when the file cannot be opened or holds no audio. A stream is read
+  // whole first when it ends within its first look, so that it reads as the file of its bytes;
+  // live: it is opened once its header is read, as playing it as it comes wants.
+  bool Open(const std::string& path, std::string* reason, bool live = false);
   int SampleRate() const { return mInfo.samplerate; }
   // The sample rate to check: the one the audio plays at, as the header holds it where the two
   // agree; the header's when the audio library refused the file (it takes none below 1 Hz or past
@@ -70,6 +72,8 @@ private:
   // A stream that ended within a block of a codec that its file gives as silence there: from
   // where that block starts, the stream gives silence too.
   void SilenceCutBlock(const AudioHeader& header);
+  // Opens the audio library on the input as it stands; false with the reason.
+  bool OpenLibrary(std::string* reason);
   // Closes the input after a refusal: false with why as the reason.
   bool Refuse(const std::string& why, std::string* reason);
   // Takes from the header what the library does not say, where the two agree; false for a stream

@@ -106,10 +106,10 @@ bool LoadModule(HostModule* module, const std::string& path, std::ostream& err)
   return false;
 }
 
-bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err)
+bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err, bool live)
 {
   std::string reason;
-  const bool opened = file->Open(path, &reason);
+  const bool opened = file->Open(path, &reason, live);
   double sampleRate = 0.0;
   if (file->HeaderSampleRate(&sampleRate) && RefuseSampleRate(path, sampleRate, err)) return false;
   if (opened) return true;

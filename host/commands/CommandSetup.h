@@ -25,7 +25,8 @@ bool LoadModule(HostModule* module, const std::string& path, std::ostream& err);
 
 // Opens the audio file at path to play through the plug-in: false with a message when it cannot be
 // opened, or when its header gives a rate the plug-in does not measure at (named with the range).
-bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err);
+// live: a stream is opened once its header is read (AudioInputFile::Open).
+bool OpenAudioInput(const std::string& path, AudioInputFile* file, std::ostream& err, bool live = false);
 
 // Says that the input at path holds no audio: as its header says, or as reading it showed.
 void ReportNoAudio(const std::string& path, std::ostream& err);

@@ -1,5 +1,7 @@
 #include "host/commands/GuiCommand.h"
 
+#include <chrono>
+#include <future>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -47,9 +49,14 @@ int ReportPlayed(const PlaySource& source, const HostPlayer& player, HostInstanc
         << PrintableText(player.Failure()) << "\n";
     return kExitFailure;
   }
-  if (!source.mFromFile || player.FramesRendered() > 0) return kExitOK;
-  ReportNoAudio(source.mPath, err);
-  return kExitFailure;
+  if (source.mFromFile && player.FramesRendered() == 0) {
+    ReportNoAudio(source.mPath, err);
+    return kExitFailure;
+  }
+  // A stream shows where its audio ends only when it has been played to its end.
+  if (source.mFromFile && !Looping(source) && player.Finished())
+    WarnIfEndedEarly(source.mPath, source.mFile, player.FramesRendered(), "played", err);
+  return kExitOK;
 }
 
 // The player's reader may be held up reading a stream whose writer keeps it open without writing:
@@ -68,11 +75,49 @@ void FinishPlaying(std::unique_ptr<HostPlayer> player, std::unique_ptr<PlaySourc
     std::thread(std::move(finish)).detach();
 }
 
+// What opening the source on a thread of its own gave: the source when it opened, and the messages.
+struct OpenedSource
+{
+  std::unique_ptr<PlaySource> mSource;
+  std::string mMessages;
+};
+
+// Opens the source as soon as its header is read, on a thread of its own: a stream whose writer
+// has not sent that yet holds it up in a read, and the wait for it ends at the time --seconds gives
+// too. False when the time ran out first: that thread is then left to end with the program.
+bool OpenSourceInTime(const CommandOptions& options, OpenedSource* opened)
+{
+  std::promise<OpenedSource> promise;
+  std::future<OpenedSource> result = promise.get_future();
+  std::thread([options, promise = std::move(promise)]() mutable {
+    OpenedSource opening;
+    auto source = std::make_unique<PlaySource>();
+    std::ostringstream messages;
+    if (LoadPlaySource(options, source.get(), messages, true)) opening.mSource = std::move(source);
+    opening.mMessages = messages.str();
+    promise.set_value(std::move(opening));
+  }).detach();
+  if (options.seconds > 0.0 && !options.positional.empty() &&
+      result.wait_for(std::chrono::duration<double>(options.seconds)) != std::future_status::ready)
+    return false;
+  *opened = result.get();
+  return true;
+}
+
 int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
 {
-  auto source = std::make_unique<PlaySource>();
-  if (!LoadPlaySource(options, source.get(), err)) return kExitFailure;
-  if (source->mFromFile) WarnIfEndedEarly(source->mPath, source->mFile, source->mFile.Frames(), "playing", err);
+  OpenedSource opened;
+  if (!OpenSourceInTime(options, &opened)) {
+    out << "No audio came from " << PrintableText(options.positional[0]) << " within " << options.seconds
+        << " s, so the editor was not opened.\n";
+    return kExitOK;
+  }
+  err << opened.mMessages;
+  std::unique_ptr<PlaySource> source = std::move(opened.mSource);
+  if (!source) return kExitFailure;
+  // A file that ends early says so at the start, a stream once played (ReportPlayed).
+  if (source->mFromFile && Looping(*source))
+    WarnIfEndedEarly(source->mPath, source->mFile, source->mFile.Frames(), "playing", err);
   std::string error;
   if (!HostEditorWindow::OpenDisplay(&error)) {
     err << "brelvo-host: gui shows the editor in a window and needs a display: " << PrintableText(error) << "\n";

@@ -36,13 +36,13 @@ std::string PlaySource::Description(int64_t frames) const
   return text.str();
 }
 
-bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostream& err)
+bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostream& err, bool live)
 {
   if (options.positional.empty()) return true;
   source->mFromFile = true;
   source->mPath = options.positional[0];
   if (RefuseFolderInput(source->mPath, err)) return false;
-  if (!OpenAudioInput(source->mPath, &source->mFile, err)) return false;
+  if (!OpenAudioInput(source->mPath, &source->mFile, err, live)) return false;
   if (source->mFile.Frames() != 0) return true;
   ReportNoAudio(source->mPath, err);
   return false;

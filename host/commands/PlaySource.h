@@ -27,8 +27,8 @@ struct PlaySource
 };
 
 // Opens the file of the command line, if one is named: it must hold audio at a rate the plug-in
-// supports. False with a message.
-bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostream& err);
+// supports. False with a message. live: a stream is opened once its header is read.
+bool LoadPlaySource(const CommandOptions& options, PlaySource* source, std::ostream& err, bool live = false);
 
 // The files measure and gui take: at most one, the audio to play; false with a message for more.
 bool CheckAtMostOneFile(const CommandOptions& options, std::string* error);

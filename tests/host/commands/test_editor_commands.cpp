@@ -209,9 +209,12 @@ TEST(EditorCommands, GuiPlaysAStreamOnceAndAFileRoundAndRound)
   ASSERT_TRUE(WriteWav(input, TestSignal(2, 9600), 48000));
   ProgramSetup setup;
   setup.environment.push_back({"DISPLAY", CurrentDisplay()});
+  const auto playThroughCat = [&setup](const std::string& file) {
+    return RunProgram("/bin/sh", {"-c", "cat '" + file + "' | '" BRELVO_HOST_PROGRAM "' gui /dev/stdin --seconds 60"},
+                      setup);
+  };
   const auto start = Clock::now();
-  const ProgramRun run = RunProgram(
-      "/bin/sh", {"-c", "cat '" + input + "' | '" BRELVO_HOST_PROGRAM "' gui /dev/stdin --seconds 60"}, setup);
+  const ProgramRun run = playThroughCat(input);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "it ends after one pass, not at its time";
   EXPECT_EQ(run.err.find("brelvo-host:"), std::string::npos) << run.err;
@@ -220,6 +223,21 @@ TEST(EditorCommands, GuiPlaysAStreamOnceAndAFileRoundAndRound)
       << run.out;
   EXPECT_EQ(run.out.find("looping"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Played 0.2 s of audio"), std::string::npos) << run.out;
+
+  // So does a short stream that the audio library opens only from the whole of it.
+  const std::string mp3 = folder.File("in.mp3");
+  ASSERT_TRUE(WriteWav(mp3, TestSignal(2, 9600), 48000, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III));
+  const ProgramRun fromMP3 = playThroughCat(mp3);
+  EXPECT_EQ(fromMP3.status, 0) << fromMP3.err;
+  EXPECT_NE(fromMP3.out.find("Played 0.2 s of audio"), std::string::npos) << fromMP3.out;
+  // One that ends before its header says is played to its end, and it says so there.
+  const std::string cut = folder.File("cut.wav");
+  std::ofstream(cut, std::ios::binary) << ReadTextFile(input).substr(0, 40000);
+  const ProgramRun fromCut = playThroughCat(cut);
+  EXPECT_EQ(fromCut.status, 0) << fromCut.err;
+  EXPECT_NE(fromCut.err.find("ends early: its header promises 9600 frames; played the 4989 frames that are there"),
+            std::string::npos)
+      << fromCut.err;
 
   // A file goes round again, also in a format the audio library cannot seek in.
   const std::string gsm = folder.File("gsm.wav");
@@ -231,9 +249,10 @@ TEST(EditorCommands, GuiPlaysAStreamOnceAndAFileRoundAndRound)
   EXPECT_GT(std::atof(looped.out.c_str() + played + 7), 1.0) << looped.out;
 }
 
-// gui ends when its window closes, also while the writer of the pipe it plays keeps the pipe open
-// without writing more (the reader waits there for the stream's end), with the status it ends with
-// otherwise.
+// gui opens its window as soon as the header of the pipe it plays is read, and ends when its window
+// closes, also while the writer keeps the pipe open without writing more (the reader waits there for
+// the stream's end), with the status it ends with otherwise; where not even the header came, it ends
+// at the time --seconds gives without a window, as a window closed before any audio came does.
 TEST(EditorCommands, GuiEndsWhileThePipesWriterKeepsItOpen)
 {
   ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
@@ -241,21 +260,35 @@ TEST(EditorCommands, GuiEndsWhileThePipesWriterKeepsItOpen)
   const std::string input = folder.File("in.wav");
   ASSERT_TRUE(WriteWav(input, TestSignal(2, 48000), 48000));
   const std::string bytes = ReadTextFile(input);
-  int ends[2];
-  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  // The whole file waits in the pipe; its writer, this test, keeps it open until the program ended.
-  ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, int(bytes.size())), int(bytes.size()));
-  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  ProgramSetup setup;
-  setup.environment.push_back({"DISPLAY", CurrentDisplay()});
-  setup.input = ends[0];
-  setup.timeoutSeconds = 120;
-  const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "/dev/stdin", "--seconds", "2"}, setup);
-  close(ends[0]);
-  const ProgramRun run = FinishProgram(running);
-  close(ends[1]);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("Played 1.0 s of audio"), std::string::npos) << run.out;
+  struct Case
+  {
+    size_t bytes;  // written before the writer stops writing
+    const char* said;
+  };
+  const Case cases[] = {
+      {bytes.size(), "Played 1.0 s of audio"},
+      {100000, "Played 0."},  // less than the first look at a stream
+      {20, "No audio came from /dev/stdin within 2 s, so the editor was not opened."},
+      {0, "No audio came from /dev/stdin within 2 s, so the editor was not opened."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes) + " bytes written");
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    // The bytes wait in the pipe; its writer, this test, keeps it open until the program ended.
+    ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, int(bytes.size())), int(bytes.size()));
+    ASSERT_EQ(write(ends[1], bytes.data(), c.bytes), ssize_t(c.bytes));
+    ProgramSetup setup;
+    setup.environment.push_back({"DISPLAY", CurrentDisplay()});
+    setup.input = ends[0];
+    setup.timeoutSeconds = 30;
+    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "/dev/stdin", "--seconds", "2"}, setup);
+    close(ends[0]);
+    const ProgramRun run = FinishProgram(running);
+    close(ends[1]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+  }
 }
 
 // With the error output where the standard output goes (2>&1), a message comes after what was
