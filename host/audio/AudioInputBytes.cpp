@@ -135,7 +135,7 @@ int64_t AudioInputBytes::Kept(int64_t offset, char* bytes, int64_t count) const
   return part;
 }
 
-int64_t AudioInputBytes::ReadImage(int64_t offset, char* bytes, int64_t count) const
+int64_t AudioInputBytes::ReadImage(int64_t offset, char* bytes, int64_t count, bool* unkept) const
 {
   if (offset < 0 || offset >= mStreamRead) return 0;
   count = std::min(count, mStreamRead - offset);
@@ -147,6 +147,7 @@ int64_t AudioInputBytes::ReadImage(int64_t offset, char* bytes, int64_t count) c
       part = std::min(count - done, mStreamRead - mTailBytes - at);
       if (at < mAfterStart) part = std::min(part, mAfterStart - at);
       std::memset(bytes + done, 0, size_t(part));
+      if (unkept) *unkept = true;
     }
     done += part;
   }

@@ -65,7 +65,8 @@ public:
   bool KeptWhole() const { return mStreamEnded && int64_t(mKept.size()) + mTailBytes >= mStreamRead; }
   // A stream that ended: count bytes at offset of the file of its bytes, those not kept read as
   // zeros; the bytes given (none at or past its end).
-  int64_t ReadImage(int64_t offset, char* bytes, int64_t count) const;
+  // unkept: set where some of them were not kept.
+  int64_t ReadImage(int64_t offset, char* bytes, int64_t count, bool* unkept = nullptr) const;
   // A file, or a stream that ended: its last bytes, up to the kept bound (those of a stream it did
   // not keep read as zeros); none where they cannot be read.
   std::vector<unsigned char> LastBytes() const;

@@ -450,11 +450,18 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   if (readOn && mCutFrames != INT64_MAX) mCutFrames = std::max(mCutFrames, FramesTo(mBytes.StreamBytes()));
   // It holds what that file says it holds, and promises what that file's header does, read with
   // the chunks after its audio (a table of packets there); cut short, what the file cut short would.
+  bool unkept = false;
   const AudioHeader header = AudioHeader::Read(
-      [this](int64_t offset, void* bytes, size_t count) {
-        return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count)) == int64_t(count);
+      [this, &unkept](int64_t offset, void* bytes, size_t count) {
+        return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count), &unkept) == int64_t(count);
       },
       mBytes.StreamBytes(), true);
+  // Chunks after the audio that lie past a chunk longer than the stream keeps are not known: the
+  // file of its bytes may read them (a second data chunk, a PEAK chunk the library checks).
+  if (unkept && !readOn) {
+    *reason = kStreamRefused;
+    return false;
+  }
   if (mDeclaredFrames >= 0) mDeclaredFrames = Believed(header) ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
   if (frames != SF_COUNT_MAX && mFrames >= 0) {
     mPromisedFrames = header.mCountEstimated ? -1 : Promised(header, frames, mBytes.StreamBytes());

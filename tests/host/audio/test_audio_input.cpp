@@ -450,6 +450,11 @@ struct StreamRoadTest : AudioInputTest
 TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
 {
   const std::string format = Chunk("fmt ", MonoFormat(8000)), audio = MonoAudio();
+  const std::string longChunk = Chunk("junk", std::string(3000, '\0'));
+  const std::string secondData =
+      "WAVE" + format + Chunk("data", audio) + longChunk + Chunk("data", audio + audio.substr(7)) + longChunk;
+  const std::string badPeak =
+      "WAVE" + format + Chunk("data", audio) + longChunk + Chunk("PEAK", Little(1, 4) + Little(0, 4)) + longChunk;
   const auto wav = [](const std::string& body, uint32_t riffSize) { return "RIFF" + Little(riffSize, 4) + body; };
   const std::string flac = Edited(folder.File("noise.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string*) {});
   // FLAC of five frames of 4096, its length in its header; and as ffmpeg writes it to a pipe, of
@@ -498,6 +503,11 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
        "holds 5000 bytes after its audio data that are not chunks; rendered the 4000 frames before them", 4000, true},
       {"WAV with two data chunks", wav("WAVE" + format + Chunk("data", audio) + Chunk("data", audio), 16044),
        "SF_INFO struct incomplete", 0, true},
+      // Past a chunk longer than the stream keeps after its audio, and before its last bytes.
+      {"WAV whose second data chunk follows a long chunk after the audio", wav(secondData, secondData.size()), "", -1,
+       true},
+      {"WAV whose bad PEAK chunk follows a long chunk after the audio", wav(badPeak, badPeak.size()),
+       "Bad 'PEAK' chunk", 0, true},
       {"FLAC cut in half", flac.substr(0, flac.size() / 2), "lost sync", -1, true},
       {"MP3 of as many bytes as the first look", mp3.substr(0, 256), "", 1152, false},
       {"HTK, which the library knows by its length",
