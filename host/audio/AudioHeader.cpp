@@ -121,7 +121,9 @@ void ReadRiffData(ChunkWalk* walk, int64_t at, uint32_t size, int64_t riffBytes,
   const bool fromDs64 = rf64 && ds64DataBytes >= 0;
   const int64_t bytes = fromDs64 ? ds64DataBytes : int64_t(size);
   const bool neverClosed = size == 0 && riffBytes == 8;
-  bool unknown = neverClosed || bytes > kMostFileBytes || (rf64 && !fromDs64 && size == 0xFFFFFFFFu);
+  // RF64's stand-in size with no size in ds64, or none written there (all zeros).
+  const bool rf64Unknown = rf64 && size == 0xFFFFFFFFu && (!fromDs64 || (ds64DataBytes == 0 && riffBytes == 0));
+  bool unknown = neverClosed || bytes > kMostFileBytes || rf64Unknown;
   const int64_t blockBytes = walk->header.mBlockBytes;
   const bool wholeBlocks = blockBytes > 0 && int64_t(size) == kUnknownWholeBlocks / blockBytes * blockBytes;
   for (uint32_t placeholder : kUnknownDataBytes)

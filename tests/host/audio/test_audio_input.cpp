@@ -568,8 +568,7 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
 
 // What sox and ffmpeg write to a pipe, which cannot go back to its header when the audio is
 // written, reads through the writer's own pipe as its file does: lossless, the original's audio
-// and no warning. CAF as ffmpeg and sox write it, and RF64 (whose stand-in size the audio library
-// takes as no audio), are refused alike.
+// and no warning. CAF as ffmpeg and sox write it are refused alike.
 TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
 {
   const std::string writers = TEST_PIPE_WRITERS, source = writers + "/source.wav";
@@ -612,7 +611,8 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       // No count of its frames: the audio library's is an estimate from its length.
       {"ffmpeg MP3", "cat '" + writers + "/ffmpeg.mp3'", nullptr, false, true},
       {"ffmpeg CAF", "cat '" + writers + "/ffmpeg.caf'", "file is malformed", false},
-      {"ffmpeg RF64", "cat '" + writers + "/ffmpeg-rf64.wav'", "holds no audio", false},
+      // Its sizes in ds64 are left as zeros, which the audio library takes as no audio.
+      {"ffmpeg RF64", "cat '" + writers + "/ffmpeg-rf64.wav'", nullptr, true},
       // Codecs of blocks whose frames the audio library counts from the length it is told.
       {"sox IMA ADPCM WAV of unknown length",
        "cat '" + source + "' | sox -t raw -r 8000 -e signed -b 16 -c 1 - -D -e ima-adpcm -t wav -", nullptr, false},
