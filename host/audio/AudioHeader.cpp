@@ -247,6 +247,31 @@ void ReadAu(ChunkWalk* walk, bool bigEndian)
   walk->header.mComplete = true;
 }
 
+// The audio library's raw format of a CAF description's samples, where they are of a fixed size
+// (one frame a packet, its bytes those of its channels' samples); 0 otherwise.
+int CafRawFormat(const unsigned char* description)
+{
+  const uint64_t flags = Number(description + 12, 4, true);
+  const int64_t bytesPerPacket = int64_t(Number(description + 16, 4, true));
+  const int64_t channels = int64_t(Number(description + 24, 4, true));
+  const int64_t bits = int64_t(Number(description + 28, 4, true));
+  if (Number(description + 20, 4, true) != 1 || channels < 1 || channels > 1024 ||
+      bytesPerPacket != channels * bits / 8)
+    return 0;
+  const int order = (flags & 2) != 0 ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG;
+  if (std::memcmp(description + 8, "alaw", 4) == 0 && bits == 8) return SF_FORMAT_ALAW;
+  if (std::memcmp(description + 8, "ulaw", 4) == 0 && bits == 8) return SF_FORMAT_ULAW;
+  if (std::memcmp(description + 8, "lpcm", 4) != 0) return 0;
+  if ((flags & 1) != 0) return bits == 32 ? SF_FORMAT_FLOAT | order : bits == 64 ? SF_FORMAT_DOUBLE | order : 0;
+  switch (bits) {
+  case 8: return SF_FORMAT_PCM_S8;
+  case 16: return SF_FORMAT_PCM_16 | order;
+  case 24: return SF_FORMAT_PCM_24 | order;
+  case 32: return SF_FORMAT_PCM_32 | order;
+  default: return 0;
+  }
+}
+
 void ReadCaf(ChunkWalk* walk)
 {
   int64_t at = 8;
@@ -262,6 +287,8 @@ void ReadCaf(ChunkWalk* walk)
         walk->SetRate(Double(description));
         bytesPerPacket = int64_t(Number(description + 16, 4, true));
         framesPerPacket = int64_t(Number(description + 20, 4, true));
+        walk->header.mRawFormat = CafRawFormat(description);
+        walk->header.mChannels = int(Number(description + 24, 4, true));
       }
     } else if (std::memcmp(chunk, "pakt", 4) == 0) {
       unsigned char table[16];

@@ -7,6 +7,8 @@
 // follows them.
 #pragma once
 
+#include <sndfile.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,10 @@ struct AudioHeader
   // IMA ADPCM: the most audio data whose frames the audio library can count (in 31 bits, the
   // samples of a block times the blocks); -1 where it has no such bound.
   int64_t mMostDataBytes = -1;
+  // CAF of samples of a fixed size (PCM, float, A-law, u-law): the audio library's raw format of
+  // them (its subformat and byte order) and their channels; 0 otherwise.
+  int mRawFormat = 0;
+  int mChannels = 0;
   bool mCountEstimated = false;  // MPEG audio with no count of its frames: the library estimates one
   // HTK's header (a waveform of 2-byte samples), which the library recognises only by the length of
   // the file its sample count gives.

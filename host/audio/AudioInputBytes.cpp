@@ -116,7 +116,7 @@ void AudioInputBytes::KeepLast(const char* bytes, int64_t count)
   mTailBytes = std::min(ring, mTailBytes + count);
 }
 
-int64_t AudioInputBytes::Kept(int64_t offset, char* bytes, int64_t count) const
+int64_t AudioInputBytes::Kept(int64_t offset, char* bytes, int64_t count, bool last) const
 {
   const int64_t kept = int64_t(mKept.size()), after = int64_t(mAfter.size()), ring = int64_t(mTail.size());
   const int64_t afterAt = offset - mAfterStart;
@@ -125,10 +125,10 @@ int64_t AudioInputBytes::Kept(int64_t offset, char* bytes, int64_t count) const
   if (offset < kept) {
     part = std::min(count, kept - offset);
     std::memcpy(bytes, mKept.data() + offset, size_t(part));
-  } else if (afterAt >= 0 && afterAt < after) {
+  } else if (last && afterAt >= 0 && afterAt < after) {
     part = std::min(count, after - afterAt);
     std::memcpy(bytes, mAfter.data() + afterAt, size_t(part));
-  } else if (offset >= mStreamRead - mTailBytes) {
+  } else if (last && offset >= mStreamRead - mTailBytes) {
     part = std::min({count, ring - offset % ring, mStreamRead - offset});
     std::memcpy(bytes, mTail.data() + offset % ring, size_t(part));
   }
@@ -141,7 +141,7 @@ int64_t AudioInputBytes::ReadImage(int64_t offset, char* bytes, int64_t count, b
   count = std::min(count, mStreamRead - offset);
   for (int64_t done = 0; done < count;) {
     const int64_t at = offset + done;
-    int64_t part = Kept(at, bytes + done, count - done);
+    int64_t part = Kept(at, bytes + done, count - done, true);
     if (part == 0) {
       // Zeros up to the next bytes kept: those after the audio, or the last.
       part = std::min(count - done, mStreamRead - mTailBytes - at);
@@ -225,7 +225,7 @@ sf_count_t AudioInputBytes::Seek(sf_count_t offset, int whence)
   const int64_t target = base + offset;
   // A stream goes back only within what it keeps; a seek forward is made by the next read.
   char byte;
-  if (!mSeekable && target < mStreamRead && Kept(target, &byte, 1) == 0) {
+  if (!mSeekable && target < mStreamRead && Kept(target, &byte, 1, mBase > 0) == 0) {
     mUnservable = true;
     return -1;
   }
@@ -247,9 +247,9 @@ sf_count_t AudioInputBytes::Read(void* bytes, sf_count_t count)
     return got;
   }
   int64_t done = 0;
-  // What the stream keeps (its first bytes, those past the audio, its last), then the stream itself
-  // from where it stands.
-  for (int64_t part; done < count && (part = Kept(mPosition, out + done, count - done)) > 0;) {
+  // What the stream keeps (its first bytes; reading on, those past the audio and its last too), then
+  // the stream itself from where it stands.
+  for (int64_t part; done < count && (part = Kept(mPosition, out + done, count - done, mBase > 0)) > 0;) {
     done += part;
     mPosition += part;
   }

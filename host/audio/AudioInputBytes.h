@@ -98,9 +98,9 @@ private:
   bool Advance(int64_t end);
   // Stream: reads up to count bytes at mStreamRead into bytes (kept when within the bound).
   int64_t ReadStream(char* bytes, int64_t count);
-  // Stream: copies up to count bytes at offset from those it keeps (its first, those past the audio,
-  // its last) into bytes; the bytes copied, 0 where it keeps none there.
-  int64_t Kept(int64_t offset, char* bytes, int64_t count) const;
+  // Stream: copies up to count bytes at offset from those it keeps (its first; last: those past the
+  // audio and its last too) into bytes; the bytes copied, 0 where it keeps none there.
+  int64_t Kept(int64_t offset, char* bytes, int64_t count, bool last) const;
   // Stream: keeps count bytes read at mStreamRead among its last.
   void KeepLast(const char* bytes, int64_t count);
 

@@ -105,11 +105,13 @@ bool AudioInputFile::OpenLibrary(std::string* reason)
     const int64_t countable = EndOf(header.mDataOffset, header.mMostDataBytes);
     if (countable < mBytes.StreamLength()) mBytes.SetStreamLength(countable);
   }
+  mSoundStart = 0;
   mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
   // A stream the library could not read as it asked (back, or at its end) is refused for its format,
   // as is one it does not recognise whose header it would recognise by a length it was not told.
   const bool refusedStream =
       mBytes.Unservable() || (!mSound && (mBytes.LookedAtEnd() || (!whole && header.mKnownByLength)));
+  if (!mSound && !refusedStream) OpenRaw(header);
   if (!mSound || refusedStream) {
     *reason = refusedStream ? kStreamRefused : sf_strerror(nullptr);
     return false;
@@ -124,6 +126,21 @@ bool AudioInputFile::OpenLibrary(std::string* reason)
   return file || !whole || CountCutFrames(reason);
 }
 
+void AudioInputFile::OpenRaw(const AudioHeader& header)
+{
+  // A CAF whose length its writer left unknown, which the library refuses, holds samples of a
+  // fixed size from its data chunk to its end: read as raw audio as the header describes it.
+  const double rate = header.mSampleRate;
+  if (!header.mLengthUnknown || header.mRawFormat == 0 || !(rate >= 1.0 && rate < double(INT32_MAX))) return;
+  mInfo = SF_INFO{};
+  mInfo.samplerate = int(std::lround(rate));
+  mInfo.channels = header.mChannels;
+  mInfo.format = SF_FORMAT_RAW | header.mRawFormat;
+  mBytes.ReadOnFrom(header.mDataOffset);
+  mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
+  mSoundStart = header.mDataOffset;
+}
+
 bool AudioInputFile::Refuse(const std::string& why, std::string* reason)
 {
   *reason = why;
@@ -136,6 +153,7 @@ bool AudioInputFile::Believed(const AudioHeader& header) const
 {
   // The header is believed only where it agrees with the library on where the audio starts and on
   // the bytes of a frame. A codec of blocks has read its first block when the library has opened it.
+  if (!header.mComplete || header.mDataOffset < 0) return false;
   const int64_t frameBytes = FrameBytes(mInfo);
   const int64_t read = header.mDataOffset >= 0 && mDataStart < INT64_MAX ? mDataStart - header.mDataOffset : -1;
   const bool sameStart = read == 0 || (frameBytes == 0 && read > 0 && read <= header.mBlockBytes);
@@ -168,6 +186,8 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
   const int64_t frames = int64_t(mInfo.frames);
   mDeclaredFrames = believed ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
   TakeLength(header, believed);
+  // MPEG audio that does not count its frames: the library's count is an estimate from its length.
+  mCountEstimated = header.mCountEstimated && (mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
   const bool file = mBytes.Seekable();
   if (file)
     JudgeTrailingBytes(
@@ -182,8 +202,8 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
     mFrames = file && frames != SF_COUNT_MAX ? (mLengthUnknown ? FramesTo(length) : frames) : -1;
     mPromisedFrames = -1;
   } else {
-    mFrames = mWrappedBytes >= 0 ? FramesTo(length) : frames;
-    mPromisedFrames = header.mCountEstimated ? -1 : Promised(header, frames, length);
+    mFrames = mCountEstimated ? -1 : mWrappedBytes >= 0 ? FramesTo(length) : frames;
+    mPromisedFrames = mCountEstimated ? -1 : Promised(header, frames, length);
   }
   return true;
 }
@@ -194,7 +214,7 @@ void AudioInputFile::TakeLength(const AudioHeader& header, bool believed)
   mLengthUnknown = believed && frames && header.mLengthUnknown;
   mMayHaveWrapped = believed && frames && !header.mLengthUnknown && header.mRiffEnd >= 0 && header.mDataBytes >= 0;
   mDataBytes = header.mDataBytes;
-  mDataEnd = EndOf(header.mDataOffset, header.mDataBytes + (header.mDataBytes & 1));
+  mDataEnd = EndOf(EndOf(header.mDataOffset, header.mDataBytes), header.mDataBytes & 1);
   mRiffEnd = header.mRiffEnd;
 }
 
@@ -334,9 +354,7 @@ bool AudioInputFile::CheckStreamEnd(bool audioEnded, int64_t delivered, std::str
     *reason = kStreamRefused;
     return false;
   }
-  // Read on past the audio, a stream gave bytes that the file of its bytes does not play.
-  const bool pastFile = mReadOn && delivered > mCutFrames;
-  if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && (delivered < mCutFrames || pastFile)) {
+  if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && delivered < mCutFrames) {
     *reason = kStreamRefused;
     return false;
   }
@@ -394,6 +412,12 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   // The library counts a stream's frames from what its header says, and past the stream's end it
   // may still decode blocks of a codec: the stream gives the frames its bytes give as a file, or is
   // refused where the library refuses that file. All kept, that file is read to its end.
+  // Read as raw audio, it gives the whole frames to its end.
+  if (mSoundStart > 0) {
+    mCutFrames = FramesTo(mBytes.StreamBytes());
+    if (mFrames >= 0) mFrames = mCutFrames;
+    return true;
+  }
   // An Ogg stream not kept whole has no file to stand for it: its pages, zeros in their place, are
   // what the library reads when it opens it. It gives what its pages give.
   if (!mBytes.KeptWhole() && (mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
@@ -464,8 +488,8 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   }
   if (mDeclaredFrames >= 0) mDeclaredFrames = Believed(header) ? header.DeclaredFrames(FrameBytes(mInfo)) : -1;
   if (frames != SF_COUNT_MAX && mFrames >= 0) {
-    mPromisedFrames = header.mCountEstimated ? -1 : Promised(header, frames, mBytes.StreamBytes());
-    mFrames = readOn ? mCutFrames : frames;
+    mPromisedFrames = mCountEstimated ? -1 : Promised(header, frames, mBytes.StreamBytes());
+    mFrames = readOn || mCountEstimated ? mCutFrames : frames;
   }
   if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);
   SilenceCutBlock(header);
@@ -518,7 +542,7 @@ bool AudioInputFile::Rewind(std::string* reason)
   if (mAtStart) return true;
   mReadOn.reset();
   mReadOnFrom = -1;
-  mBytes.ReadOnFrom(0);
+  mBytes.ReadOnFrom(mSoundStart);
   if (sf_seek(mSound.get(), 0, SEEK_SET) != 0 && !Reopen()) {
     *reason = std::string("cannot go back to its start: ") + sf_strerror(mSound.get());
     return false;

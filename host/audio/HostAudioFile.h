@@ -74,6 +74,8 @@ private:
   void SilenceCutBlock(const AudioHeader& header);
   // Opens the audio library on the input as it stands; false with the reason.
   bool OpenLibrary(std::string* reason);
+  // Where the library refuses the input: a CAF of unknown length opened as raw audio.
+  void OpenRaw(const AudioHeader& header);
   // Closes the input after a refusal: false with why as the reason.
   bool Refuse(const std::string& why, std::string* reason);
   // Takes from the header what the library does not say, where the two agree; false for a stream
@@ -104,6 +106,7 @@ private:
 
   AudioInputBytes mBytes;
   SndFile mSound;
+  int64_t mSoundStart = 0;       // where mSound reads the input from: its start, or its raw audio
   SndFile mReadOn;               // reads on where mSound ended
   int64_t mReadOnFrom = -1;      // the frame where mSound ended; -1 while it plays
   bool mLengthUnknown = false;   // the audio runs to the end of the input
@@ -112,6 +115,7 @@ private:
   int64_t mDataEnd = -1;         // where that size ends it, with its pad byte
   int64_t mRiffEnd = -1;         // where the RIFF size ends the file
   int64_t mWrappedBytes = -1, mBytesNotRead = 0;
+  bool mCountEstimated = false;  // the library's count of frames is an estimate
   SF_INFO mInfo{};
   bool mHasHeaderSampleRate = false;
   double mHeaderSampleRate = 0.0;

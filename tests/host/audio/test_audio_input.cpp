@@ -568,7 +568,7 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
 
 // What sox and ffmpeg write to a pipe, which cannot go back to its header when the audio is
 // written, reads through the writer's own pipe as its file does: lossless, the original's audio
-// and no warning. CAF as ffmpeg and sox write it are refused alike.
+// and no warning. CAF as sox writes it is refused alike.
 TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
 {
   const std::string writers = TEST_PIPE_WRITERS, source = writers + "/source.wav";
@@ -589,7 +589,7 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       {"sox 24-bit AIFF", "sox '" + source + "' -b 24 -t aiff -", nullptr, true},
       {"sox 24-bit AIFC", "sox '" + source + "' -b 24 -t aifc -", nullptr, true},
       // Written again at each turn of the writer's header: the first says the audio is 4 bytes.
-      {"sox CAF", "sox '" + source + "' -t caf -", "holds no audio", false},
+      {"sox CAF", "sox '" + source + "' -t caf -", "holds no audio", false, true},
       {"sox AU", "sox '" + source + "' -t au -", nullptr, true},
       {"sox FLAC", "sox '" + source + "' -t flac -", nullptr, true},
       {"sox Ogg", "sox '" + source + "' -t ogg -", nullptr, false},
@@ -610,7 +610,8 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
       {"ffmpeg Ogg", "cat '" + writers + "/ffmpeg.ogg'", nullptr, false},
       // No count of its frames: the audio library's is an estimate from its length.
       {"ffmpeg MP3", "cat '" + writers + "/ffmpeg.mp3'", nullptr, false, true},
-      {"ffmpeg CAF", "cat '" + writers + "/ffmpeg.caf'", "file is malformed", false},
+      // Its data size is -1, which the audio library refuses.
+      {"ffmpeg CAF", "cat '" + writers + "/ffmpeg.caf'", nullptr, true},
       // Its sizes in ds64 are left as zeros, which the audio library takes as no audio.
       {"ffmpeg RF64", "cat '" + writers + "/ffmpeg-rf64.wav'", nullptr, true},
       // Codecs of blocks whose frames the audio library counts from the length it is told.
