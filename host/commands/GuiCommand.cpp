@@ -136,8 +136,9 @@ int RunGui(const CommandOptions& options, std::ostream& out, std::ostream& err)
   }
 
   auto player = std::make_unique<HostPlayer>(instance.get(), source->File(), options.block);
-  player->Start(true, Looping(*source));
+  // Said before the reader starts, which learns the length of a stream as it reads it.
   PrintPlaying(options, *source, *instance, out);
+  player->Start(true, Looping(*source));
   window->Run([&player] { return player->Ended(); });
   // As a host ends: the editor first, then the audio, then the instance and the module.
   instance->SetViewContainer(nullptr);
