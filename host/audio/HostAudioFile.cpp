@@ -74,7 +74,6 @@ bool AudioInputFile::OpenLibrary(std::string* reason)
   mAtStart = true;
   mCutFrames = -1;
   mFlacCutShort = false;
-  mSilentFrom = INT64_MAX;
   mStreamAudioEnd = -1;
   mReadOn.reset();
   mReadOnFrom = -1;
@@ -313,7 +312,7 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   if (mCutFrames >= 0) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, mCutFrames - mPosition));
   const float* sample = mInterleaved.data();
   for (sf_count_t i = 0; i < read; ++i)
-    for (int c = 0; c < count; ++c, ++sample) channels[c][i] = mPosition + i < mSilentFrom ? *sample : 0.0f;
+    for (int c = 0; c < count; ++c) channels[c][i] = *sample++;
   mPosition += read;
   return int(read);
 }
@@ -492,22 +491,24 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
     mFrames = readOn || mCountEstimated ? mCutFrames : frames;
   }
   if (mBytes.StreamBytes() < mStreamAudioEnd) mPromisedFrames = std::max(frames, mDeclaredFrames);
-  SilenceCutBlock(header);
+  if (CutWithinBlock(header)) {
+    *reason = kStreamRefused;
+    return false;
+  }
   return true;
 }
 
-void AudioInputFile::SilenceCutBlock(const AudioHeader& header)
+bool AudioInputFile::CutWithinBlock(const AudioHeader& header) const
 {
-  // The library reads AIFC's IMA ADPCM from a file counting its blocks a channel at a time: a last
-  // block cut short that holds no more than the bytes of all channels but one is silence there.
-  // Told a longer stream, it decodes that block.
-  const int channels = mInfo.channels;
+  // The library reads the last block of AIFC's IMA ADPCM of more than one channel from a file that
+  // ends within it by rules of its own (silence, or the block decoded, by how many bytes of it and
+  // how many channels there are); told a longer stream, it decodes that block.
   const bool aifcIma = (mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF &&
                        (mInfo.format & SF_FORMAT_SUBMASK) == SF_FORMAT_IMA_ADPCM;
-  if (!aifcIma || mBytes.StreamLength() <= mBytes.StreamBytes() || header.mDataOffset < 0) return;
-  const int64_t data = mBytes.StreamBytes() - header.mDataOffset, blockBytes = 34 * int64_t(channels);
-  const int64_t rest = data % blockBytes;
-  if (data > 0 && rest > 0 && rest <= 34 * int64_t(channels - 1)) mSilentFrom = data / blockBytes * 64;
+  if (!aifcIma || mInfo.channels < 2 || mBytes.StreamLength() <= mBytes.StreamBytes() || header.mDataOffset < 0)
+    return false;
+  const int64_t data = mBytes.StreamBytes() - header.mDataOffset;
+  return data > 0 && data % (34 * int64_t(mInfo.channels)) != 0;
 }
 
 bool AudioInputFile::FlacCutShort() const

@@ -69,9 +69,9 @@ private:
   // A stream that ended: the frames its bytes give as a file, or false with the reason the library
   // refuses such a file.
   bool CountCutFrames(std::string* reason);
-  // A stream that ended within a block of a codec that its file gives as silence there: from
-  // where that block starts, the stream gives silence too.
-  void SilenceCutBlock(const AudioHeader& header);
+  // A stream that ended within a block of a codec whose last block the library reads otherwise
+  // from a file than from a longer stream.
+  bool CutWithinBlock(const AudioHeader& header) const;
   // Opens the audio library on the input as it stands; false with the reason.
   bool OpenLibrary(std::string* reason);
   // Where the library refuses the input: a CAF of unknown length opened as raw audio.
@@ -120,13 +120,12 @@ private:
   bool mHasHeaderSampleRate = false;
   double mHeaderSampleRate = 0.0;
   int64_t mFrames = 0, mPromisedFrames = 0;
-  int64_t mStreamAudioEnd = -1;     // a stream: where its header says the audio ends
-  int64_t mCutFrames = -1;          // a stream that ended: the frames its bytes give as a file
-  bool mFlacCutShort = false;       // a FLAC stream that ended within a frame
-  int64_t mSilentFrom = INT64_MAX;  // a stream: the frames from here are silence in its file
-  int64_t mDeclaredFrames = -1;     // the frames the header declares, when it does
-  int64_t mDataStart = 0;           // where the library stands once it has opened the input
-  bool mHeaderComplete = false;     // the header reader read the container
+  int64_t mStreamAudioEnd = -1;  // a stream: where its header says the audio ends
+  int64_t mCutFrames = -1;       // a stream that ended: the frames its bytes give as a file
+  bool mFlacCutShort = false;    // a FLAC stream that ended within a frame
+  int64_t mDeclaredFrames = -1;  // the frames the header declares, when it does
+  int64_t mDataStart = 0;        // where the library stands once it has opened the input
+  bool mHeaderComplete = false;  // the header reader read the container
   std::vector<float> mInterleaved;
   int64_t mPosition = 0;
   bool mAtStart = true;

@@ -517,7 +517,7 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
       {"AIFC IMA ADPCM cut 10 bytes into a block of 2 channels of 34",
        Edited(folder.File("ima.aifc"), SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM,
               [](std::string* b) { b->resize(b->find("SSND") + 16 + 68 * 20 + 10); }),
-       "its header promises 4032 frames", -1, false},
+       "its header promises 4032 frames", -1, true},
       {"FLAC of unknown length cut within its sixth frame", unsizedFlac.substr(0, 13500), cutShort.c_str(), -1, false},
       {"FLAC cut where its last frame starts", longFlac.substr(0, longFlac.rfind("\xFF\xF8")),
        "its header promises 20000 frames; rendered the 16384 frames", 16384, false},
