@@ -227,14 +227,15 @@ void AudioInputFile::JudgeTrailingBytes(int64_t length, const AudioHeader::ByteR
   mWrappedBytes = -1;
   mBytesNotRead = 0;
   const int64_t trailing = length - mDataEnd;
-  unsigned char name[4];
-  if (!mMayHaveWrapped || trailing <= 0 || (trailing >= 8 && read(mDataEnd, name, 4) && ChunkName(name))) return;
-  // Audio that ran on: whole multiples of 4 GiB to the end, the RIFF size agreeing with it.
+  if (!mMayHaveWrapped || trailing <= 0) return;
+  // Audio that ran on: whole multiples of 4 GiB to the end, the RIFF size agreeing with it, whatever
+  // its first bytes look like (a stream that took them for a chunk gives fewer frames, and is refused).
   if (trailing % kWrapBytes == 0 && (length - mRiffEnd) % kWrapBytes == 0) {
     mWrappedBytes = mDataBytes;
     return;
   }
-  mBytesNotRead = trailing;
+  unsigned char name[4];
+  if (trailing < 8 || !read(mDataEnd, name, 4) || !ChunkName(name)) mBytesNotRead = trailing;
 }
 
 bool AudioInputFile::StartReadingOn(int64_t libraryFrames)
