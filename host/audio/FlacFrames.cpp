@@ -114,16 +114,33 @@ Ending EndOf(const unsigned char* bytes, size_t count)
 
 }  // namespace
 
-bool FlacFrames::EndCutShort(const unsigned char* bytes, size_t count)
+bool FlacFrames::EndCutShort(const unsigned char* bytes, size_t count, int64_t largestFrame)
 {
   // After the last whole frame, the library stops quietly where the next frame's header is cut
   // short, and loses sync at any other byte.
-  bool cut = false;
+  bool cut = false, known = false;
   for (size_t rest = 0; rest <= kLongestHeader && rest < count; ++rest) {
     if (rest > 0 && !StartsHeader(bytes + count - rest, rest)) continue;
     const Ending ending = EndOf(bytes, count - rest);
     if (ending == Ending::kWholeFrame) return false;
     cut = cut || ending == Ending::kCutFrame;
+    known = known || ending != Ending::kNotKnown;
   }
-  return cut;
+  return cut || (!known && largestFrame >= 0 && int64_t(count) > largestFrame);
+}
+
+int64_t FlacFrames::LargestFrame(const unsigned char* first, size_t count)
+{
+  // "fLaC", then the description's block: its header, the smallest and largest block (2 bytes
+  // each), the smallest and largest frame (3 bytes each), then 20 bits of rate, 3 of channels and
+  // 5 of sample size, each less one.
+  if (count < 22 || first[0] != 'f' || first[1] != 'L' || first[2] != 'a' || first[3] != 'C' || (first[4] & 0x7F) != 0)
+    return -1;
+  const int64_t largestFrame = (int64_t(first[15]) << 16) | (int64_t(first[16]) << 8) | first[17];
+  if (largestFrame > 0) return largestFrame;
+  const int64_t block = (int64_t(first[10]) << 8) | first[11];
+  const int64_t channels = ((first[20] >> 1) & 0x07) + 1, bits = (((first[20] & 1) << 4) | (first[21] >> 4)) + 1;
+  // Each channel's samples written out whole, one bit more for a side channel, with its own
+  // header, and the frame's header and check sum.
+  return int64_t(kLongestHeader) + 2 + channels * (2 + (block * (bits + 1) + 7) / 8);
 }

@@ -512,11 +512,14 @@ bool AudioInputFile::CutWithinBlock(const AudioHeader& header) const
   return data > 0 && data % (34 * int64_t(mInfo.channels)) != 0;
 }
 
-bool AudioInputFile::FlacCutShort() const
+bool AudioInputFile::FlacCutShort()
 {
   if ((mInfo.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) return false;
   const std::vector<unsigned char> last = mBytes.LastBytes();
-  return FlacFrames::EndCutShort(last.data(), last.size());
+  unsigned char first[22];
+  const int64_t largestFrame =
+      mBytes.ReadAt(0, first, sizeof first) ? FlacFrames::LargestFrame(first, sizeof first) : -1;
+  return FlacFrames::EndCutShort(last.data(), last.size(), largestFrame);
 }
 
 std::string AudioInputFile::ReadFailure() const

@@ -63,7 +63,7 @@ private:
   // the library's.
   std::string ReadFailure() const;
   // A FLAC file, or a stream that ended, whose last bytes are not a whole frame.
-  bool FlacCutShort() const;
+  bool FlacCutShort();
   // Opens the audio library on the file again, at its start; false for a stream.
   bool Reopen();
   // A stream that ended: the frames its bytes give as a file, or false with the reason the library
