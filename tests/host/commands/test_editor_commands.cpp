@@ -487,20 +487,28 @@ std::vector<std::string> FolderNames(const std::string& folder)
 
 // A measure ended by a signal once its editor is open (GTK has started, which sets SIGPIPE to be
 // ignored) ends by that signal and stops the virtual display it started; it leaves no temporary
-// file (its snapshot's is made beside the snapshot).
+// file (its snapshot's is made beside the snapshot). It measures a pipe whose writer keeps it open
+// after its first bytes, so that it is still measuring when the signal comes.
 TEST(EditorCommands, MeasureEndedByASignalStopsItsVirtualDisplay)
 {
   TempFolder folder;
   const std::string input = folder.File("long.wav");
-  ASSERT_TRUE(WriteWav(input, TestSignal(1, 2880000), 48000));  // a minute
+  ASSERT_TRUE(WriteWav(input, TestSignal(1, 480000), 48000));
+  const std::string bytes = ReadTextFile(input).substr(0, 512 << 10);  // more than measure's first look
   const std::vector<std::string> before = FolderNames(folder.mPath);
   for (int signal : {SIGTERM, SIGINT, SIGPIPE, SIGQUIT, SIGUSR1}) {
     SCOPED_TRACE(strsignal(signal));
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, int(bytes.size())), int(bytes.size()));
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
     ProgramSetup setup;
     setup.environment.push_back({"DISPLAY", ""});
     setup.coreFile = false;
+    setup.input = ends[0];
     const RunningProgram running = StartProgram(
-        BRELVO_HOST_PROGRAM, {"measure", input, "--block", "1", "--snapshot", folder.File("editor.png")}, setup);
+        BRELVO_HOST_PROGRAM, {"measure", "/dev/stdin", "--block", "1", "--snapshot", folder.File("editor.png")}, setup);
+    close(ends[0]);
     const std::string started = "started a virtual display (Xvfb) on ";
     std::string err;
     EXPECT_TRUE(WaitUntil(
@@ -518,13 +526,13 @@ TEST(EditorCommands, MeasureEndedByASignalStopsItsVirtualDisplay)
     }
     kill(running.pid, signal);
     const ProgramRun run = FinishProgram(running);
+    close(ends[1]);
     EXPECT_EQ(run.status, 128 + signal) << run.err;
     for (pid_t child : children) {
       EXPECT_TRUE(WaitUntil([&] { return Ended(child); }, 60.0)) << "the virtual display " << child << " still runs";
       if (!Ended(child)) kill(child, SIGKILL);
     }
     EXPECT_EQ(FolderNames(folder.mPath), before);
-    std::remove(folder.File("editor.png").c_str());  // written by a measure that was not ended
   }
 }
 
