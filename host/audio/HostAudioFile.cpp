@@ -43,6 +43,21 @@ bool ChunkName(const unsigned char* name)
   return std::all_of(name, name + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+// Whether the harness's header reader reads the container of the library's format.
+bool HeaderReaderReads(int format)
+{
+  switch (format & SF_FORMAT_TYPEMASK) {
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_WAVEX:
+  case SF_FORMAT_RF64:
+  case SF_FORMAT_W64:
+  case SF_FORMAT_AIFF:
+  case SF_FORMAT_AU:
+  case SF_FORMAT_CAF: return true;
+  default: return false;
+  }
+}
+
 // The offset bytes after at; the largest offset where it would pass it.
 int64_t EndOf(int64_t at, int64_t bytes)
 {
@@ -438,8 +453,9 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   SF_INFO info{};
   SndFile counted(sf_open_virtual(CutFileCalls(), SFM_READ, &info, &cut));
   // Not kept whole, the file is known only where its header is (a container the header reader
-  // reads): a format whose open reads its audio tells nothing from zeros in its place.
-  if (!counted && !mBytes.KeptWhole() && !mHeaderComplete) {
+  // reads): a format whose open reads its audio tells nothing from zeros in its place. A container
+  // the reader reads but did not find whole the library reads otherwise: its file is not known.
+  if (!counted && !mBytes.KeptWhole() && !mHeaderComplete && !HeaderReaderReads(mInfo.format)) {
     mCutFrames = INT64_MAX;
     return true;
   }
