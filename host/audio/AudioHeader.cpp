@@ -293,6 +293,10 @@ void ReadCaf(ChunkWalk* walk)
     } else if (std::memcmp(chunk, "pakt", 4) == 0) {
       unsigned char table[16];
       if (size >= 16 && walk->Bytes(at + 12, table, 16)) validFrames = int64_t(Number(table + 8, 8, true));
+    } else if (std::memcmp(chunk, "info", 4) == 0 && walk->header.mHasSampleRate && walk->header.mDataOffset < 0 &&
+               size >= 0) {
+      const int64_t end = After(at + 12, size);
+      walk->header.mInfoEnd = std::max(walk->header.mInfoEnd, end < 0 ? std::numeric_limits<int64_t>::max() : end);
     } else if (std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0) {
       // The data starts after its edit count; a size of -1 runs to the end of the file.
       walk->header.mLengthUnknown = size == -1 || size > kMostFileBytes;

@@ -43,6 +43,10 @@ struct AudioHeader
   // them (its subformat and byte order) and their channels; 0 otherwise.
   int mRawFormat = 0;
   int mChannels = 0;
+  // CAF with its description read: where its information chunks before the audio data, which the
+  // audio library reads whole into memory, end (the farthest; the largest offset where that would
+  // pass any a file can have); -1 where there are none.
+  int64_t mInfoEnd = -1;
   bool mCountEstimated = false;  // MPEG audio with no count of its frames: the library estimates one
   // HTK's header (a waveform of 2-byte samples), which the library recognises only by the length of
   // the file its sample count gives.

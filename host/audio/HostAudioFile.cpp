@@ -119,6 +119,14 @@ bool AudioInputFile::OpenLibrary(std::string* reason)
     const int64_t countable = EndOf(header.mDataOffset, header.mMostDataBytes);
     if (countable < mBytes.StreamLength()) mBytes.SetStreamLength(countable);
   }
+  // The library reads a CAF's information chunk before its audio into memory whole, of the size its
+  // header gives. One that runs past the end of the file leaves no audio after it, and the library
+  // refuses that file as malformed: it is refused so before the library allocates it. A longer
+  // stream's that runs past the bytes a stream keeps is refused with the advice to save it first.
+  if (header.mInfoEnd > (whole ? length : AudioInputBytes::Bounds().kept)) {
+    *reason = whole ? sf_error_number(SF_ERR_MALFORMED_FILE) : kStreamRefused;
+    return false;
+  }
   mSoundStart = 0;
   mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mInfo, &mBytes));
   // A stream the library could not read as it asked (back, or at its end) is refused for its format,
