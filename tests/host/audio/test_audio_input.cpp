@@ -545,6 +545,12 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
            [](std::string* b) { b->replace(b->find("data") + 4, 8, Big(1 << 20, 8)); },
            Planar(2, std::vector<float>(65536))),
        "file is malformed", 0, true},
+      // The library reads the description's fields whatever size it gives; the header reader,
+      // walking by that size, finds no data chunk.
+      {"CAF whose description's size and data chunk run past the file",
+       "caff" + Big(0x00010000, 4) + "desc" + Big((1ull << 50) + 32, 8) + Big(0x40BF400000000000ull, 8) + "lpcm" +
+           Big(0, 4) + Big(2, 4) + Big(1, 4) + Big(1, 4) + Big(16, 4) + "data" + Big(1ull << 48, 8) + Big(0, 4) + audio,
+       "file is malformed", 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
