@@ -476,8 +476,10 @@ bool AudioInputFile::CountCutFrames(std::string* reason)
   }
   // That file reads its audio from where the stream's was read, or the stream gave other audio than
   // the file does (a second data chunk, which the library takes or not by what follows the first).
-  // Where neither a header nor all the bytes are known, there is no start to compare.
-  const bool sameStart = !(mHeaderComplete || mBytes.KeptWhole()) || cut.position == mDataStart;
+  // Where neither a header (or a container the header reader reads, whose open reads no audio) nor
+  // all the bytes are known, there is no start to compare.
+  const bool known = mHeaderComplete || mBytes.KeptWhole() || HeaderReaderReads(mInfo.format);
+  const bool sameStart = !known || cut.position == mDataStart;
   if (info.channels != mInfo.channels || info.samplerate != mInfo.samplerate || !sameStart) {
     *reason = kStreamRefused;
     return false;
