@@ -1,5 +1,6 @@
 #include "host/commands/RenderCommand.h"
 
+#include "host/audio/AudioOutputFile.h"
 #include "host/audio/BlockBuffers.h"
 #include "host/audio/HostAudioFile.h"
 #include "host/commands/CommandFiles.h"

@@ -1,0 +1,98 @@
+#include "host/audio/AudioReadOn.h"
+
+#include <algorithm>
+
+namespace {
+
+// A WAV's sizes are of 32 bits: audio past them wraps round by whole multiples of this.
+constexpr int64_t kWrapBytes = int64_t(1) << 32;
+
+// Whether four bytes name a chunk: printable characters, as chunk names are.
+bool ChunkName(const unsigned char* name)
+{
+  return std::all_of(name, name + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+}  // namespace
+
+void AudioReadOn::Reset()
+{
+  Rewind();
+  mWrappedBytes = -1;
+  mBytesNotRead = 0;
+}
+
+void AudioReadOn::Rewind()
+{
+  mSound.reset();
+  mFrom = -1;
+}
+
+void AudioReadOn::TakeLength(const AudioHeader& header, bool believed)
+{
+  const bool frames = mAudio.FrameBytes() > 0;
+  mLengthUnknown = believed && frames && header.mLengthUnknown;
+  mMayHaveWrapped = believed && frames && !header.mLengthUnknown && header.mRiffEnd >= 0 && header.mDataBytes >= 0;
+  mDataBytes = header.mDataBytes;
+  mDataEnd = EndOf(EndOf(header.mDataOffset, header.mDataBytes), header.mDataBytes & 1);
+  mRiffEnd = header.mRiffEnd;
+}
+
+void AudioReadOn::JudgeTrailingBytes(int64_t length, const AudioHeader::ByteReader& read)
+{
+  mWrappedBytes = -1;
+  mBytesNotRead = 0;
+  const int64_t trailing = length - mDataEnd;
+  if (!mMayHaveWrapped || trailing <= 0) return;
+  // Audio that ran on: whole multiples of 4 GiB to the end, the RIFF size agreeing with it, whatever
+  // its first bytes look like (a stream that took them for a chunk gives fewer frames, and is refused).
+  if (trailing % kWrapBytes == 0 && (length - mRiffEnd) % kWrapBytes == 0) {
+    mWrappedBytes = mDataBytes;
+    return;
+  }
+  unsigned char name[4];
+  if (trailing < 8 || !read(mDataEnd, name, 4) || !ChunkName(name)) mBytesNotRead = trailing;
+}
+
+bool AudioReadOn::Start(SNDFILE* sound, int64_t libraryFrames)
+{
+  if (mFrom >= 0) return mSound != nullptr;
+  mFrom = libraryFrames;
+  const int64_t frameBytes = mAudio.FrameBytes();
+  const int64_t from = mAudio.mDataStart + libraryFrames * frameBytes;
+  if (mBytes.Seekable()) {
+    if (!RunsOn() || mBytes.FileLength() - from < frameBytes) return false;
+    mBytes.ReadOnFrom(from);
+  } else if (!StreamRunsOn(from, frameBytes)) {
+    return false;
+  }
+  // The same samples, channels and rate, in the byte order the library read them in.
+  int endswap = sf_command(sound, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0);
+  const int otherOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
+  SF_INFO raw{};
+  raw.samplerate = mAudio.mInfo.samplerate;
+  raw.channels = mAudio.mInfo.channels;
+  raw.format = SF_FORMAT_RAW | (mAudio.mInfo.format & SF_FORMAT_SUBMASK) | (endswap ? otherOrder : SF_ENDIAN_CPU);
+  mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &raw, &mBytes));
+  return mSound != nullptr;
+}
+
+bool AudioReadOn::StreamRunsOn(int64_t from, int64_t frameBytes)
+{
+  if (!(mLengthUnknown || mMayHaveWrapped)) return false;
+  // Kept from here, what the stream reads ahead is given again.
+  mBytes.ReadOnFrom(from);
+  if (mLengthUnknown) {
+    mBytes.ReadAhead(from + frameBytes);
+    return mBytes.StreamBytes() >= from + frameBytes;
+  }
+  // A stream may have wrapped where its audio data is followed by bytes that are not a chunk
+  // and run on past what it keeps: it is read on, and judged at its end.
+  unsigned char name[4];
+  mBytes.ReadAhead(EndOf(mDataEnd, 8));
+  if (mBytes.StreamBytes() < EndOf(mDataEnd, 8) || mBytes.ReadImage(mDataEnd, reinterpret_cast<char*>(name), 4) < 4 ||
+      ChunkName(name) || (mRiffEnd - mDataEnd) % kWrapBytes != 0)
+    return false;
+  mBytes.ReadAhead(EndOf(from, AudioInputBytes::Bounds().kept / 2));
+  return !mBytes.StreamEnded();
+}

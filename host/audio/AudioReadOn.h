@@ -1,0 +1,61 @@
+// Reading on past where the audio library ends an input's audio: a header that gives no length, or
+// a WAV whose 32-bit sizes wrapped round past 4 GiB. A second handle reads on from the byte after
+// the library's last frame, as raw audio of the same format, to the end of the input.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+
+#include "host/audio/AudioHeader.h"
+#include "host/audio/AudioInputBytes.h"
+#include "host/audio/OpenedAudio.h"
+#include "host/audio/SndFile.h"
+
+class AudioReadOn
+{
+public:
+  AudioReadOn(AudioInputBytes& bytes, const OpenedAudio& audio) : mBytes(bytes), mAudio(audio) {}
+
+  // Forgets what was read on and judged, as the input is opened afresh.
+  void Reset();
+  // Whether the audio can run past where the audio library ends it: a header that gives no length,
+  // or a WAV whose 32-bit sizes may have wrapped round; the audio in frames of a fixed size.
+  void TakeLength(const AudioHeader& header, bool believed);
+  // A WAV of length bytes that may have wrapped: whether the bytes after its audio data are audio
+  // that ran past 4 GiB (to the end, by whole multiples of it), or neither audio nor chunks.
+  void JudgeTrailingBytes(int64_t length, const AudioHeader::ByteReader& read);
+  // Once the library's audio (sound) ended after libraryFrames: whether the second handle reads on.
+  // Tried once, until Rewind.
+  bool Start(SNDFILE* sound, int64_t libraryFrames);
+  // Back to the first frame, which the library reads.
+  void Rewind();
+
+  // Whether reading on was tried since the input was opened or went back.
+  bool Tried() const { return mFrom >= 0; }
+  // The second handle; none while the library plays.
+  SNDFILE* Sound() const { return mSound.get(); }
+  // The audio runs to the end of the input.
+  bool LengthUnknown() const { return mLengthUnknown; }
+  // The audio runs past where the library ends it, to the end of the input.
+  bool RunsOn() const { return mLengthUnknown || mWrappedBytes >= 0; }
+  // A WAV whose 32-bit size of its audio wrapped round: that size as written; -1 otherwise.
+  int64_t WrappedBytes() const { return mWrappedBytes; }
+  // The bytes after the audio data of a WAV that are neither audio nor chunks, and not read.
+  int64_t BytesNotRead() const { return mBytesNotRead; }
+
+private:
+  // A stream, from the byte from on: whether its audio runs on there (frameBytes: a frame's bytes).
+  bool StreamRunsOn(int64_t from, int64_t frameBytes);
+
+  AudioInputBytes& mBytes;
+  const OpenedAudio& mAudio;
+  SndFile mSound;
+  int64_t mFrom = -1;            // the frame where the library ended; -1 while it plays
+  bool mLengthUnknown = false;   // the audio runs to the end of the input
+  bool mMayHaveWrapped = false;  // a WAV whose audio may run past its 32-bit size
+  int64_t mDataBytes = -1;       // the audio data's size as its header gives it
+  int64_t mDataEnd = -1;         // where that size ends it, with its pad byte
+  int64_t mRiffEnd = -1;         // where the RIFF size ends the file
+  int64_t mWrappedBytes = -1, mBytesNotRead = 0;
+};

@@ -1,0 +1,240 @@
+#include "host/audio/StreamEndCheck.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "host/audio/FlacFrames.h"
+#include "host/audio/SndFile.h"
+
+namespace {
+
+// Whether the harness's header reader reads the container of the library's format.
+bool HeaderReaderReads(int format)
+{
+  switch (format & SF_FORMAT_TYPEMASK) {
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_WAVEX:
+  case SF_FORMAT_RF64:
+  case SF_FORMAT_W64:
+  case SF_FORMAT_AIFF:
+  case SF_FORMAT_AU:
+  case SF_FORMAT_CAF: return true;
+  default: return false;
+  }
+}
+
+// The file of a stream's bytes, those it keeps, the rest zeros: the audio library counts its
+// frames as it counts those of the stream's bytes saved to a file.
+struct CutFile
+{
+  const AudioInputBytes* bytes;
+  sf_count_t length, position;
+};
+
+SF_VIRTUAL_IO* CutFileCalls()
+{
+  static SF_VIRTUAL_IO calls = {
+      [](void* data) { return static_cast<CutFile*>(data)->length; },
+      [](sf_count_t offset, int whence, void* data) {
+        CutFile* file = static_cast<CutFile*>(data);
+        const sf_count_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->length : 0;
+        // Past the end is a place as it is in a file: reads there give nothing.
+        if ((offset > 0 && base > SF_COUNT_MAX - offset) || base + offset < 0) return sf_count_t(-1);
+        return file->position = base + offset;
+      },
+      [](void* bytes, sf_count_t count, void* data) {
+        CutFile* file = static_cast<CutFile*>(data);
+        const sf_count_t given = file->bytes->ReadImage(file->position, static_cast<char*>(bytes), count);
+        file->position += given;
+        return given;
+      },
+      [](const void*, sf_count_t, void*) { return sf_count_t(0); },
+      [](void* data) { return static_cast<CutFile*>(data)->position; },
+  };
+  return &calls;
+}
+
+// Reads the file to its end: the frames it gives, or -1 where the library fails to read it (an
+// error is seen after the call that reports it, as the next one clears it).
+int64_t ReadToEnd(SNDFILE* sound, int channels)
+{
+  std::vector<float> block(size_t(channels) * 4096);
+  int64_t frames = 0;
+  sf_count_t got;
+  while ((got = sf_readf_float(sound, block.data(), 4096)) > 0 && sf_error(sound) == SF_ERR_NO_ERROR) frames += got;
+  return sf_error(sound) != SF_ERR_NO_ERROR ? -1 : frames;
+}
+
+}  // namespace
+
+void StreamEndCheck::Reset()
+{
+  mCutFrames = -1;
+  mFlacCutShort = false;
+  mStreamAudioEnd = -1;
+}
+
+bool StreamEndCheck::Check(bool audioEnded, int64_t position, int64_t delivered, std::string* reason)
+{
+  // A stream that ended before its header said, or whose audio ended, is checked against the
+  // same bytes as a file: read to its end first, it gives the frames that file gives or is refused.
+  const bool cut = mBytes.StreamEnded() && mBytes.StreamBytes() < mStreamAudioEnd;
+  if (mCutFrames < 0 && (audioEnded || cut || mBytes.KeptWhole())) {
+    mBytes.Drain();
+    if (mBytes.Error()) {
+      *reason = std::strerror(mBytes.Error());
+      return false;
+    }
+    if (!CountCutFrames(position, reason)) return false;
+  }
+  if (audioEnded && mFlacCutShort) {
+    *reason = kFlacCut;
+    return false;
+  }
+  // A stream that gave more frames than the file of its bytes holds, before its end showed how
+  // many that file holds, gave other audio than that file (a header the library read otherwise
+  // told no length).
+  if (mCutFrames >= 0 && mCutFrames != INT64_MAX && position > mCutFrames) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  if (audioEnded && mCutFrames >= 0 && mCutFrames != INT64_MAX && delivered < mCutFrames) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  return true;
+}
+
+bool StreamEndCheck::CountCutFrames(int64_t position, std::string* reason)
+{
+  // The library counts a stream's frames from what its header says, and past the stream's end it
+  // may still decode blocks of a codec: the stream gives the frames its bytes give as a file, or is
+  // refused where the library refuses that file. All kept, that file is read to its end.
+  // Read as raw audio, it gives the whole frames to its end.
+  if (mAudio.mSoundStart > 0) {
+    mCutFrames = mAudio.FramesTo(mBytes.StreamBytes());
+    if (mAudio.mFrames >= 0) mAudio.mFrames = mCutFrames;
+    return true;
+  }
+  const int container = mAudio.mInfo.format & SF_FORMAT_TYPEMASK;
+  // An Ogg stream not kept whole has no file to stand for it: its pages, zeros in their place, are
+  // what the library reads when it opens it. It gives what its pages give.
+  if (!mBytes.KeptWhole() && container == SF_FORMAT_OGG) {
+    mCutFrames = INT64_MAX;
+    return true;
+  }
+  // A FLAC stream gives what its frames give, as its file does: the library checks each frame as
+  // it reads it, but not, told no length, whether the last one is whole. One whose last frame is
+  // cut short is refused where its audio ends, as its file is.
+  if (container == SF_FORMAT_FLAC) {
+    mFlacCutShort = FlacCutShort();
+    if (!mBytes.KeptWhole() || mFlacCutShort) {
+      mCutFrames = INT64_MAX;
+      return true;
+    }
+  }
+  return CountFileFrames(position, reason);
+}
+
+bool StreamEndCheck::CountFileFrames(int64_t position, std::string* reason)
+{
+  CutFile cut = {&mBytes, sf_count_t(mBytes.StreamBytes()), 0};
+  SF_INFO info{};
+  SndFile counted(sf_open_virtual(CutFileCalls(), SFM_READ, &info, &cut));
+  // Not kept whole, the file is known only where its header is (a container the header reader
+  // reads): a format whose open reads its audio tells nothing from zeros in its place. A container
+  // the reader reads but did not find whole the library reads otherwise: its file is not known.
+  const bool readerReads = HeaderReaderReads(mAudio.mInfo.format);
+  if (!counted && !mBytes.KeptWhole() && !mAudio.mHeaderComplete && !readerReads) {
+    mCutFrames = INT64_MAX;
+    return true;
+  }
+  // The library may refuse that file for its length alone (a CAF data chunk longer than the
+  // whole file), which a stream shows only at its end: one that has given audio by then gave what
+  // the file does not, and is refused as a stream.
+  if (!counted) {
+    *reason = mBytes.KeptWhole() && position == 0 ? sf_strerror(nullptr) : kStreamRefused;
+    return false;
+  }
+  // That file reads its audio from where the stream's was read, or the stream gave other audio than
+  // the file does (a second data chunk, which the library takes or not by what follows the first).
+  // Where neither a header (or a container the header reader reads, whose open reads no audio) nor
+  // all the bytes are known, there is no start to compare.
+  const bool known = mAudio.mHeaderComplete || mBytes.KeptWhole() || readerReads;
+  const bool sameStart = !known || cut.position == mAudio.mDataStart;
+  if (info.channels != mAudio.mInfo.channels || info.samplerate != mAudio.mInfo.samplerate || !sameStart) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  const int64_t frames = int64_t(info.frames);
+  const int64_t read = mBytes.KeptWhole() ? ReadToEnd(counted.get(), info.channels) : frames;
+  if (read < 0) {
+    *reason = sf_strerror(counted.get());
+    return false;
+  }
+  // A length the library counts as the most there can be shows only at the end of the audio.
+  mCutFrames = read == SF_COUNT_MAX ? INT64_MAX : read;
+  return TakeFileHeader(frames, reason);
+}
+
+bool StreamEndCheck::TakeFileHeader(int64_t frames, std::string* reason)
+{
+  // Audio that runs on past where the library ends it runs to the end of the file.
+  mReadOn.JudgeTrailingBytes(mBytes.StreamBytes(), [this](int64_t offset, void* bytes, size_t count) {
+    return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count)) == int64_t(count);
+  });
+  const bool readOn = mReadOn.RunsOn();
+  if (readOn && mCutFrames != INT64_MAX) mCutFrames = std::max(mCutFrames, mAudio.FramesTo(mBytes.StreamBytes()));
+  // It holds what that file says it holds, and promises what that file's header does, read with
+  // the chunks after its audio (a table of packets there); cut short, what the file cut short would.
+  bool unkept = false;
+  const AudioHeader header = AudioHeader::Read(
+      [this, &unkept](int64_t offset, void* bytes, size_t count) {
+        return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count), &unkept) == int64_t(count);
+      },
+      mBytes.StreamBytes(), true);
+  // Chunks after the audio that lie past a chunk longer than the stream keeps are not known: the
+  // file of its bytes may read them (a second data chunk, a PEAK chunk the library checks).
+  if (unkept && !readOn) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  if (mAudio.mDeclaredFrames >= 0)
+    mAudio.mDeclaredFrames = mAudio.Believed(header) ? header.DeclaredFrames(mAudio.FrameBytes()) : -1;
+  if (frames != SF_COUNT_MAX && mAudio.mFrames >= 0) {
+    mAudio.mPromisedFrames = mAudio.mCountEstimated ? -1 : mAudio.Promised(header, frames, mBytes.StreamBytes());
+    mAudio.mFrames = readOn || mAudio.mCountEstimated ? mCutFrames : frames;
+  }
+  if (mBytes.StreamBytes() < mStreamAudioEnd) mAudio.mPromisedFrames = std::max(frames, mAudio.mDeclaredFrames);
+  if (CutWithinBlock(header)) {
+    *reason = kStreamRefused;
+    return false;
+  }
+  return true;
+}
+
+bool StreamEndCheck::CutWithinBlock(const AudioHeader& header) const
+{
+  // The library reads the last block of AIFC's IMA ADPCM of more than one channel from a file that
+  // ends within it by rules of its own (silence, or the block decoded, by how many bytes of it and
+  // how many channels there are); told a longer stream, it decodes that block.
+  const SF_INFO& info = mAudio.mInfo;
+  const bool aifcIma = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF &&
+                       (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_IMA_ADPCM;
+  if (!aifcIma || info.channels < 2 || mBytes.StreamLength() <= mBytes.StreamBytes() || header.mDataOffset < 0)
+    return false;
+  const int64_t data = mBytes.StreamBytes() - header.mDataOffset;
+  return data > 0 && data % (34 * int64_t(info.channels)) != 0;
+}
+
+bool StreamEndCheck::FlacCutShort()
+{
+  if ((mAudio.mInfo.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) return false;
+  const std::vector<unsigned char> last = mBytes.LastBytes();
+  unsigned char first[22];
+  const int64_t largestFrame =
+      mBytes.ReadAt(0, first, sizeof first) ? FlacFrames::LargestFrame(first, sizeof first) : -1;
+  return FlacFrames::EndCutShort(last.data(), last.size(), largestFrame);
+}
