@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   libcairo2-dev libtinyxml-dev libgtk-3-dev libsndfile1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libebur128-dev espeak-ng sox libsox-fmt-all xvfb xauth locales unicode-data nlohmann-json3-dev
+  libebur128-dev espeak-ng sox libsox-fmt-all ffmpeg xvfb xauth locales unicode-data nlohmann-json3-dev
   fonts-dejavu-core fonts-open-sans fonts-dseg
 )
 

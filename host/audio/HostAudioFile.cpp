@@ -61,6 +61,7 @@ bool AudioInputFile::OpenLibrary(std::string* reason)
     *reason = kStreamRefused;
     return false;
   }
+  if (file) mEnd.JudgeOggEnd();
   // A short stream, read whole already, is read as the file of its bytes: refused as that file
   // would be, with its frames. Its length is known, as a file's is.
   if (!file && whole && mAudio.mFrames < 0 && mAudio.mInfo.frames != SF_COUNT_MAX) mAudio.mFrames = 0;

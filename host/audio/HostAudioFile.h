@@ -10,6 +10,7 @@
 #include "host/audio/AudioHeader.h"
 #include "host/audio/AudioInputBytes.h"
 #include "host/audio/AudioReadOn.h"
+#include "host/audio/OggPages.h"
 #include "host/audio/OpenedAudio.h"
 #include "host/audio/SndFile.h"
 #include "host/audio/StreamEndCheck.h"
@@ -42,6 +43,9 @@ public:
   int64_t WrappedDataBytes() const { return mReadOn.WrappedBytes(); }
   // The bytes after the audio data of a WAV that are neither audio nor chunks, and not read.
   int64_t BytesNotRead() const { return mReadOn.BytesNotRead(); }
+  // How an Ogg input ends: one cut short (within a page, or before the page that ends its stream)
+  // is read to where it ends. A stream's end is known once it has ended.
+  OggPages::End OggEnd() const { return mEnd.OggEnd(); }
   // False for a stream (a pipe): it is read once and cannot go back to its start.
   bool CanRewind() const { return mBytes.Seekable(); }
 

@@ -73,6 +73,7 @@ void StreamEndCheck::Reset()
 {
   mCutFrames = -1;
   mFlacCutShort = false;
+  mOggEnd = OggPages::End::kWhole;
   mStreamAudioEnd = -1;
 }
 
@@ -119,6 +120,7 @@ bool StreamEndCheck::CountCutFrames(int64_t position, std::string* reason)
     return true;
   }
   const int container = mAudio.mInfo.format & SF_FORMAT_TYPEMASK;
+  JudgeOggEnd();
   // An Ogg stream not kept whole has no file to stand for it: its pages, zeros in their place, are
   // what the library reads when it opens it. It gives what its pages give.
   if (!mBytes.KeptWhole() && container == SF_FORMAT_OGG) {
@@ -221,8 +223,8 @@ bool StreamEndCheck::CutWithinBlock(const AudioHeader& header) const
   // ends within it by rules of its own (silence, or the block decoded, by how many bytes of it and
   // how many channels there are); told a longer stream, it decodes that block.
   const SF_INFO& info = mAudio.mInfo;
-  const bool aifcIma = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF &&
-                       (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_IMA_ADPCM;
+  const bool aifcIma =
+      (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_IMA_ADPCM;
   if (!aifcIma || info.channels < 2 || mBytes.StreamLength() <= mBytes.StreamBytes() || header.mDataOffset < 0)
     return false;
   const int64_t data = mBytes.StreamBytes() - header.mDataOffset;
@@ -237,4 +239,12 @@ bool StreamEndCheck::FlacCutShort()
   const int64_t largestFrame =
       mBytes.ReadAt(0, first, sizeof first) ? FlacFrames::LargestFrame(first, sizeof first) : -1;
   return FlacFrames::EndCutShort(last.data(), last.size(), largestFrame);
+}
+
+void StreamEndCheck::JudgeOggEnd()
+{
+  mOggEnd = OggPages::End::kWhole;
+  if ((mAudio.mInfo.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG) return;
+  const std::vector<unsigned char> last = mBytes.LastBytes();
+  mOggEnd = OggPages::EndOf(last.data(), last.size());
 }

@@ -9,6 +9,7 @@
 #include "host/audio/AudioHeader.h"
 #include "host/audio/AudioInputBytes.h"
 #include "host/audio/AudioReadOn.h"
+#include "host/audio/OggPages.h"
 #include "host/audio/OpenedAudio.h"
 
 class StreamEndCheck
@@ -20,8 +21,7 @@ public:
 
   StreamEndCheck(AudioInputBytes& bytes, OpenedAudio& audio, AudioReadOn& readOn)
       : mBytes(bytes), mAudio(audio), mReadOn(readOn)
-  {
-  }
+  {}
 
   // Forgets the last check, as the input is opened afresh.
   void Reset();
@@ -39,6 +39,9 @@ public:
   int64_t CutFrames() const { return mCutFrames; }
   // A FLAC file, or a stream that ended, whose last bytes are not a whole frame.
   bool FlacCutShort();
+  // An Ogg file, or a stream that ended: how its last bytes end its pages.
+  void JudgeOggEnd();
+  OggPages::End OggEnd() const { return mOggEnd; }
 
 private:
   // The file of the stream's bytes opened and counted by the library.
@@ -55,4 +58,5 @@ private:
   int64_t mStreamAudioEnd = -1;  // a stream: where its header says the audio ends
   int64_t mCutFrames = -1;       // a stream that ended: the frames its bytes give as a file
   bool mFlacCutShort = false;    // a FLAC stream that ended within a frame
+  OggPages::End mOggEnd = OggPages::End::kWhole;
 };

@@ -133,6 +133,12 @@ void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64
   if (file.BytesNotRead() > 0)
     err << warning << " holds " << file.BytesNotRead() << " bytes after its audio data that are not chunks; " << done
         << " the " << frames << " frames before them\n";
+  if (file.OggEnd() != OggPages::End::kWhole)
+    err << warning
+        << (file.OggEnd() == OggPages::End::kWithinPage ? " ends within an Ogg page"
+                                                        : " ends without the Ogg page that ends its stream")
+        << ": it was cut short; " << done
+        << (frames >= 0 ? " the " + std::to_string(frames) + " frames that are there\n" : " it to where it ends\n");
   if (promised < 0 || frames >= promised) return;
   err << warning << " ends early: its header promises " << promised << " frames; " << done << " the " << frames
       << " frames that are there\n";

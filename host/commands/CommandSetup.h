@@ -34,7 +34,7 @@ void ReportNoAudio(const std::string& path, std::ostream& err);
 // Warns when fewer frames came from the file at path than its header promises (when it can know),
 // saying how many it promised, and what the command did ("rendered") with the frames there were;
 // when a WAV's size of its audio wrapped round past 4 GiB, read to its end; and when bytes after
-// a WAV's audio, neither audio nor chunks, were not read.
+// a WAV's audio, neither audio nor chunks, were not read; and when an Ogg stream was cut short.
 void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64_t frames, const char* done,
                       std::ostream& err);
 

@@ -391,11 +391,11 @@ Reading ReadInput(const std::string& path, int frames = 256, bool lastFrame = fa
 }
 
 // The input a command writes to a pipe, read through it as "/dev/stdin" is.
-Reading ReadFromPipe(const std::string& command)
+Reading ReadFromPipe(const std::string& command, int frames = 256)
 {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return Reading();
-  Reading reading = ReadInput("/dev/fd/" + std::to_string(fileno(pipe)));
+  Reading reading = ReadInput("/dev/fd/" + std::to_string(fileno(pipe)), frames);
   pclose(pipe);
   return reading;
 }
@@ -650,6 +650,68 @@ TEST_F(StreamRoadTest, WhatWritersWriteToAPipeReadsAsItsFile)
     EXPECT_EQ(file.messages, "");
     if (c.lossless) {
       EXPECT_TRUE(file.samples == original.samples) << "not the original's audio";
+    }
+  }
+}
+
+// The frames ffmpeg decodes from the stereo file at path.
+int64_t FfmpegStereoFrames(const std::string& path)
+{
+  const ProgramRun run = RunProgram("/bin/sh", {"-c", "exec ffmpeg -v error -i \"$0\" -f f32le -", path});
+  return run.status == 0 ? int64_t(run.out.size() / 8) : -1;
+}
+
+struct CutOggTest : AudioInputTest
+{
+  ~CutOggTest() override { AudioInputBytes::Bounds() = AudioInputBytes::StreamBounds(); }
+};
+
+// An Ogg stream cut short, as a download that stopped leaves it (within a page, or where a page
+// ends before the one that ends its stream), gives the audio to where it ends, the frames ffmpeg
+// decodes, with a warning; from a file and through a pipe alike, at any block, a stream read whole
+// at once, kept whole or longer than it keeps. A whole one gives no warning.
+TEST_F(CutOggTest, ACutStreamIsReadToWhereItEndsWithAWarning)
+{
+  const std::string withinPage = "ends within an Ogg page",
+                    noLastPage = "ends without the Ogg page that ends its stream";
+  const struct
+  {
+    const char* what;
+    size_t (*length)(const std::string& whole);
+    const std::string* warning;
+  } cuts[] = {
+      {"cut 100 bytes short", [](const std::string& whole) { return whole.size() - 100; }, &withinPage},
+      {"cut at half", [](const std::string& whole) { return whole.size() / 2; }, &withinPage},
+      {"cut where its last page starts", [](const std::string& whole) { return whole.rfind("OggS"); }, &noLastPage},
+      {"whole", [](const std::string& whole) { return whole.size(); }, nullptr},
+  };
+  const AudioInputBytes::StreamBounds bounds[] = {{}, {16 << 10, 1 << 20}, {16 << 10, 32 << 10}};
+  for (int format : {SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_OGG | SF_FORMAT_OPUS}) {
+    const std::string path = folder.File("in.ogg");
+    ASSERT_TRUE(WriteWav(path, TestSignal(2, 480000), 48000, format));
+    const std::string whole = ReadTextFile(path);
+    const Reading all = ReadInput(path);
+    for (const auto& cut : cuts) {
+      WriteBytes(path, whole.substr(0, cut.length(whole)));
+      const int64_t frames = FfmpegStereoFrames(path);
+      const std::string warning = cut.warning ? "brelvo-host: warning: IN " + *cut.warning +
+                                                    ": it was cut short; rendered the " + std::to_string(frames) +
+                                                    " frames that are there\n"
+                                              : "";
+      for (const auto& bound : bounds) {
+        SCOPED_TRACE(std::string(format == (SF_FORMAT_OGG | SF_FORMAT_VORBIS) ? "Vorbis " : "Opus ") + cut.what +
+                     ", a stream keeping " + std::to_string(bound.kept) + " bytes");
+        AudioInputBytes::Bounds() = bound;
+        const Reading file = ReadInput(path), pipe = ReadFromPipe("cat '" + path + "'", 4096);
+        EXPECT_EQ(file.messages, warning);
+        EXPECT_EQ(file.frames, frames);
+        EXPECT_TRUE(file.samples.size() <= all.samples.size() &&
+                    std::equal(file.samples.begin(), file.samples.end(), all.samples.begin()))
+            << "not the whole stream's audio to where it ends";
+        EXPECT_EQ(pipe.messages, file.messages);
+        EXPECT_EQ(pipe.frames, file.frames);
+        EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
+      }
     }
   }
 }

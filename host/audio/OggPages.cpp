@@ -1,0 +1,77 @@
+#include "host/audio/OggPages.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// A page header: "OggS", its version (0), its flags, the granule position (8 bytes), the stream's
+// serial number and the page's (4 bytes each), the check sum (4), the count of segments, then a
+// byte for each segment giving its length.
+constexpr size_t kHeaderBytes = 27;
+constexpr size_t kChecksumAt = 22;
+constexpr unsigned char kEndOfStream = 0x04;
+constexpr char kCapture[] = "OggS";
+// The longest page: its header with 255 segments of 255 bytes.
+constexpr size_t kLongestPage = kHeaderBytes + 255 + 255 * 255;
+
+// CRC-32 (polynomial 0x04c11db7, not reflected, starting from zero) over the page, its check sum
+// read as zeros.
+uint32_t PageChecksum(const unsigned char* page, size_t count)
+{
+  static const auto table = [] {
+    std::array<uint32_t, 256> values{};
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+      uint32_t crc = byte << 24;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+      values[byte] = crc;
+    }
+    return values;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char byte = i >= kChecksumAt && i < kChecksumAt + 4 ? 0 : page[i];
+    crc = (crc << 8) ^ table[(crc >> 24) ^ byte];
+  }
+  return crc;
+}
+
+// The bytes of the whole page at bytes (count of them there); 0 where none starts there or it does
+// not come whole.
+size_t WholePage(const unsigned char* bytes, size_t count)
+{
+  if (count < kHeaderBytes || std::memcmp(bytes, kCapture, 4) != 0 || bytes[4] != 0) return 0;
+  const size_t segments = bytes[26];
+  if (count < kHeaderBytes + segments) return 0;
+  size_t length = kHeaderBytes + segments;
+  for (size_t i = 0; i < segments; ++i) length += bytes[kHeaderBytes + i];
+  if (length > count) return 0;
+  const uint32_t written = uint32_t(bytes[kChecksumAt]) | uint32_t(bytes[kChecksumAt + 1]) << 8 |
+                           uint32_t(bytes[kChecksumAt + 2]) << 16 | uint32_t(bytes[kChecksumAt + 3]) << 24;
+  return PageChecksum(bytes, length) == written ? length : 0;
+}
+
+// Whether the count bytes start as a page does: the capture pattern, or as much of it as there is.
+bool StartsPage(const unsigned char* bytes, size_t count)
+{
+  return std::memcmp(bytes, kCapture, count < 4 ? count : 4) == 0;
+}
+
+}  // namespace
+
+OggPages::End OggPages::EndOf(const unsigned char* bytes, size_t count)
+{
+  // Back from the end to the last whole page: pages follow one another with nothing between, so
+  // what follows it is the start of a page cut short, or bytes that are none. It starts within the
+  // last two longest pages, or the bytes do not end as Ogg does.
+  const size_t first = count > 2 * kLongestPage ? count - 2 * kLongestPage : 0;
+  for (size_t at = count; at-- > first;) {
+    const size_t page = WholePage(bytes + at, count - at);
+    if (page == 0) continue;
+    const size_t rest = count - at - page;
+    if (rest > 0 && StartsPage(bytes + at + page, rest)) return End::kWithinPage;
+    return (bytes[at + 5] & kEndOfStream) != 0 ? End::kWhole : End::kBeforeLast;
+  }
+  return End::kWhole;
+}
