@@ -33,6 +33,7 @@ IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
 
 IGraphics::~IGraphics()
 {
+  *mAlive = false;
   StopIdleThread();
   delete mKeyCatcher;
   mKeyCatcher = nullptr;
@@ -215,8 +216,13 @@ void IGraphics::ShowDueModals()
     std::lock_guard<std::mutex> lock(mModalsMutex);
     due.swap(mModalsDue);
   }
-  // A box runs a nested main loop, whose ticks find these taken already.
-  for (const std::function<void()>& show : due) show();
+  // A box runs a nested main loop, whose ticks find these taken already. The host may destroy the
+  // plug-in, and this object with it, while a box is open: the boxes after it are dropped then.
+  const std::shared_ptr<bool> alive = mAlive;
+  for (const std::function<void()>& show : due) {
+    if (!*alive) return;
+    show();
+  }
 }
 
 bool IGraphics::OnGUIThread() const

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -181,6 +182,8 @@ public:
 
 protected:
   void DeleteControls();
+  // Cleared by the destructor: a nested loop (a box) that outlived the object must not touch it.
+  const std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   // Makes the calling thread the GUI thread (the editor opens, the timer ticks) and shows the
   // parameter values other threads set meanwhile.
   void EnterGUIThread();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,6 @@ IGraphicsLinux::~IGraphicsLinux()
 {
   // The plug-in is being torn down: close the view without calling back into it.
   CloseView();
-  *mAlive = false;
 }
 
 // ---- Drawing ----

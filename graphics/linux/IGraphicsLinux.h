@@ -5,7 +5,6 @@
 // only while a view is open, so a plug-in without an editor never needs a display.
 
 #include <cstdint>
-#include <memory>
 
 #include "graphics/IGraphics.h"
 #include "platform/wdl/WDL_HeapBuf.h"
@@ -81,6 +80,4 @@ private:
   WDL_HeapBuf mScreenBuffer{4096};
   uint64_t mPixelsCopied = 0;
   GtkWidget* mModalDialog = nullptr;
-  // Cleared by the destructor: a nested loop that outlived the object must not touch it.
-  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "tests/graphics/GraphicsDoubles.h"
@@ -464,4 +465,30 @@ TEST(GraphicsMouse, MouseUpSwallowedByAMenuEndsTheGestureAfterTheChoice)
   gui.graphics->MouseUpSwallowed(20, 20);
   EXPECT_EQ((Log{"down 10,10", "up 10,10", "up 20,20"}), control->log);
   EXPECT_TRUE(gui.plug->events.empty());
+}
+
+// Boxes asked for before the GUI thread runs them show one after the other at its next tick. The
+// host may destroy the plug-in, and the GUI object with it, while one is open: the boxes after it
+// are dropped, as are boxes the object never got to show.
+TEST(GraphicsModals, BoxesQueuedForAnObjectThatWentAreDropped)
+{
+  Log shown;
+  auto* plug = new HostCallRecordingPlug();
+  auto* graphics = new TestGraphics(plug);
+  plug->AttachGraphics(graphics);
+  graphics->ShowModalLater([&] {
+    shown.push_back("first");
+    delete plug;
+  });
+  graphics->ShowModalLater([&] { shown.push_back("second"); });
+  graphics->OnGUITimerTick();
+  EXPECT_EQ(Log{"first"}, shown);
+
+  const auto held = std::make_shared<int>(0);
+  {
+    GuiFixture gui;
+    gui.graphics->ShowModalLater([held, &shown] { shown.push_back("never"); });
+  }
+  EXPECT_EQ(1, held.use_count());
+  EXPECT_EQ(Log{"first"}, shown);
 }

@@ -51,7 +51,7 @@ public:
 
   ~OpenEditor()
   {
-    mInstance->SetViewContainer(nullptr);
+    if (mInstance) mInstance->SetViewContainer(nullptr);
     mInstance.reset();
     gtk_widget_destroy(mWindow);
     g_object_unref(mWindow);
