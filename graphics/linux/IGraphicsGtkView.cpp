@@ -100,11 +100,6 @@ void OnEntryActivate(GtkEntry*, gpointer data)
   View(data)->OnTextEntryEnded();
 }
 
-void OnEntryChanged(GtkEditable*, gpointer data)
-{
-  View(data)->OnTextEntryChanged();
-}
-
 gboolean OnEntryFocusOut(GtkWidget*, GdkEvent*, gpointer data)
 {
   View(data)->OnTextEntryEnded();
@@ -504,8 +499,7 @@ void IGraphicsGtkView::CreateTextEntry(IControl* control, IParam* param, const I
     mFormatter.SetMaximumLength(control->mTextEntryLength);
     mFormatter.Attach(mTextEntry);
   }
-  mTextEdited = false;
-  g_signal_connect(mTextEntry, "changed", G_CALLBACK(OnEntryChanged), this);
+  mOpeningText = str;
   g_signal_connect(mTextEntry, "activate", G_CALLBACK(OnEntryActivate), this);
   g_signal_connect(mTextEntry, "focus-out-event", G_CALLBACK(OnEntryFocusOut), this);
   g_signal_connect(mTextEntry, "key-press-event", G_CALLBACK(OnEntryKeyPress), this);
@@ -539,12 +533,12 @@ void IGraphicsGtkView::OnTextEntryEnded()
   const std::string text = gtk_entry_get_text(GTK_ENTRY(mTextEntry));
   IControl* control = mEdControl;
   IParam* param = mEdParam;
-  const bool edited = mTextEdited;
+  const bool changed = text != mOpeningText;
   EndUserInput();
   if (!mGraphics) return;
   if (!param)
     control->TextFromTextEntry(text.c_str());
-  else if (edited)
+  else if (changed)
     mGraphics->SetFromStringAfterPrompt(control, param, text.c_str());
   if (mGraphics && mDrawingArea) gtk_widget_queue_draw(mDrawingArea);
 }

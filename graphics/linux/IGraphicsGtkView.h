@@ -9,6 +9,7 @@
 // outermost of them returns.
 
 #include <cstdint>
+#include <string>
 
 #include "graphics/IGraphicsStructs.h"
 #include "graphics/linux/IGraphicsGtkTextFormatter.h"
@@ -89,10 +90,10 @@ public:
   bool OnQueryTooltip(int x, int y, void* tooltip);
   void OnDrop(const char* uri, int x, int y);
   void OnDestroyed();
-  // Sends the entry's text, or for a parameter only when the user changed it: text left as it
-  // opened chooses nothing, and the value it shows can lag behind a host's set.
+  // Sends the entry's text, or for a parameter only when it differs from the text it opened with:
+  // that text chooses nothing, however it was edited on the way, and the value it shows can lag
+  // behind a host's set.
   void OnTextEntryEnded();
-  void OnTextEntryChanged() { mTextEdited = true; }
   void OnMapped();
 
   // Maps a GDK key value to IGraphics' key code, -1 for keys that go on to the host.
@@ -125,7 +126,7 @@ private:
   GtkWidget* mTextEntry = nullptr;
   IControl* mEdControl = nullptr;
   IParam* mEdParam = nullptr;
-  bool mTextEdited = false;  // the user changed the entry's text since it opened
+  std::string mOpeningText;  // the entry's text as it opened
   IGraphicsGtkTextFormatter mFormatter;
 
   GtkWidget* mMenu = nullptr;

@@ -138,9 +138,9 @@ TEST_F(TextEntryTest, LosingFocusSendsTheTextAndASecondEntryWaits)
   EXPECT_TRUE(mFree->mLog.empty());
 }
 
-// An entry whose text the user left as it opened sends nothing, however it ends: its text may
-// show a value a host has set since.
-TEST_F(TextEntryTest, AnEntryLeftAsItOpenedSendsNothing)
+// An entry whose text the user left as it opened, or typed back to it, sends nothing, however it
+// ends: its text may show a value a host has set since.
+TEST_F(TextEntryTest, AnEntryEndingWithTheTextItOpenedWithSendsNothing)
 {
   struct Case
   {
@@ -157,15 +157,24 @@ TEST_F(TextEntryTest, AnEntryLeftAsItOpenedSendsNothing)
        }},
   };
   IParam* count = mPlug->GetParam(AAXGainPlug::kCount);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    count->Set(3.0);  // not the text the entry opens with
-    const double before = count->GetNormalized(), shown = mCount->GetValue();
-    OpenEntry(mCount, "6", count);
-    c.end(View());
-    EXPECT_EQ(mGraphics->GetView()->TextEntry(), nullptr);
-    EXPECT_EQ(count->GetNormalized(), before);
-    EXPECT_EQ(mCount->GetValue(), shown);
+  for (const bool typedBack : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.how) + (typedBack ? ", typed to 4 and back" : ", left alone"));
+      count->Set(3.0);  // not the text the entry opens with
+      const double before = count->GetNormalized(), shown = mCount->GetValue();
+      GtkWidget* entry = OpenEntry(mCount, "6", count);
+      if (typedBack) {
+        for (const char* keys : {"4", "6"}) {
+          gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+          Type(keys);
+        }
+        EXPECT_EQ(Text(entry), "6");
+      }
+      c.end(View());
+      EXPECT_EQ(mGraphics->GetView()->TextEntry(), nullptr);
+      EXPECT_EQ(count->GetNormalized(), before);
+      EXPECT_EQ(mCount->GetValue(), shown);
+    }
   }
 }
 
