@@ -117,14 +117,16 @@ public:
   // Ends whatever the mouse is doing when the editor closes mid-gesture: no control keeps the
   // capture, and the host sees the end of a parameter gesture it saw begin.
   void EndMouseGesture();
-  // The platform's popup menu swallowed the mouse-up of the click that opened it. The click's
-  // control gets a mouse-up in its place once the click has been handled, so the host's gesture
-  // ends after the choice the menu made; outside a click, at once.
+  // The mouse-up of a click went elsewhere: the platform's popup menu that the click opened
+  // swallowed it, or another window took the pointer or the focus while the button was held. The
+  // click's control gets a mouse-up in its place once the click has been handled, so the host's
+  // gesture ends after the choice a menu made; outside a click, at once.
   void MouseUpSwallowed(int x, int y);
   // Runs show (a message box, a file chooser) on the GUI thread once the handler that asks for it
   // has returned: right after the click being handled, else at the timer's next tick. A handler
   // under the plug-in's lock asks for its boxes this way, so that the audio thread and the host's
-  // sets, which wait for that lock, never wait for a person.
+  // sets, which wait for that lock, never wait for a person. Boxes not yet shown when this object
+  // goes (with its plug-in) are dropped.
   void ShowModalLater(std::function<void()> show);
   virtual void PromptUserInput(IControl* control, IParam* param, IRECT* rect);
   virtual void SetFromStringAfterPrompt(IControl* control, IParam* param, const char* text);

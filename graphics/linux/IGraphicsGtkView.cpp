@@ -60,6 +60,18 @@ gboolean OnMotionSignal(GtkWidget*, GdkEventMotion* event, gpointer data)
   return View(data)->OnMotion(event->x, event->y, event->state);
 }
 
+gboolean OnGrabBrokenSignal(GtkWidget*, GdkEventGrabBroken* event, gpointer data)
+{
+  if (!event->keyboard) View(data)->OnGrabBroken();
+  return FALSE;
+}
+
+gboolean OnFocusOutSignal(GtkWidget*, GdkEventFocus*, gpointer data)
+{
+  View(data)->OnFocusOut();
+  return FALSE;
+}
+
 gboolean OnScrollSignal(GtkWidget*, GdkEventScroll* event, gpointer data)
 {
   return View(data)->OnScroll(int(event->direction), event->delta_x, event->delta_y, event->x, event->y, event->state);
@@ -154,6 +166,8 @@ IGraphicsGtkView::IGraphicsGtkView(IGraphicsLinux* graphics, GtkWidget* parent) 
   g_signal_connect(mDrawingArea, "button-press-event", G_CALLBACK(OnButtonPressSignal), this);
   g_signal_connect(mDrawingArea, "button-release-event", G_CALLBACK(OnButtonReleaseSignal), this);
   g_signal_connect(mDrawingArea, "motion-notify-event", G_CALLBACK(OnMotionSignal), this);
+  g_signal_connect(mDrawingArea, "grab-broken-event", G_CALLBACK(OnGrabBrokenSignal), this);
+  g_signal_connect(mDrawingArea, "focus-out-event", G_CALLBACK(OnFocusOutSignal), this);
   g_signal_connect(mDrawingArea, "scroll-event", G_CALLBACK(OnScrollSignal), this);
   g_signal_connect(mDrawingArea, "key-press-event", G_CALLBACK(OnKeyPressSignal), this);
   g_signal_connect(mDrawingArea, "query-tooltip", G_CALLBACK(OnQueryTooltipSignal), this);
@@ -340,6 +354,7 @@ bool IGraphicsGtkView::OnButtonPress(int button, int type, double x, double y, u
   if (!mGraphics) return true;
   mPrevX = int(x);
   mPrevY = int(y);
+  if (button == 1 || button == 3) mButtonHeld = true;
   if (button == 1) {
     GtkSettings* settings = gtk_widget_get_settings(mDrawingArea);
     int doubleClickTime = 400, doubleClickDistance = 5;
@@ -368,6 +383,9 @@ bool IGraphicsGtkView::OnButtonPress(int button, int type, double x, double y, u
 bool IGraphicsGtkView::OnButtonRelease(int button, double x, double y, unsigned state)
 {
   if (!mGraphics || (button != 1 && button != 3)) return false;
+  // The click ended already: another window or a menu took its mouse-up.
+  if (!mButtonHeld) return true;
+  mButtonHeld = false;
   ViewBusy busy(this);
   mPrevX = int(x);
   mPrevY = int(y);
@@ -384,8 +402,8 @@ bool IGraphicsGtkView::OnMotion(double x, double y, unsigned state)
   mPrevY = int(y);
   const bool left = (state & GDK_BUTTON1_MASK) != 0, right = (state & GDK_BUTTON3_MASK) != 0;
   if (left || right) {
-    // No drags while a text entry is open.
-    if (mTextEntry) return true;
+    // No drags while a text entry is open, nor once the click has ended.
+    if (mTextEntry || !mButtonHeld) return true;
     IMouseMod mod = left ? LeftButtonMod(state) : RightButtonMod(state);
     mGraphics->OnMouseDrag(mPrevX, mPrevY, &mod);
   } else {
@@ -393,6 +411,24 @@ bool IGraphicsGtkView::OnMotion(double x, double y, unsigned state)
     mGraphics->OnMouseOver(mPrevX, mPrevY, &mod);
   }
   return true;
+}
+
+void IGraphicsGtkView::OnGrabBroken()
+{
+  if (!mMenu) EndHeldClick();
+}
+
+void IGraphicsGtkView::OnFocusOut()
+{
+  if (!mMenu && !mTextEntry) EndHeldClick();
+}
+
+void IGraphicsGtkView::EndHeldClick()
+{
+  if (!mGraphics || !mButtonHeld) return;
+  ViewBusy busy(this);
+  mButtonHeld = false;
+  mGraphics->MouseUpSwallowed(mPrevX, mPrevY);
 }
 
 bool IGraphicsGtkView::OnScroll(int direction, double dx, double dy, double x, double y, unsigned state)
@@ -455,6 +491,8 @@ IPopupMenu* IGraphicsGtkView::CreateIPopupMenu(IPopupMenu* menu, const IRECT& re
   mMenuLoop = nullptr;
   g_main_loop_unref(loop);
   mMenu = nullptr;
+  // The menu took the mouse-up of the click that opened it.
+  mButtonHeld = false;
   *closed = IsClosed();
   return *closed ? nullptr : built.ChosenMenu();
 }

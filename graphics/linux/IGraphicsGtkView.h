@@ -83,6 +83,11 @@ public:
   // Event entry points (the GTK signal handlers call these with the event's data).
   bool OnButtonPress(int button, int type, double x, double y, unsigned state, uint32_t time);
   bool OnButtonRelease(int button, double x, double y, unsigned state);
+  // Another window took the pointer (the view's grab broke) or the keyboard focus: the mouse-up of
+  // a click in progress goes there, so the click ends here as that mouse-up would have ended it.
+  // The view's own menu and text entry take them as part of the click.
+  void OnGrabBroken();
+  void OnFocusOut();
   bool OnMotion(double x, double y, unsigned state);
   bool OnScroll(int direction, double dx, double dy, double x, double y, unsigned state);
   bool OnKeyPress(unsigned keyval);
@@ -109,6 +114,8 @@ private:
   void Enter() { ++mBusy; }
   void Leave();
   void StartTimer(int fps);
+  // Ends the click whose button is held, its mouse-up having gone elsewhere.
+  void EndHeldClick();
   void RemoveWidgets();
 
   IGraphicsLinux* mGraphics;
@@ -122,6 +129,8 @@ private:
   uint32_t mLastPressTime = 0;
   double mLastPressX = 0.0, mLastPressY = 0.0;
   int mClickCount = 0;
+  // A click's button is held: its mouse-up is still to come here.
+  bool mButtonHeld = false;
 
   GtkWidget* mTextEntry = nullptr;
   IControl* mEdControl = nullptr;

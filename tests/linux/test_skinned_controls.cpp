@@ -1,10 +1,19 @@
 // The skinned parameter controls in a real window: a click, a drag, the wheel and a popup choice
-// reach the parameter through the plug-in and the host sees each change inside a gesture.
+// reach the parameter through the plug-in and the host sees each change inside a gesture, also
+// when another window takes the pointer or the focus before the button is released.
+#include <algorithm>
+
 #include "graphics/controls/ISVGDisplayControls.h"
 #include "graphics/controls/ISVGParamControls.h"
 #include "graphics/controls/ISVGValueControls.h"
 #include "tests/linux/GtkTestSupport.h"
 #include "tests/support/NestedLoopAnswers.h"
+
+// After the test framework: Xlib defines None and Bool as macros.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#undef None
+#undef Bool
 
 namespace {
 
@@ -55,16 +64,28 @@ protected:
     mInstance->Automation().Clear();
   }
 
-  // The automation lane since the last call, as "touch 1", "set 1", "release 1" (host IDs).
-  std::vector<std::string> TakeLane()
+  // The automation lane since it was last cleared, as "touch 1", "set 1", "release 1" (host IDs).
+  std::vector<std::string> Lane() const
   {
     std::vector<std::string> lane;
     for (const HostAutomation::Event& event : mInstance->Automation().Events()) {
       const char* kinds[] = {"touch ", "set ", "release "};
       lane.push_back(kinds[event.mKind] + event.mID);
     }
+    return lane;
+  }
+
+  std::vector<std::string> TakeLane()
+  {
+    std::vector<std::string> lane = Lane();
     mInstance->Automation().Clear();
     return lane;
+  }
+
+  bool LaneHolds(const std::string& event) const
+  {
+    const std::vector<std::string> lane = Lane();
+    return std::find(lane.begin(), lane.end(), event) != lane.end();
   }
 
   std::vector<std::unique_ptr<ISVGImage>> mImages;  // the skin: outlives the controls' use of it
@@ -149,6 +170,100 @@ TEST_F(SkinnedControlsTest, ClosingTheEditorEndsADrag)
   const double gainAfter = mPlug->GetParam(AAXGainPlug::kGain)->Value();
   mGraphics->OnMouseDrag(20, 10, nullptr);
   EXPECT_EQ(gainAfter, mPlug->GetParam(AAXGainPlug::kGain)->Value());
+}
+
+// The display's real pointer, as a user's hand moves and presses it: a real press gives the view
+// the pointer grab that another window's grab breaks.
+Display* XDisplayOf(GtkWidget* view)
+{
+  return GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(view));
+}
+
+void MovePointer(GtkWidget* view, int x, int y)
+{
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(gtk_widget_get_window(view), &originX, &originY);
+  XTestFakeMotionEvent(XDisplayOf(view), -1, originX + x, originY + y, 0);
+  XFlush(XDisplayOf(view));
+}
+
+void PressButton(GtkWidget* view, unsigned button, bool down)
+{
+  XTestFakeButtonEvent(XDisplayOf(view), button, down, 0);
+  XFlush(XDisplayOf(view));
+}
+
+// A drag, a click or a wheel step in progress loses its mouse-up to another window: a popup that
+// takes the pointer, or a window that takes the focus. The host hears the gesture end once, when
+// the pointer or focus goes, with the value the gesture reached; the late release, wherever it
+// lands, changes nothing.
+TEST_F(SkinnedControlsTest, AGestureEndsOnceWhenAnotherWindowTakesThePointerOrTheFocus)
+{
+  GtkWidget* view = View();
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+  struct Gesture
+  {
+    const char* what;
+    int param;
+    int x, y;                                    // where the button goes down
+    void (*act)(GtkWidget* view, int x, int y);  // what the hand does while it is down
+  };
+  const Gesture gestures[] = {
+      {"a drag of the value field", AAXGainPlug::kGain, 20, 50,
+       [](GtkWidget* view, int x, int y) { MovePointer(view, x, y - 10); }},
+      {"a click on the switch", AAXGainPlug::kCount, 20, 20, [](GtkWidget*, int, int) {}},
+      {"a wheel step over the held knob", AAXGainPlug::kWindow, 85, 40,
+       [](GtkWidget* view, int, int) {
+         PressButton(view, 4, true);
+         PressButton(view, 4, false);
+       }},
+  };
+  int row = 0;
+  for (const bool popup : {true, false}) {
+    for (const Gesture& gesture : gestures) {
+      SCOPED_TRACE(std::string(gesture.what) + (popup ? ", a popup takes the pointer" : ", a window takes the focus"));
+      ++row;
+      const std::string id = std::to_string(gesture.param + 1);
+      gdk_window_focus(gtk_widget_get_window(mWindow), GDK_CURRENT_TIME);
+      TakeLane();
+      // Apart from the last press at the same control: no double click.
+      const int x = gesture.x + (popup ? 0 : 10);
+      MovePointer(view, x, gesture.y);
+      PressButton(view, 1, true);
+      gesture.act(view, x, gesture.y);
+      ASSERT_TRUE(PumpUntil([&] { return LaneHolds("set " + id) && gtk_widget_has_focus(view); }));
+      const double reached = mPlug->GetParam(gesture.param)->GetNormalized();
+
+      GtkWidget* other = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+      gtk_window_move(GTK_WINDOW(other), 400, 400);
+      gtk_widget_show(other);
+      ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(other); }));
+      if (popup) {
+        ASSERT_EQ(gdk_seat_grab(seat, gtk_widget_get_window(other), GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr,
+                                nullptr, nullptr, nullptr),
+                  GDK_GRAB_SUCCESS);
+        MovePointer(view, x, gesture.y + 5);  // reaches the popup
+      } else {
+        gdk_window_focus(gtk_widget_get_window(other), GDK_CURRENT_TIME);
+      }
+      EXPECT_TRUE(PumpUntil([&] { return LaneHolds("release " + id); }));
+      PressButton(view, 1, false);
+      if (popup) gdk_seat_ungrab(seat);
+      gtk_widget_destroy(other);
+      // A motion after the release has been handled once the view has seen it.
+      const int restX = 150, restY = 80 + 3 * row;
+      MovePointer(view, restX, restY);
+      EXPECT_TRUE(
+          PumpUntil([&] { return mGraphics->GetView()->PrevX() == restX && mGraphics->GetView()->PrevY() == restY; }));
+
+      const Events lane = TakeLane();
+      ASSERT_GE(lane.size(), 3u);
+      EXPECT_EQ("touch " + id, lane.front());
+      for (size_t i = 1; i + 1 < lane.size(); ++i) EXPECT_EQ("set " + id, lane[i]);
+      EXPECT_EQ("release " + id, lane.back());
+      EXPECT_EQ(reached, mPlug->GetParam(gesture.param)->GetNormalized());
+    }
+  }
 }
 
 }  // namespace
