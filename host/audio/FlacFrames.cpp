@@ -1,7 +1,11 @@
 #include "host/audio/FlacFrames.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#include "host/audio/FlacSubframes.h"
 
 namespace {
 
@@ -85,62 +89,118 @@ size_t HeaderBytes(const unsigned char* bytes, size_t count)
   return Crc8(bytes, length - 1) == bytes[length - 1] ? length : 0;
 }
 
-// Whether the count bytes at bytes are the start of a frame header that ends past them: the
-// library, reading it, meets the end and stops there as at the end of the audio.
+// Whether the count bytes at bytes are the start of a frame header that ends past them.
 bool StartsHeader(const unsigned char* bytes, size_t count)
 {
   if (count == 0 || bytes[0] != 0xFF || (count >= 2 && !StartsWithSync(bytes, count))) return false;
   return count < 5 || count < HeaderLength(bytes);
 }
 
-enum class Ending { kWholeFrame, kCutFrame, kNotKnown };
-
-// How the count bytes end. Back from the end, header by header: the bytes from one to the end make
-// a whole frame (its check sum, its last two bytes included, comes to zero), or those up to the
-// header after it do, and the bytes after that are not one. Where they hold no whole frame (fewer
-// bytes than one), it is not known.
-Ending EndOf(const unsigned char* bytes, size_t count)
+// The number in a header that starts with a byte that starts one (the frame's, or its first
+// sample's).
+int64_t Number(const unsigned char* bytes)
 {
-  size_t next = count;
-  for (size_t at = count; at-- > 0;) {
-    const size_t header = HeaderBytes(bytes + at, count - at);
-    if (header == 0 || count - at < header + 2) continue;
-    if (Crc16(bytes + at, count - at) == 0) return Ending::kWholeFrame;
-    if (next < count && Crc16(bytes + at, next - at) == 0) return Ending::kCutFrame;
-    next = at;
+  const size_t count = NumberBytes(bytes[0]);
+  int64_t number = bytes[0] & (count == 1 ? 0x7F : 0x3F >> (count - 1));
+  for (size_t i = 1; i < count; ++i) number = (number << 6) | (bytes[i] & 0x3F);
+  return number;
+}
+
+// The samples of a channel in the frame whose (whole) header is at bytes.
+int BlockSize(const unsigned char* bytes)
+{
+  const int code = bytes[2] >> 4;
+  const unsigned char* after = bytes + 4 + NumberBytes(bytes[4]);
+  if (code == 1) return 192;
+  if (code <= 5) return 576 << (code - 2);
+  if (code == 6) return after[0] + 1;
+  if (code == 7) return ((after[0] << 8) | after[1]) + 1;
+  return 256 << (code - 8);
+}
+
+uint32_t Little32(const unsigned char* bytes)
+{
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// The bytes at the end of the count at bytes that are tags, as taggers append them: an APEv2 tag
+// (its footer last, its header first where its flags say), an ID3v1 tag of 128 bytes, or both.
+size_t TagBytes(const unsigned char* bytes, size_t count)
+{
+  size_t tags = count >= 128 && std::memcmp(bytes + count - 128, "TAG", 3) == 0 ? 128 : 0;
+  if (count - tags >= 32 && std::memcmp(bytes + count - tags - 32, "APETAGEX", 8) == 0) {
+    const unsigned char* footer = bytes + count - tags - 32;
+    const uint64_t size = Little32(footer + 12), header = (Little32(footer + 20) & 0x80000000u) ? 32 : 0;
+    if (size >= 32 && size + header <= count - tags) tags += size_t(size + header);
   }
-  return Ending::kNotKnown;
+  return tags;
 }
 
 }  // namespace
 
-bool FlacFrames::EndCutShort(const unsigned char* bytes, size_t count, int64_t largestFrame)
-{
-  // After the last whole frame, the library stops quietly where the next frame's header is cut
-  // short, and loses sync at any other byte.
-  bool cut = false, known = false;
-  for (size_t rest = 0; rest <= kLongestHeader && rest < count; ++rest) {
-    if (rest > 0 && !StartsHeader(bytes + count - rest, rest)) continue;
-    const Ending ending = EndOf(bytes, count - rest);
-    if (ending == Ending::kWholeFrame) return false;
-    cut = cut || ending == Ending::kCutFrame;
-    known = known || ending != Ending::kNotKnown;
-  }
-  return cut || (!known && largestFrame >= 0 && int64_t(count) > largestFrame);
-}
-
-int64_t FlacFrames::LargestFrame(const unsigned char* first, size_t count)
+FlacFrames::FlacFrames(const unsigned char* first, size_t count)
 {
   // "fLaC", then the description's block: its header, the smallest and largest block (2 bytes
   // each), the smallest and largest frame (3 bytes each), then 20 bits of rate, 3 of channels and
   // 5 of sample size, each less one.
   if (count < 22 || first[0] != 'f' || first[1] != 'L' || first[2] != 'a' || first[3] != 'C' || (first[4] & 0x7F) != 0)
-    return -1;
-  const int64_t largestFrame = (int64_t(first[15]) << 16) | (int64_t(first[16]) << 8) | first[17];
-  if (largestFrame > 0) return largestFrame;
-  const int64_t block = (int64_t(first[10]) << 8) | first[11];
-  const int64_t channels = ((first[20] >> 1) & 0x07) + 1, bits = (((first[20] & 1) << 4) | (first[21] >> 4)) + 1;
-  // Each channel's samples written out whole, one bit more for a side channel, with its own
-  // header, and the frame's header and check sum.
-  return int64_t(kLongestHeader) + 2 + channels * (2 + (block * (bits + 1) + 7) / 8);
+    return;
+  mBlock = (int64_t(first[10]) << 8) | first[11];
+  const int64_t channels = ((first[20] >> 1) & 0x07) + 1;
+  mBits = (((first[20] & 1) << 4) | (first[21] >> 4)) + 1;
+  mLargestFrame = (int64_t(first[15]) << 16) | (int64_t(first[16]) << 8) | first[17];
+  // Not given: each channel's samples written out whole, one bit more for a side channel, with
+  // its own header, and the frame's header and check sum.
+  if (mLargestFrame == 0) mLargestFrame = int64_t(kLongestHeader) + 2 + channels * (2 + (mBlock * (mBits + 1) + 7) / 8);
+}
+
+int64_t FlacFrames::FramesThrough(const unsigned char* header) const
+{
+  // A stream of blocks of one size numbers its frames; one of blocks of any size, its samples.
+  const bool numbersSamples = (header[1] & 1) != 0;
+  const int64_t number = Number(header + 4);
+  if (!numbersSamples && mBlock == 0) return -1;
+  return (numbersSamples ? number : number * mBlock) + BlockSize(header);
+}
+
+size_t FlacFrames::WholeFrame(const unsigned char* bytes, size_t count, size_t header) const
+{
+  // Channels 1 to 8 each on its own; or two, one of them a side channel: the second (left and
+  // side, mid and side) or the first (side and right).
+  static const int kSizes[8] = {0, 8, 12, 0, 16, 20, 24, 32};
+  const int channelCode = bytes[3] >> 4, sizeCode = (bytes[3] >> 1) & 0x07;
+  FlacSubframes::Layout layout;
+  layout.block = BlockSize(bytes);
+  layout.channels = channelCode < 8 ? channelCode + 1 : 2;
+  layout.bits = sizeCode == 0 ? mBits : kSizes[sizeCode];
+  layout.sideChannel = channelCode == 9 ? 0 : channelCode > 7 ? 1 : -1;
+  if (layout.bits == 0) return 0;
+  // A frame takes at most its samples written out whole: its subframes are walked no further.
+  const size_t most =
+      kLongestHeader + 2 + size_t(layout.channels) * (2 + (size_t(layout.block) * (layout.bits + 1) + 7) / 8);
+  const size_t length = FlacSubframes::FrameLength(bytes, std::min(count, most), header, layout);
+  return length > 0 && Crc16(bytes, length) == 0 ? length : 0;
+}
+
+FlacFrames::End FlacFrames::EndOf(const unsigned char* bytes, size_t count) const
+{
+  // Back from the end, header by header, to the last whole frame; then what follows it.
+  End end;
+  for (size_t at = count; at-- > 0;) {
+    const size_t header = HeaderBytes(bytes + at, count - at);
+    const size_t length = header == 0 ? 0 : WholeFrame(bytes + at, count - at, header);
+    if (length == 0) continue;
+    const unsigned char* rest = bytes + at + length;
+    const size_t restCount = count - at - length;
+    if (HeaderBytes(rest, restCount) > 0 || StartsHeader(rest, restCount)) {
+      end.kind = End::Kind::kCut;
+      return end;
+    }
+    end.kind = End::Kind::kWhole;
+    end.frames = FramesThrough(bytes + at);
+    end.bytesNotRead = TagBytes(rest, restCount) == restCount ? 0 : int64_t(restCount);
+    return end;
+  }
+  if (mLargestFrame >= 0 && int64_t(count) > mLargestFrame) end.kind = End::Kind::kCut;
+  return end;
 }

@@ -175,8 +175,13 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   if (read < frames && !failed && !inputFailed && !mReadOn.Tried() && mReadOn.Start(mSound.get(), mPosition + read))
     read = ReadFrames(mReadOn.Sound(), read, frames, &failed);
   const std::string failure = std::string("reading after frame ") + std::to_string(mPosition + read) + " failed: ";
+  const bool flac = (mAudio.mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+  if (flac && (failed || read < frames) && !mEnd.JudgeFlacEnd(mPosition + read, &failed, reason)) {
+    *reason = failure + *reason;
+    return -1;
+  }
   if (failed || (read < frames && (mBytes.Unservable() || mBytes.Error()))) {
-    *reason = failure + (failed && mEnd.FlacCutShort() ? std::string(StreamEndCheck::kFlacCut) : ReadFailure());
+    *reason = failure + ReadFailure();
     return -1;
   }
   if (!mBytes.Seekable() && !mEnd.Check(read < frames, mPosition, mPosition + read, reason)) {

@@ -41,8 +41,13 @@ public:
   // A WAV whose 32-bit size of its audio wrapped round past 4 GiB, read to its end: that size as
   // written; -1 otherwise (a stream: known once it ends).
   int64_t WrappedDataBytes() const { return mReadOn.WrappedBytes(); }
-  // The bytes after the audio data of a WAV that are neither audio nor chunks, and not read.
-  int64_t BytesNotRead() const { return mReadOn.BytesNotRead(); }
+  // The bytes after the audio data of a WAV that are neither audio nor chunks, or after the last
+  // frame of a FLAC that are neither frames nor a tag, and not read; what they are not.
+  int64_t BytesNotRead() const { return mReadOn.BytesNotRead() + mEnd.FlacBytesNotRead(); }
+  const char* BytesNotReadAreNot() const
+  {
+    return (mAudio.mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "FLAC frames or a tag" : "chunks";
+  }
   // How an Ogg input ends: one cut short (within a page, or before the page that ends its stream)
   // is read to where it ends. A stream's end is known once it has ended.
   OggPages::End OggEnd() const { return mEnd.OggEnd(); }

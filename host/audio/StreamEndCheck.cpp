@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "host/audio/FlacFrames.h"
 #include "host/audio/SndFile.h"
 
 namespace {
@@ -56,15 +55,19 @@ SF_VIRTUAL_IO* CutFileCalls()
   return &calls;
 }
 
-// Reads the file to its end: the frames it gives, or -1 where the library fails to read it (an
+// Reads the file to its end, or to where the library fails to read it: the frames it gives (an
 // error is seen after the call that reports it, as the next one clears it).
-int64_t ReadToEnd(SNDFILE* sound, int channels)
+int64_t ReadToEnd(SNDFILE* sound, int channels, bool* failed)
 {
   std::vector<float> block(size_t(channels) * 4096);
   int64_t frames = 0;
   sf_count_t got;
-  while ((got = sf_readf_float(sound, block.data(), 4096)) > 0 && sf_error(sound) == SF_ERR_NO_ERROR) frames += got;
-  return sf_error(sound) != SF_ERR_NO_ERROR ? -1 : frames;
+  while (!*failed && (got = sf_readf_float(sound, block.data(), 4096)) > 0) {
+    frames += got;
+    *failed = sf_error(sound) != SF_ERR_NO_ERROR;
+  }
+  *failed = *failed || sf_error(sound) != SF_ERR_NO_ERROR;
+  return frames;
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ int64_t ReadToEnd(SNDFILE* sound, int channels)
 void StreamEndCheck::Reset()
 {
   mCutFrames = -1;
-  mFlacCutShort = false;
+  mFlacBytesNotRead = 0;
   mOggEnd = OggPages::End::kWhole;
   mStreamAudioEnd = -1;
 }
@@ -89,10 +92,6 @@ bool StreamEndCheck::Check(bool audioEnded, int64_t position, int64_t delivered,
       return false;
     }
     if (!CountCutFrames(position, reason)) return false;
-  }
-  if (audioEnded && mFlacCutShort) {
-    *reason = kFlacCut;
-    return false;
   }
   // A stream that gave more frames than the file of its bytes holds, before its end showed how
   // many that file holds, gave other audio than that file (a header the library read otherwise
@@ -128,14 +127,10 @@ bool StreamEndCheck::CountCutFrames(int64_t position, std::string* reason)
     return true;
   }
   // A FLAC stream gives what its frames give, as its file does: the library checks each frame as
-  // it reads it, but not, told no length, whether the last one is whole. One whose last frame is
-  // cut short is refused where its audio ends, as its file is.
-  if (container == SF_FORMAT_FLAC) {
-    mFlacCutShort = FlacCutShort();
-    if (!mBytes.KeptWhole() || mFlacCutShort) {
-      mCutFrames = INT64_MAX;
-      return true;
-    }
+  // it reads it, and how its last bytes end is judged where its audio ends, as a file's is.
+  if (container == SF_FORMAT_FLAC && (!mBytes.KeptWhole() || FlacEnd().kind == FlacFrames::End::Kind::kCut)) {
+    mCutFrames = INT64_MAX;
+    return true;
   }
   return CountFileFrames(position, reason);
 }
@@ -171,8 +166,9 @@ bool StreamEndCheck::CountFileFrames(int64_t position, std::string* reason)
     return false;
   }
   const int64_t frames = int64_t(info.frames);
-  const int64_t read = mBytes.KeptWhole() ? ReadToEnd(counted.get(), info.channels) : frames;
-  if (read < 0) {
+  bool failed = false;
+  const int64_t read = mBytes.KeptWhole() ? ReadToEnd(counted.get(), info.channels, &failed) : frames;
+  if (failed && !FlacFramesEndAt(read, FlacEnd())) {
     *reason = sf_strerror(counted.get());
     return false;
   }
@@ -231,14 +227,36 @@ bool StreamEndCheck::CutWithinBlock(const AudioHeader& header) const
   return data > 0 && data % (34 * int64_t(info.channels)) != 0;
 }
 
-bool StreamEndCheck::FlacCutShort()
+FlacFrames::End StreamEndCheck::FlacEnd()
 {
-  if ((mAudio.mInfo.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) return false;
   const std::vector<unsigned char> last = mBytes.LastBytes();
   unsigned char first[22];
-  const int64_t largestFrame =
-      mBytes.ReadAt(0, first, sizeof first) ? FlacFrames::LargestFrame(first, sizeof first) : -1;
-  return FlacFrames::EndCutShort(last.data(), last.size(), largestFrame);
+  const bool described = mBytes.ReadAt(0, first, sizeof first);
+  return FlacFrames(first, described ? sizeof first : 0).EndOf(last.data(), last.size());
+}
+
+bool StreamEndCheck::FlacFramesEndAt(int64_t frames, const FlacFrames::End& end) const
+{
+  // The library loses sync at bytes after the last frame, once it has given every frame.
+  return (mAudio.mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && end.kind == FlacFrames::End::Kind::kWhole &&
+         (end.frames < 0 || end.frames == frames);
+}
+
+bool StreamEndCheck::JudgeFlacEnd(int64_t delivered, bool* failed, std::string* reason)
+{
+  // The library ends a stream whose header gives its length at the frames it gives, before the
+  // bytes after them.
+  if (!mBytes.Seekable() && !*failed) mBytes.Drain();
+  const FlacFrames::End end = FlacEnd();
+  if (end.kind == FlacFrames::End::Kind::kCut) {
+    *reason = kFlacCut;
+    return false;
+  }
+  if (FlacFramesEndAt(delivered, end)) {
+    *failed = false;
+    mFlacBytesNotRead = end.bytesNotRead;
+  }
+  return true;
 }
 
 void StreamEndCheck::JudgeOggEnd()

@@ -9,6 +9,7 @@
 #include "host/audio/AudioHeader.h"
 #include "host/audio/AudioInputBytes.h"
 #include "host/audio/AudioReadOn.h"
+#include "host/audio/FlacFrames.h"
 #include "host/audio/OggPages.h"
 #include "host/audio/OpenedAudio.h"
 
@@ -37,8 +38,13 @@ public:
   // A stream that ended: the frames the file of its bytes gives (INT64_MAX where it gives what the
   // library reads of it); -1 before.
   int64_t CutFrames() const { return mCutFrames; }
-  // A FLAC file, or a stream that ended, whose last bytes are not a whole frame.
-  bool FlacCutShort();
+  // A FLAC whose audio ended (failed: the library reported an error) after delivered frames, its
+  // stream read to its end: false with the reason where its last frame is cut short. Where its
+  // frames end whole there, an error at the bytes after them is none, and those that are not a tag
+  // are not read.
+  bool JudgeFlacEnd(int64_t delivered, bool* failed, std::string* reason);
+  // The bytes after the last frame of a FLAC that are neither frames nor a tag, and not read.
+  int64_t FlacBytesNotRead() const { return mFlacBytesNotRead; }
   // An Ogg file, or a stream that ended: how its last bytes end its pages.
   void JudgeOggEnd();
   OggPages::End OggEnd() const { return mOggEnd; }
@@ -51,12 +57,16 @@ private:
   // A stream that ended within a block of a codec whose last block the library reads otherwise
   // from a file than from a longer stream.
   bool CutWithinBlock(const AudioHeader& header) const;
+  // A FLAC file, or a stream that ended: how its last bytes end.
+  FlacFrames::End FlacEnd();
+  // A FLAC whose last bytes end a whole frame after frames frames, a tag or other bytes after it.
+  bool FlacFramesEndAt(int64_t frames, const FlacFrames::End& end) const;
 
   AudioInputBytes& mBytes;
   OpenedAudio& mAudio;
   AudioReadOn& mReadOn;
   int64_t mStreamAudioEnd = -1;  // a stream: where its header says the audio ends
   int64_t mCutFrames = -1;       // a stream that ended: the frames its bytes give as a file
-  bool mFlacCutShort = false;    // a FLAC stream that ended within a frame
+  int64_t mFlacBytesNotRead = 0;
   OggPages::End mOggEnd = OggPages::End::kWhole;
 };

@@ -131,8 +131,8 @@ void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64
     err << warning << " gives its audio data a size of " << file.WrappedDataBytes()
         << " bytes, wrapped round at 4 GiB; " << done << " the " << frames << " frames to its end\n";
   if (file.BytesNotRead() > 0)
-    err << warning << " holds " << file.BytesNotRead() << " bytes after its audio data that are not chunks; " << done
-        << " the " << frames << " frames before them\n";
+    err << warning << " holds " << file.BytesNotRead() << " bytes after its audio data that are not "
+        << file.BytesNotReadAreNot() << "; " << done << " the " << frames << " frames before them\n";
   if (file.OggEnd() != OggPages::End::kWhole)
     err << warning
         << (file.OggEnd() == OggPages::End::kWithinPage ? " ends within an Ogg page"

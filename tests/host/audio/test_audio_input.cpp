@@ -716,6 +716,107 @@ TEST_F(CutOggTest, ACutStreamIsReadToWhereItEndsWithAWarning)
   }
 }
 
+// What the shell command writes, given path as its $0.
+std::string Output(const std::string& command, const std::string& path)
+{
+  return RunProgram("/bin/sh", {"-c", command, path}).out;
+}
+
+// An APEv2 tag of one item, with its header and footer, as taggers append it.
+std::string ApeTag()
+{
+  const std::string item = Little(5, 4) + Little(0, 4) + "Title" + '\0' + "noise";
+  const auto part = [&](uint32_t flags) {
+    return "APETAGEX" + Little(2000, 4) + Little(item.size() + 32, 4) + Little(1, 4) + Little(flags, 4) +
+           std::string(8, '\0');
+  };
+  return part(0xA0000000u) + item + part(0x80000000u);
+}
+
+// A FLAC ends where its last frame does, whatever follows: a tag (ID3v1, APEv2 or both) plays
+// whole with no word, other bytes with the warning that they are not read; cut within its last
+// frame, a byte in or far in, it is refused. Its length in its header or not (as ffmpeg writes it
+// to a pipe), from its file and through a pipe, short or longer than a stream keeps, in any block;
+// what plays is ffmpeg's decode.
+TEST_F(StreamRoadTest, AFlacEndsWhereItsLastFrameDoes)
+{
+  const std::string source = TEST_PIPE_WRITERS "/source.wav", noise = "-f lavfi -i anoisesrc=d=0.3:r=44100:s=7";
+  const struct
+  {
+    const char* what;
+    std::string writer;  // ffmpeg writing it to OUT
+    int64_t kept;        // a longer stream keeps this many bytes at each end: less than the stream's
+                         // half, more than a frame
+  } flacs[] = {
+      {"mono, its length in its header", "ffmpeg -v error -i '" + source + "' -y OUT", 2048},
+      {"mono, its length not known", "ffmpeg -v error -i '" + source + "' -f flac - | cat > OUT", 2048},
+      {"24-bit stereo, its length not known",
+       "ffmpeg -v error " + noise + " " + noise +
+           " -filter_complex amerge -c:a flac -sample_fmt s32 -f flac - | cat > OUT",
+       32768},
+  };
+  const std::string id3 = "TAG" + std::string(125, 'x'), cutShort = "it ends within a FLAC frame: it was cut short";
+  constexpr size_t kWhole = std::string::npos, kHalf = kWhole - 1;
+  const struct
+  {
+    const char* what;
+    std::string after;  // bytes after its last frame
+    size_t cut;         // the bytes of its last frame kept (kWhole: all)
+    bool warned;        // the bytes after are named as not read
+  } cases[] = {
+      {"an ID3v1 tag", id3, kWhole, false},
+      {"an APEv2 tag", ApeTag(), kWhole, false},
+      {"an APEv2 and an ID3v1 tag", ApeTag() + id3, kWhole, false},
+      {"zeros", std::string(100, '\0'), kWhole, true},
+      {"an ID3v1 tag cut short", id3.substr(0, 127), kWhole, true},
+      {"cut 1 byte into its last frame", "", 1, false},
+      {"cut 5 bytes into its last frame", "", 5, false},
+      {"cut 7 bytes into its last frame", "", 7, false},
+      {"cut 8 bytes into its last frame", "", 8, false},
+      {"cut half into its last frame", "", kHalf, false},
+  };
+  const std::string path = folder.File("in.flac");
+  for (const auto& flac : flacs) {
+    SCOPED_TRACE(flac.what);
+    std::string writer = flac.writer;
+    writer.replace(writer.find("OUT"), 3, "'" + path + "'");
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const std::string bytes = ReadTextFile(path);
+    const size_t lastFrame =
+        std::stoul(Output("ffprobe -v error -show_entries packet=pos -of csv=p=0 \"$0\" | tail -n 1", path));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const size_t cut = c.cut == kHalf ? (bytes.size() - lastFrame) / 2 : c.cut;
+      WriteBytes(path, c.cut == kWhole ? bytes + c.after : bytes.substr(0, lastFrame + cut));
+      // Samples of 16 and 24 bits are whole in floats.
+      const std::string decoded = Output("exec ffmpeg -v quiet -i \"$0\" -f f64le -", path);
+      std::vector<float> expected(decoded.size() / 8);
+      for (size_t i = 0; i < expected.size(); ++i) {
+        double sample;
+        std::memcpy(&sample, decoded.data() + 8 * i, 8);
+        expected[i] = float(sample);
+      }
+      for (const AudioInputBytes::StreamBounds bounds : {AudioInputBytes::StreamBounds(), {256, flac.kept}}) {
+        AudioInputBytes::Bounds() = bounds;
+        for (const int block : {7, 4096}) {
+          SCOPED_TRACE("kept " + std::to_string(bounds.kept) + ", block " + std::to_string(block));
+          for (const Reading& reading : {ReadInput(path, block), ReadFromPipe("cat '" + path + "'", block)}) {
+            if (c.cut != kWhole) {
+              EXPECT_NE(reading.messages.find(cutShort), std::string::npos) << reading.messages;
+              continue;
+            }
+            const std::string warning = "brelvo-host: warning: IN holds " + std::to_string(c.after.size()) +
+                                        " bytes after its audio data that are not FLAC frames or a tag; rendered the " +
+                                        std::to_string(reading.frames) + " frames before them\n";
+            EXPECT_EQ(reading.messages, c.warned ? warning : "");
+            EXPECT_TRUE(reading.samples == expected) << "not ffmpeg's decode";
+          }
+        }
+      }
+    }
+  }
+}
+
 std::string Doubles(const std::vector<double>& values, bool bigEndian)
 {
   std::string bytes;
