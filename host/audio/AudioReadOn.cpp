@@ -54,6 +54,12 @@ void AudioReadOn::JudgeTrailingBytes(int64_t length, const AudioHeader::ByteRead
   if (trailing < 8 || !read(mDataEnd, name, 4) || !ChunkName(name)) mBytesNotRead = trailing;
 }
 
+int AudioReadOn::FramesToAsk(int64_t position, int frames) const
+{
+  if (mSound || !(mLengthUnknown || mMayHaveWrapped)) return frames;
+  return int(std::clamp<int64_t>(int64_t(mAudio.mInfo.frames) - position, 0, frames));
+}
+
 bool AudioReadOn::Start(SNDFILE* sound, int64_t libraryFrames)
 {
   if (mFrom >= 0) return mSound != nullptr;

@@ -30,6 +30,10 @@ public:
   bool Start(SNDFILE* sound, int64_t libraryFrames);
   // Back to the first frame, which the library reads.
   void Rewind();
+  // The frames of a block of frames at position to ask for: where reading on may follow, no more than
+  // the library holds, as it reads the bytes of all the frames asked for and a stream cannot give
+  // those past its last again to read on.
+  int FramesToAsk(int64_t position, int frames) const;
 
   // Whether reading on was tried since the input was opened or went back.
   bool Tried() const { return mFrom >= 0; }

@@ -169,7 +169,7 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   // (a codec that lost sync) stops the reading there, as the next call would clear it: the answer
   // does not depend on how the frames were asked for.
   bool failed = false;
-  sf_count_t read = ReadFrames(Reading(), 0, frames, &failed);
+  sf_count_t read = ReadFrames(Reading(), 0, mReadOn.FramesToAsk(mPosition, frames), &failed);
   // Where the library ends the audio before the input ends, the harness reads on.
   const bool inputFailed = mBytes.Unservable() || mBytes.Error();
   if (read < frames && !failed && !inputFailed && !mReadOn.Tried() && mReadOn.Start(mSound.get(), mPosition + read))

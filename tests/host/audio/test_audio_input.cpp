@@ -361,8 +361,11 @@ struct Reading
   std::vector<float> samples;  // interleaved: all, or the last frame
 };
 
-// lastFrame: keeps the last frame alone (an input of hours).
-Reading ReadInput(const std::string& path, int frames = 256, bool lastFrame = false)
+// The frames to ask for at a position, up to the block's frames.
+using BlockAt = std::function<int(int64_t position)>;
+
+// lastFrame: keeps the last frame alone (an input of hours). blockAt: blocks of other sizes.
+Reading ReadInput(const std::string& path, int frames = 256, bool lastFrame = false, const BlockAt& blockAt = {})
 {
   Reading reading;
   AudioInputFile file;
@@ -374,7 +377,7 @@ Reading ReadInput(const std::string& path, int frames = 256, bool lastFrame = fa
     for (int c = 0; c < file.Channels(); ++c) channels.push_back(block.data() + size_t(c) * size_t(frames));
     std::string reason;
     int got;
-    while ((got = file.Read(channels.data(), frames, &reason)) > 0) {
+    while ((got = file.Read(channels.data(), blockAt ? blockAt(reading.frames) : frames, &reason)) > 0) {
       if (lastFrame) reading.samples.clear();
       for (int i = lastFrame ? got - 1 : 0; i < got; ++i)
         for (float* channel : channels) reading.samples.push_back(channel[i]);
@@ -847,7 +850,7 @@ std::string DoubleAifc(uint32_t dataBytes)
 
 // The file fd of length bytes through a pipe fed by a thread of its own, read through its /dev/fd
 // path as "/dev/stdin" is: its last frame alone kept.
-Reading ReadFedPipe(int fd, int64_t length)
+Reading ReadFedPipe(int fd, int64_t length, int frames, const BlockAt& blockAt)
 {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return Reading();
@@ -867,21 +870,22 @@ Reading ReadFedPipe(int fd, int64_t length)
     }
     close(ends[1]);
   });
-  Reading reading = ReadInput("/dev/fd/" + std::to_string(ends[0]), 65536, true);
+  Reading reading = ReadInput("/dev/fd/" + std::to_string(ends[0]), frames, true, blockAt);
   close(ends[0]);
   writer.join();
   return reading;
 }
 
 // Programmes past what a 32-bit size holds, as writers leave their headers in a pipe, play to
-// their last frame from a file and from a pipe alike: a size that says the length is not known
-// runs to the end, and a WAV's sizes written modulo 2^32 read on with a warning. Files in memory of
-// zeros with their last frame written: they hold no pages of their own.
+// their last frame from a file and from a pipe alike, at any block size: a size that says the
+// length is not known runs to the end, and a WAV's sizes written modulo 2^32 read on with a
+// warning. Files in memory of zeros with their last frame written: they hold no pages of their own.
 TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
 {
   constexpr int64_t kFourGiB = int64_t(1) << 32;
   // Frames of 3 doubles do not divide 4 GiB: the size that wrapped ends within a frame.
   const int64_t wrapped = (kFourGiB + (1 << 20)) / 24 * 24;
+  // Each runs on past where the library ends its audio by more than a stream keeps of its bytes.
   const struct
   {
     const char* what;
@@ -889,14 +893,26 @@ TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
     int channels;
     bool bigEndian;
     int64_t dataBytes;
+    int64_t readOnAt;  // the frame where the audio library ends the audio and reading on starts
     std::string message;
   } cases[] = {
-      {"WAV of unknown length", DoubleWav(2, 0xFFFFFFFFu, 0xFFFFFFFFu), 2, false, kFourGiB + (1 << 20), ""},
+      {"WAV of unknown length", DoubleWav(2, 0xFFFFFFFFu, 0xFFFFFFFFu), 2, false, kFourGiB + (1 << 24), 0xFFFFFFFF / 16,
+       ""},
       {"WAV whose sizes wrapped round", DoubleWav(3, uint32_t(wrapped), uint32_t(wrapped + 36)), 3, false, wrapped,
+       wrapped % kFourGiB / 24,
        "brelvo-host: warning: IN gives its audio data a size of " + std::to_string(wrapped % kFourGiB) +
            " bytes, wrapped round at 4 GiB; rendered the " + std::to_string(wrapped / 24) + " frames to its end\n"},
-      {"AIFC of unknown length", DoubleAifc(0x7F000000u / 16 * 16), 2, true, (kFourGiB >> 1) + (1 << 20), ""},
+      {"AIFC of unknown length", DoubleAifc(0x7F000000u / 16 * 16), 2, true, (kFourGiB >> 1) + (1 << 20),
+       0x7F000000 / 16, ""},
   };
+  // Blocks of 65536 frames, but of the read's size from just before where reading on starts to just
+  // after it: the largest block there asks the library for all but a few frames past its end, and
+  // 4 GiB a frame at a time would take long.
+  const struct
+  {
+    bool piped;
+    int frames;
+  } reads[] = {{false, 65536}, {true, 65536}, {true, 1}, {true, 1048576}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int fd = memfd_create("programme", MFD_CLOEXEC);
@@ -908,10 +924,15 @@ TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
     ASSERT_EQ(pwrite(fd, lastFrame.data(), lastFrame.size(), off_t(length) - off_t(lastFrame.size())),
               ssize_t(lastFrame.size()));
     const std::vector<float> expected(last.begin(), last.begin() + c.channels);
-    for (bool piped : {false, true}) {
-      SCOPED_TRACE(piped ? "through a pipe" : "file");
-      const Reading reading =
-          piped ? ReadFedPipe(fd, length) : ReadInput("/proc/self/fd/" + std::to_string(fd), 65536, true);
+    for (const auto& r : reads) {
+      SCOPED_TRACE(std::string(r.piped ? "through a pipe" : "file") + " in blocks of " + std::to_string(r.frames));
+      const BlockAt blockAt = [&c, &r](int64_t at) {
+        const int64_t from = c.readOnAt - 2, to = c.readOnAt + 2;
+        return at < from ? int(std::min<int64_t>(65536, from - at)) : at < to ? r.frames : 65536;
+      };
+      const int most = std::max(r.frames, 65536);
+      const Reading reading = r.piped ? ReadFedPipe(fd, length, most, blockAt)
+                                      : ReadInput("/proc/self/fd/" + std::to_string(fd), most, true, blockAt);
       EXPECT_EQ(reading.messages, c.message);
       EXPECT_EQ(reading.frames, c.dataBytes / int64_t(8 * c.channels));
       EXPECT_EQ(reading.samples, expected);
