@@ -49,7 +49,8 @@ public:
     return (mAudio.mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "FLAC frames or a tag" : "chunks";
   }
   // How an Ogg input ends: one cut short (within a page, or before the page that ends its stream)
-  // is read to where it ends. A stream's end is known once it has ended.
+  // is read to where it ends; of chained streams the library reads the first alone. A stream's end
+  // is known once it has ended.
   OggPages::End OggEnd() const { return mEnd.OggEnd(); }
   // False for a stream (a pipe): it is read once and cannot go back to its start.
   bool CanRewind() const { return mBytes.Seekable(); }

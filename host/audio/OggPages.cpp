@@ -10,11 +10,18 @@ namespace {
 // serial number and the page's (4 bytes each), the check sum (4), the count of segments, then a
 // byte for each segment giving its length.
 constexpr size_t kHeaderBytes = 27;
+constexpr size_t kSerialAt = 14;
 constexpr size_t kChecksumAt = 22;
+constexpr unsigned char kBeginningOfStream = 0x02;
 constexpr unsigned char kEndOfStream = 0x04;
 constexpr char kCapture[] = "OggS";
 // The longest page: its header with 255 segments of 255 bytes.
 constexpr size_t kLongestPage = kHeaderBytes + 255 + 255 * 255;
+
+uint32_t Little32(const unsigned char* bytes)
+{
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
 
 // CRC-32 (polynomial 0x04c11db7, not reflected, starting from zero) over the page, its check sum
 // read as zeros.
@@ -47,9 +54,7 @@ size_t WholePage(const unsigned char* bytes, size_t count)
   size_t length = kHeaderBytes + segments;
   for (size_t i = 0; i < segments; ++i) length += bytes[kHeaderBytes + i];
   if (length > count) return 0;
-  const uint32_t written = uint32_t(bytes[kChecksumAt]) | uint32_t(bytes[kChecksumAt + 1]) << 8 |
-                           uint32_t(bytes[kChecksumAt + 2]) << 16 | uint32_t(bytes[kChecksumAt + 3]) << 24;
-  return PageChecksum(bytes, length) == written ? length : 0;
+  return PageChecksum(bytes, length) == Little32(bytes + kChecksumAt) ? length : 0;
 }
 
 // Whether the count bytes start as a page does: the capture pattern, or as much of it as there is.
@@ -58,20 +63,55 @@ bool StartsPage(const unsigned char* bytes, size_t count)
   return std::memcmp(bytes, kCapture, count < 4 ? count : 4) == 0;
 }
 
+// Back from the end to the last whole page: pages follow one another with nothing between, so
+// what follows it is the start of a page cut short, or bytes that are none. It starts within the
+// last two longest pages, or the bytes do not end as Ogg does. Its offset, and its bytes in length;
+// count where there is none.
+size_t LastWholePage(const unsigned char* bytes, size_t count, size_t* length)
+{
+  const size_t first = count > 2 * kLongestPage ? count - 2 * kLongestPage : 0;
+  for (size_t at = count; at-- > first;) {
+    *length = WholePage(bytes + at, count - at);
+    if (*length != 0) return at;
+  }
+  return count;
+}
+
 }  // namespace
 
 OggPages::End OggPages::EndOf(const unsigned char* bytes, size_t count)
 {
-  // Back from the end to the last whole page: pages follow one another with nothing between, so
-  // what follows it is the start of a page cut short, or bytes that are none. It starts within the
-  // last two longest pages, or the bytes do not end as Ogg does.
-  const size_t first = count > 2 * kLongestPage ? count - 2 * kLongestPage : 0;
-  for (size_t at = count; at-- > first;) {
-    const size_t page = WholePage(bytes + at, count - at);
-    if (page == 0) continue;
-    const size_t rest = count - at - page;
-    if (rest > 0 && StartsPage(bytes + at + page, rest)) return End::kWithinPage;
-    return (bytes[at + 5] & kEndOfStream) != 0 ? End::kWhole : End::kBeforeLast;
+  size_t page = 0;
+  const size_t at = LastWholePage(bytes, count, &page);
+  if (at == count) return End::kWhole;
+  const size_t rest = count - at - page;
+  if (rest > 0 && StartsPage(bytes + at + page, rest)) return End::kWithinPage;
+  return (bytes[at + 5] & kEndOfStream) != 0 ? End::kWhole : End::kBeforeLast;
+}
+
+bool OggPages::Chained(const unsigned char* bytes, size_t count, uint32_t firstSerial)
+{
+  size_t page = 0;
+  const size_t last = LastWholePage(bytes, count, &page);
+  if (last == count) return false;
+  if (Little32(bytes + last + kSerialAt) != firstSerial) return true;
+  // A link of the same serial number (a file joined to itself) shows where it begins: a link's
+  // pages that begin its logical streams come first, so only a next link's follow a page that ends
+  // one. Pages are followed from the first whole one, which starts within the longest page, to the
+  // first bytes that are none.
+  size_t at = 0;
+  while (at < count && at < kLongestPage && WholePage(bytes + at, count - at) == 0) ++at;
+  bool endedOne = false;
+  for (; at < count && (page = WholePage(bytes + at, count - at)) != 0; at += page) {
+    if (endedOne && (bytes[at + 5] & kBeginningOfStream) != 0) return true;
+    endedOne = (bytes[at + 5] & kEndOfStream) != 0;
   }
-  return End::kWhole;
+  return false;
+}
+
+bool OggPages::Serial(const unsigned char* bytes, size_t count, uint32_t* serial)
+{
+  if (count < kSerialAt + 4 || std::memcmp(bytes, kCapture, 4) != 0 || bytes[4] != 0) return false;
+  *serial = Little32(bytes + kSerialAt);
+  return true;
 }

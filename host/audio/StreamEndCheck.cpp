@@ -264,5 +264,9 @@ void StreamEndCheck::JudgeOggEnd()
   mOggEnd = OggPages::End::kWhole;
   if ((mAudio.mInfo.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG) return;
   const std::vector<unsigned char> last = mBytes.LastBytes();
-  mOggEnd = OggPages::EndOf(last.data(), last.size());
+  unsigned char first[18];
+  uint32_t serial = 0;
+  const bool chained = mBytes.ReadAt(0, first, sizeof first) && OggPages::Serial(first, sizeof first, &serial) &&
+                       OggPages::Chained(last.data(), last.size(), serial);
+  mOggEnd = chained ? OggPages::End::kChained : OggPages::EndOf(last.data(), last.size());
 }

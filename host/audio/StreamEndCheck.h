@@ -45,7 +45,8 @@ public:
   bool JudgeFlacEnd(int64_t delivered, bool* failed, std::string* reason);
   // The bytes after the last frame of a FLAC that are neither frames nor a tag, and not read.
   int64_t FlacBytesNotRead() const { return mFlacBytesNotRead; }
-  // An Ogg file, or a stream that ended: how its last bytes end its pages.
+  // An Ogg file, or a stream that ended: how its last bytes end its pages, or that they hold a link
+  // after the first.
   void JudgeOggEnd();
   OggPages::End OggEnd() const { return mOggEnd; }
 

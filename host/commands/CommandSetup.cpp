@@ -96,6 +96,21 @@ bool RefuseSampleRate(const std::string& path, double sampleRate, std::ostream& 
   return true;
 }
 
+// What the end of an Ogg input shows of the part read: to where one cut short ends, or the first
+// of chained streams alone.
+void WarnOfOggEnd(const std::string& warning, OggPages::End end, int64_t frames, const char* done, std::ostream& err)
+{
+  const std::string count = frames >= 0 ? " the " + std::to_string(frames) + " frames" : "";
+  if (end == OggPages::End::kChained)
+    err << warning << " holds chained Ogg streams; " << done << (frames >= 0 ? count + " of" : "")
+        << " the first one only\n";
+  else if (end != OggPages::End::kWhole)
+    err << warning
+        << (end == OggPages::End::kWithinPage ? " ends within an Ogg page"
+                                              : " ends without the Ogg page that ends its stream")
+        << ": it was cut short; " << done << (frames >= 0 ? count + " that are there\n" : " it to where it ends\n");
+}
+
 }  // namespace
 
 bool LoadModule(HostModule* module, const std::string& path, std::ostream& err)
@@ -133,12 +148,7 @@ void WarnIfEndedEarly(const std::string& path, const AudioInputFile& file, int64
   if (file.BytesNotRead() > 0)
     err << warning << " holds " << file.BytesNotRead() << " bytes after its audio data that are not "
         << file.BytesNotReadAreNot() << "; " << done << " the " << frames << " frames before them\n";
-  if (file.OggEnd() != OggPages::End::kWhole)
-    err << warning
-        << (file.OggEnd() == OggPages::End::kWithinPage ? " ends within an Ogg page"
-                                                        : " ends without the Ogg page that ends its stream")
-        << ": it was cut short; " << done
-        << (frames >= 0 ? " the " + std::to_string(frames) + " frames that are there\n" : " it to where it ends\n");
+  WarnOfOggEnd(warning, file.OggEnd(), frames, done, err);
   if (promised < 0 || frames >= promised) return;
   err << warning << " ends early: its header promises " << promised << " frames; " << done << " the " << frames
       << " frames that are there\n";

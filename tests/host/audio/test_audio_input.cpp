@@ -667,7 +667,33 @@ int64_t FfmpegStereoFrames(const std::string& path)
 struct CutOggTest : AudioInputTest
 {
   ~CutOggTest() override { AudioInputBytes::Bounds() = AudioInputBytes::StreamBounds(); }
+
+  // The Ogg input at path, read from its file and through a pipe, at any block, as a stream read
+  // whole at once, kept whole or longer than it keeps: it gives the frames, audio that begins as
+  // all's, and the warning.
+  static void ExpectRead(const std::string& path, const Reading& all, int64_t frames, const std::string& warning)
+  {
+    const AudioInputBytes::StreamBounds bounds[] = {{}, {16 << 10, 1 << 20}, {16 << 10, 32 << 10}};
+    for (const auto& bound : bounds) {
+      SCOPED_TRACE("a stream keeping " + std::to_string(bound.kept) + " bytes");
+      AudioInputBytes::Bounds() = bound;
+      const Reading file = ReadInput(path), pipe = ReadFromPipe("cat '" + path + "'", 4096);
+      EXPECT_EQ(file.messages, warning);
+      EXPECT_EQ(file.frames, frames);
+      EXPECT_TRUE(file.samples.size() <= all.samples.size() &&
+                  std::equal(file.samples.begin(), file.samples.end(), all.samples.begin()))
+          << "not the audio of the stream read to where it ends";
+      EXPECT_EQ(pipe.messages, file.messages);
+      EXPECT_EQ(pipe.frames, file.frames);
+      EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
+    }
+  }
 };
+
+const char* OggCodec(int format)
+{
+  return format == (SF_FORMAT_OGG | SF_FORMAT_VORBIS) ? "Vorbis " : "Opus ";
+}
 
 // An Ogg stream cut short, as a download that stopped leaves it (within a page, or where a page
 // ends before the one that ends its stream), gives the audio to where it ends, the frames ffmpeg
@@ -688,7 +714,6 @@ TEST_F(CutOggTest, ACutStreamIsReadToWhereItEndsWithAWarning)
       {"cut where its last page starts", [](const std::string& whole) { return whole.rfind("OggS"); }, &noLastPage},
       {"whole", [](const std::string& whole) { return whole.size(); }, nullptr},
   };
-  const AudioInputBytes::StreamBounds bounds[] = {{}, {16 << 10, 1 << 20}, {16 << 10, 32 << 10}};
   for (int format : {SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_OGG | SF_FORMAT_OPUS}) {
     const std::string path = folder.File("in.ogg");
     ASSERT_TRUE(WriteWav(path, TestSignal(2, 480000), 48000, format));
@@ -701,20 +726,33 @@ TEST_F(CutOggTest, ACutStreamIsReadToWhereItEndsWithAWarning)
                                                     ": it was cut short; rendered the " + std::to_string(frames) +
                                                     " frames that are there\n"
                                               : "";
-      for (const auto& bound : bounds) {
-        SCOPED_TRACE(std::string(format == (SF_FORMAT_OGG | SF_FORMAT_VORBIS) ? "Vorbis " : "Opus ") + cut.what +
-                     ", a stream keeping " + std::to_string(bound.kept) + " bytes");
-        AudioInputBytes::Bounds() = bound;
-        const Reading file = ReadInput(path), pipe = ReadFromPipe("cat '" + path + "'", 4096);
-        EXPECT_EQ(file.messages, warning);
-        EXPECT_EQ(file.frames, frames);
-        EXPECT_TRUE(file.samples.size() <= all.samples.size() &&
-                    std::equal(file.samples.begin(), file.samples.end(), all.samples.begin()))
-            << "not the whole stream's audio to where it ends";
-        EXPECT_EQ(pipe.messages, file.messages);
-        EXPECT_EQ(pipe.frames, file.frames);
-        EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
-      }
+      SCOPED_TRACE(OggCodec(format) + std::string(cut.what));
+      ExpectRead(path, all, frames, warning);
+    }
+  }
+}
+
+// Ogg streams joined end to end, as `cat` joins two files, give the first one's audio, its frames
+// alone, with a warning that says so; from a file and through a pipe alike. A file joined to itself
+// too, whose streams have the same serial number.
+TEST_F(CutOggTest, ChainedStreamsGiveTheFirstWithAWarning)
+{
+  const struct
+  {
+    const char* what;
+    int first, second;  // of the links, long and short
+  } chains[] = {{"another stream after it", 1, 0}, {"itself after it", 1, 1}};
+  const int linkFrames[] = {480000, 24000};
+  for (int format : {SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_OGG | SF_FORMAT_OPUS}) {
+    const std::string links[] = {folder.File("long.ogg"), folder.File("short.ogg")}, path = folder.File("in.ogg");
+    for (int link : {0, 1}) ASSERT_TRUE(WriteWav(links[link], TestSignal(2, linkFrames[link]), 48000, format));
+    for (const auto& chain : chains) {
+      SCOPED_TRACE(OggCodec(format) + std::string(chain.what));
+      WriteBytes(path, ReadTextFile(links[chain.first]) + ReadTextFile(links[chain.second]));
+      const int64_t frames = linkFrames[chain.first];
+      ExpectRead(path, ReadInput(links[chain.first]), frames,
+                 "brelvo-host: warning: IN holds chained Ogg streams; rendered the " + std::to_string(frames) +
+                     " frames of the first one only\n");
     }
   }
 }
