@@ -97,14 +97,43 @@ int64_t MostDataBytes(int64_t blockSamples, int64_t blockBytes)
   return std::numeric_limits<int32_t>::max() / blockSamples * blockBytes;
 }
 
-// WAV's format chunk: the sample rate, and the blocks of the audio.
+// The audio library's raw format of samples of a fixed size that a WAV format tag gives at bits
+// a sample (their bytes as the library takes them: whole bytes that hold the bits); 0 for others.
+int WaveRawFormat(uint64_t tag, uint64_t bits, bool bigEndian)
+{
+  const int order = bigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
+  switch (tag) {
+  case 0x0001: {
+    constexpr int kIntegers[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32};
+    return bits >= 1 && bits <= 32 ? kIntegers[(bits + 7) / 8 - 1] | order : 0;
+  }
+  case 0x0003: return bits == 32 ? SF_FORMAT_FLOAT | order : bits == 64 ? SF_FORMAT_DOUBLE | order : 0;
+  case 0x0006: return bits == 8 ? SF_FORMAT_ALAW : 0;
+  case 0x0007: return bits == 8 ? SF_FORMAT_ULAW : 0;
+  default: return 0;
+  }
+}
+
+// WAVE_FORMAT_EXTENSIBLE's sub-format: a GUID whose first two bytes are the format tag it stands
+// for, followed by these fourteen.
+constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// WAV's format chunk: the sample rate, the blocks of the audio, and the raw format of samples of a
+// fixed size (WAVE_FORMAT_EXTENSIBLE's by its sub-format).
 void ReadWaveFormat(ChunkWalk* walk, int64_t at, int64_t size, bool bigEndian)
 {
-  unsigned char format[20] = {};
-  if (size < 16 || !walk->Bytes(at, format, size >= 20 ? 20 : 16)) return;
+  unsigned char format[40] = {};
+  if (size < 16 || !walk->Bytes(at, format, size_t(std::min<int64_t>(size, 40)))) return;
   walk->SetRate(double(Number(format + 4, 4, bigEndian)));
   walk->header.mBlockBytes = int64_t(Number(format + 12, 2, bigEndian));
   const uint64_t tag = Number(format, 2, bigEndian);
+  const bool extensible = tag == 0xFFFE && size >= 40 && std::memcmp(format + 26, kSubFormatTail, 14) == 0;
+  walk->header.mFormatChunk = true;
+  walk->header.mExtensible = extensible;
+  walk->header.mChannels = int(Number(format + 2, 2, bigEndian));
+  walk->header.mRawFormat =
+      WaveRawFormat(extensible ? Number(format + 24, 2, bigEndian) : tag, Number(format + 14, 2, bigEndian), bigEndian);
   // The compressed formats of blocks of many frames give their frames in each block after the
   // size of their extra bytes.
   const bool blocksOfFrames = tag == 0x0002 || tag == 0x0011 || tag == 0x0031;

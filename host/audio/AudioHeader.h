@@ -39,10 +39,15 @@ struct AudioHeader
   // IMA ADPCM: the most audio data whose frames the audio library can count (in 31 bits, the
   // samples of a block times the blocks); -1 where it has no such bound.
   int64_t mMostDataBytes = -1;
-  // CAF of samples of a fixed size (PCM, float, A-law, u-law): the audio library's raw format of
-  // them (its subformat and byte order) and their channels; 0 otherwise.
+  // CAF's description or WAV's format chunk (WAV, RF64, Wave64) of samples of a fixed size (PCM,
+  // float, A-law, u-law): the audio library's raw format of them (its subformat and byte order) and
+  // their channels; 0 otherwise.
   int mRawFormat = 0;
   int mChannels = 0;
+  // That raw format is a WAV format chunk's; WAVE_FORMAT_EXTENSIBLE's, whose sub-formats the audio
+  // library reads only in part.
+  bool mFormatChunk = false;
+  bool mExtensible = false;
   // CAF with its description read: where its information chunks before the audio data, which the
   // audio library reads whole into memory, end (the farthest; the largest offset where that would
   // pass any a file can have); -1 where there are none.

@@ -69,6 +69,7 @@ void AudioInputBytes::Close()
   mStreamEnded = false;
   mStreamLength = mAfterStart = INT64_MAX;
   mBase = 0;
+  mEnd = INT64_MAX;
   mUnservable = false;
   mLookedAtEnd = false;
   mError = 0;
@@ -179,6 +180,7 @@ bool AudioInputBytes::Restart()
 {
   if (mSeekable || mDescriptor < 0 || mStreamRead > int64_t(mKept.size())) return false;
   mPosition = mBase = 0;
+  mEnd = INT64_MAX;
   mStreamLength = mAfterStart = INT64_MAX;
   mAfter.clear();
   mUnservable = false;
@@ -196,15 +198,21 @@ bool AudioInputBytes::ReadAt(int64_t offset, void* bytes, size_t count)
   return true;
 }
 
-void AudioInputBytes::ReadOnFrom(int64_t offset)
+void AudioInputBytes::ReadOnFrom(int64_t offset, int64_t end)
 {
   mBase = mPosition = offset;
+  mEnd = end;
   // The bytes the library read past its last frame are among the stream's last; those read ahead
   // from then on are kept after them.
   if (!mSeekable && offset > 0 && mAfter.empty()) mAfterStart = std::max(offset, mStreamRead);
 }
 
 sf_count_t AudioInputBytes::Length() const
+{
+  return std::min(WholeLength(), mEnd - mBase);
+}
+
+sf_count_t AudioInputBytes::WholeLength() const
 {
   if (mSeekable) return mFileLength - mBase;
   // Read on from where the library ended, a stream runs to an end not known until it comes.
@@ -235,6 +243,7 @@ sf_count_t AudioInputBytes::Seek(sf_count_t offset, int whence)
 
 sf_count_t AudioInputBytes::Read(void* bytes, sf_count_t count)
 {
+  if (mEnd < INT64_MAX) count = std::min(count, mEnd - mPosition);
   if (count <= 0) return 0;
   char* out = static_cast<char*>(bytes);
   if (mSeekable) {

@@ -79,8 +79,9 @@ public:
   int64_t StreamLength() const { return mStreamLength; }
   // Where the audio library ended before its input did, a second handle reads on: the library sees
   // the input from offset, to its end; a stream keeps the bytes it reads ahead from there, up to the
-  // bound, to give them again. ReadOnFrom(0): the whole input again.
-  void ReadOnFrom(int64_t offset);
+  // bound, to give them again. ReadOnFrom(0): the whole input again. end: where the library's input
+  // ends before the input's end (raw audio followed by chunks).
+  void ReadOnFrom(int64_t offset, int64_t end = INT64_MAX);
 
   // Reads count bytes at offset, without moving the audio library's position. False where the input
   // holds fewer or a stream cannot give them (beyond what it keeps).
@@ -91,6 +92,8 @@ public:
 
 private:
   sf_count_t Length() const;
+  // The length from mBase to the input's end, or to what the library is told of a stream's.
+  sf_count_t WholeLength() const;
   sf_count_t Seek(sf_count_t offset, int whence);
   sf_count_t Read(void* bytes, sf_count_t count);
   // Stream: reads from the stream until it has given up to end bytes, keeping those within the bound.
@@ -121,6 +124,7 @@ private:
   int64_t mStreamLength = INT64_MAX;
   int64_t mAfterStart = INT64_MAX;  // where mAfter starts: the length told, or where reading on starts
   int64_t mBase = 0;                // the offset the audio library sees as the input's start
+  int64_t mEnd = INT64_MAX;         // and where it sees it end, at the latest
   bool mUnservable = false;
   bool mLookedAtEnd = false;
   int mError = 0;

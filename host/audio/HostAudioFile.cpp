@@ -5,6 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// A WAV whose samples the library reads otherwise than its format chunk gives them, where they
+// cannot be read as that chunk gives them either.
+constexpr const char* kOtherEncoding = "the audio library reads its samples otherwise than its format chunk gives them";
+
+}  // namespace
+
 bool AudioInputFile::Open(const std::string& path, std::string* reason, bool live)
 {
   mSound.reset();
@@ -47,12 +55,22 @@ bool AudioInputFile::OpenLibrary(std::string* reason)
     return false;
   }
   mAudio.mSoundStart = 0;
+  mAudio.mRawEnd = INT64_MAX;
   mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &mAudio.mInfo, &mBytes));
   // A stream the library could not read as it asked (back, or at its end) is refused for its format,
   // as is one it does not recognise whose header it would recognise by a length it was not told.
   const bool refusedStream =
       mBytes.Unservable() || (!mSound && (mBytes.LookedAtEnd() || (!whole && header.mKnownByLength)));
-  if (!mSound && !refusedStream) OpenRaw(header);
+  // Samples the library reads otherwise than a WAV's format chunk gives them (Wave64's
+  // WAVE_FORMAT_EXTENSIBLE float or A-law as integers, or its doubles refused) are read as that chunk
+  // gives them.
+  if (!refusedStream && ReadsOtherThanFormatChunk(header) && !OpenRaw(header)) {
+    *reason = kOtherEncoding;
+    return false;
+  }
+  // A CAF whose length its writer left unknown, which the library refuses, holds samples of a fixed
+  // size from its data chunk to its end.
+  if (!mSound && !refusedStream && header.mLengthUnknown && !header.mFormatChunk) OpenRaw(header);
   if (!mSound || refusedStream) {
     *reason = refusedStream ? kStreamRefused : sf_strerror(nullptr);
     return false;
@@ -88,20 +106,31 @@ void AudioInputFile::TellStreamLength(const AudioHeader& header, bool whole, int
   }
 }
 
-void AudioInputFile::OpenRaw(const AudioHeader& header)
+bool AudioInputFile::OpenRaw(const AudioHeader& header)
 {
-  // A CAF whose length its writer left unknown, which the library refuses, holds samples of a
-  // fixed size from its data chunk to its end: read as raw audio as the header describes it.
+  mSound.reset();
   const double rate = header.mSampleRate;
-  if (!header.mLengthUnknown || header.mRawFormat == 0 || !(rate >= 1.0 && rate < double(INT32_MAX))) return;
+  if (header.mRawFormat == 0 || !(rate >= 1.0 && rate < double(INT32_MAX))) return false;
   SF_INFO& info = mAudio.mInfo;
   info = SF_INFO{};
   info.samplerate = int(std::lround(rate));
   info.channels = header.mChannels;
   info.format = SF_FORMAT_RAW | header.mRawFormat;
-  mBytes.ReadOnFrom(header.mDataOffset);
-  mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &info, &mBytes));
+  // A format chunk's blocks are its frames.
+  if (header.mFormatChunk && header.mBlockBytes != mAudio.FrameBytes()) return false;
   mAudio.mSoundStart = header.mDataOffset;
+  mAudio.mRawEnd = header.mLengthUnknown ? INT64_MAX : EndOf(header.mDataOffset, header.mDataBytes);
+  mBytes.ReadOnFrom(mAudio.mSoundStart, mAudio.mRawEnd);
+  mSound.reset(sf_open_virtual(AudioInputBytes::Calls(), SFM_READ, &info, &mBytes));
+  return mSound != nullptr;
+}
+
+bool AudioInputFile::ReadsOtherThanFormatChunk(const AudioHeader& header) const
+{
+  if (!header.mFormatChunk || !header.mComplete || header.mRawFormat == 0) return false;
+  // Of WAVE_FORMAT_EXTENSIBLE's sub-formats, the library refuses some.
+  if (!mSound) return header.mExtensible;
+  return (mAudio.mInfo.format & SF_FORMAT_SUBMASK) != (header.mRawFormat & SF_FORMAT_SUBMASK);
 }
 
 bool AudioInputFile::Refuse(const std::string& why, std::string* reason)
@@ -233,7 +262,7 @@ bool AudioInputFile::Rewind(std::string* reason)
 {
   if (mAtStart) return true;
   mReadOn.Rewind();
-  mBytes.ReadOnFrom(mAudio.mSoundStart);
+  mBytes.ReadOnFrom(mAudio.mSoundStart, mAudio.mRawEnd);
   if (sf_seek(mSound.get(), 0, SEEK_SET) != 0 && !Reopen()) {
     *reason = std::string("cannot go back to its start: ") + sf_strerror(mSound.get());
     return false;

@@ -77,8 +77,12 @@ private:
   // A stream: the length the library is told, by what its header says (whole: a stream read whole,
   // of length bytes).
   void TellStreamLength(const AudioHeader& header, bool whole, int64_t length);
-  // Where the library refuses the input: a CAF of unknown length opened as raw audio.
-  void OpenRaw(const AudioHeader& header);
+  // Opens the input as the raw samples its header describes, from its audio data to where its size
+  // ends it (to the input's end where its length is not known); false where it cannot.
+  bool OpenRaw(const AudioHeader& header);
+  // Whether the library reads the samples of a WAV otherwise than its format chunk gives them, or
+  // refuses ones it gives in WAVE_FORMAT_EXTENSIBLE.
+  bool ReadsOtherThanFormatChunk(const AudioHeader& header) const;
   // Closes the input after a refusal: false with why as the reason.
   bool Refuse(const std::string& why, std::string* reason);
   // Takes from the header what the library does not say, where the two agree; false for a stream

@@ -28,6 +28,7 @@ struct OpenedAudio
 
   SF_INFO mInfo{};
   int64_t mSoundStart = 0;       // where the library reads the input from: its start, or its raw audio
+  int64_t mRawEnd = INT64_MAX;   // and where its raw audio ends, at the latest
   int64_t mDataStart = 0;        // where the library stands once it has opened the input
   bool mHeaderComplete = false;  // the header reader read the container
   int64_t mFrames = 0, mPromisedFrames = 0;

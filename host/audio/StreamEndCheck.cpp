@@ -114,7 +114,7 @@ bool StreamEndCheck::CountCutFrames(int64_t position, std::string* reason)
   // refused where the library refuses that file. All kept, that file is read to its end.
   // Read as raw audio, it gives the whole frames to its end.
   if (mAudio.mSoundStart > 0) {
-    mCutFrames = mAudio.FramesTo(mBytes.StreamBytes());
+    mCutFrames = mAudio.FramesTo(std::min(mBytes.StreamBytes(), mAudio.mRawEnd));
     if (mAudio.mFrames >= 0) mAudio.mFrames = mCutFrames;
     return true;
   }
