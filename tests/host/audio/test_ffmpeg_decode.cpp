@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -255,6 +256,32 @@ TEST(FfmpegDecodeTest, EveryContainerAndEncodingPlaysAsFfmpegDecodesIt)
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].what);
     CheckRow(rows[i], outcomes[i]);
+  }
+}
+
+// A format chunk whose float samples the audio library reads as integers, where its blocks are not
+// its frames, cannot be read as it gives them either: refused with that reason, not played as noise.
+TEST(FfmpegDecodeTest, AFormatChunkThatCannotBeReadAsItSaysIsRefused)
+{
+  TempFolder folder;
+  const std::string source = folder.File("source.wav"), file = folder.File("float.w64"),
+                    output = folder.File("out.wav");
+  ASSERT_TRUE(WriteWav(source, TestSignal(2, kFrames), 48000));
+  ASSERT_EQ(Shell("ffmpeg -v error -i " + Quoted(source) + " -c:a pcm_f32le -f w64 " + Quoted(file)).status, 0);
+  std::string bytes = ReadTextFile(file);
+  const size_t format = bytes.find("fmt ");
+  ASSERT_NE(format, std::string::npos);
+  bytes[format + 24 + 12] = 12;  // the block of two 4-byte samples said to be of 12 bytes
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  const std::string host = Quoted(BRELVO_HOST_PROGRAM) + " --module " + Quoted(BRELVO_MODULE_PATH) + " render ";
+  for (bool piped : {false, true}) {
+    SCOPED_TRACE(piped ? "through cat" : "from its file");
+    const ProgramRun run = Shell(piped ? "cat " + Quoted(file) + " | " + host + "/dev/stdin " + Quoted(output)
+                                       : host + Quoted(file) + " " + Quoted(output));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "brelvo-host: cannot open " + (piped ? std::string("/dev/stdin") : file) +
+                           ": the audio library reads its samples otherwise than its format chunk gives them\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
   }
 }
 
