@@ -1,6 +1,7 @@
 #include "graphics/IControl.h"
 
 #include <cstring>
+#include <memory>
 
 #include "graphics/IGraphics.h"
 #include "plug/IParam.h"
@@ -236,25 +237,28 @@ void IControl::PromptUserInput()
 {
   IParam* param = GetParam();
   if (!param || mNoPrompt) return;
-  IGraphics* graphics = GetGUI();
-  if (graphics) {
-    if (param->NDisplayTexts() > 0) {
-      graphics->PromptUserInput(this, param, &mRECT);
-    } else {
-      const int cx = (int)((float)(mRECT.L + mRECT.R) * 0.5f);
-      const int cy = (int)((float)(mRECT.T + mRECT.B) * 0.5f);
-      IRECT entry(cx - 20, cy - 8, cx + 20, cy + 8);
-      graphics->PromptUserInput(this, param, &entry);
-    }
+  // Display texts are chosen from a menu over the control; other values are typed into a small
+  // entry at its middle.
+  if (param->NDisplayTexts() > 0) {
+    PromptUserInput(&mRECT);
+    return;
   }
-  mRedrawRequested = true;
+  const int cx = (int)((float)(mRECT.L + mRECT.R) * 0.5f);
+  const int cy = (int)((float)(mRECT.T + mRECT.B) * 0.5f);
+  IRECT entry(cx - 20, cy - 8, cx + 20, cy + 8);
+  PromptUserInput(&entry);
 }
 
 void IControl::PromptUserInput(IRECT* rect)
 {
   IParam* param = GetParam();
   if (!param || mNoPrompt) return;
-  if (IGraphics* graphics = GetGUI()) graphics->PromptUserInput(this, param, rect);
+  if (IGraphics* graphics = GetGUI()) {
+    const std::shared_ptr<const bool> alive = graphics->AliveFlag();
+    graphics->PromptUserInput(this, param, rect);
+    // A menu runs a nested loop, in which the host may destroy the plug-in and this control.
+    if (!*alive) return;
+  }
   mRedrawRequested = true;
 }
 

@@ -600,11 +600,14 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod)
 
 void IGraphics::DispatchClick(IControl* control, int x, int y, bool doubleClick)
 {
+  const std::shared_ptr<const bool> alive = mAlive;
   ++mClickDepth;
   if (doubleClick)
     control->OnMouseDblClick(x, y, &mMouseMod);
   else
     control->OnMouseDown(x, y, &mMouseMod);
+  // The control may have shown a box or a menu, and the host destroyed the plug-in meanwhile.
+  if (!*alive) return;
   --mClickDepth;
   if (mClickDepth > 0) return;
   if (mSwallowedMouseUp) {

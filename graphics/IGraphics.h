@@ -57,6 +57,10 @@ public:
   virtual void PromptForFile(WDL_String* file, int action = 0, WDL_String* dir = nullptr,
                              const char* extensions = "") = 0;
   virtual bool PromptForColor(IColor* color, const char* prompt = "") = 0;
+  // True while this object lives. A box or a menu runs a nested main loop, in which the host may
+  // destroy the plug-in and with it this object and its controls: a caller keeps the flag to know,
+  // once the box returns, whether it may still touch them.
+  std::shared_ptr<const bool> AliveFlag() const { return mAlive; }
   virtual bool OpenURL(const char* url) = 0;
   void* OpenWindow(void* parentView) override = 0;
   virtual void* OpenWindow(void* window, void* control);

@@ -1,6 +1,7 @@
 #include "graphics/controls/IExtPresetMenu_SVG1_New.h"
 
 #include <cstring>
+#include <memory>
 
 #include "graphics/IGraphics.h"
 #include "graphics/IPopupMenu.h"
@@ -90,7 +91,7 @@ void IExtPresetMenu_SVG1_New::OnMouseDown(int x, int y, IMouseMod*)
   if (GetAreaRECT(mNameArea).Contains(x, y)) {
     mRedrawRequested = true;
     SetDirty(true);
-    ShowPresetMenu();
+    if (!ShowPresetMenu()) return;
     mRedrawRequested = true;
     SetDirty(true);
   }
@@ -149,10 +150,11 @@ void IExtPresetMenu_SVG1_New::ApplyPreset(int position)
   mPlug->DirtyParameters();
 }
 
-void IExtPresetMenu_SVG1_New::ShowPresetMenu()
+bool IExtPresetMenu_SVG1_New::ShowPresetMenu()
 {
   IGraphics* graphics = GetGUI();
-  if (!mPlug || !graphics) return;
+  if (!mPlug || !graphics) return true;
+  const std::shared_ptr<const bool> alive = graphics->AliveFlag();
 
   IPopupMenu main, factory, user;
   main.AddItem("Load Preset...");
@@ -174,35 +176,39 @@ void IExtPresetMenu_SVG1_New::ShowPresetMenu()
   }
 
   IPopupMenu* chosen = graphics->CreateIPopupMenu(&main, &mRECT);
-  if (!chosen) return;
+  if (!chosen) return *alive;
   const int item = chosen->GetChosenItemIdx();
   if (chosen == &main) {
     RunMainMenuChoice(item);
+    if (!*alive) return false;
     mPresetIdx = -1;
   } else if (chosen == &factory) {
-    if (item < 0 || item >= factory.GetNItems()) return;
+    if (item < 0 || item >= factory.GetNItems()) return true;
     ApplyFactoryPreset(item + 1);
     mPresetIdx = item + 1;
   } else if (chosen == &user) {
-    if (item < 0 || item >= int(mUserFiles.size())) return;
+    if (item < 0 || item >= int(mUserFiles.size())) return true;
     mFilePath.Set(mPresetFolder.Get());
     mFilePath.Append(mUserFiles[size_t(item)].c_str());
     LoadPresetFile();
+    if (!*alive) return false;
     mPresetIdx = -1;
   }
+  return true;
 }
 
 void IExtPresetMenu_SVG1_New::RunMainMenuChoice(int item)
 {
+  const std::shared_ptr<const bool> alive = GetGUI()->AliveFlag();
   switch (item) {
   case kItemLoad:
     PromptForPresetFile(0);
-    LoadPresetFile();
+    if (*alive) LoadPresetFile();
     break;
   case kItemReset: ResetToDefault(); break;
   case kItemSave:
     PromptForPresetFile(1);
-    SavePresetFile();
+    if (*alive) SavePresetFile();
     break;
   case kItemSaveDefault: SaveAsDefault(); break;
   default: break;

@@ -52,8 +52,9 @@ public:
   // One of the three areas in pixels, resolved like the control's own layout.
   IRECT GetAreaRECT(IRECTResize area) const;
 
-  // Builds the menu, shows it and carries out the choice.
-  void ShowPresetMenu();
+  // Builds the menu, shows it and carries out the choice. False when the host destroyed the
+  // plug-in, and this control with it, while the menu or one of its boxes was open.
+  bool ShowPresetMenu();
 
   // The menu's operations, each on its own. Load and save work on mFilePath and tell the user in a
   // message box when the file could not be read or written.

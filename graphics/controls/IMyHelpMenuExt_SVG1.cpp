@@ -1,5 +1,7 @@
 #include "graphics/controls/IMyHelpMenuExt_SVG1.h"
 
+#include <memory>
+
 #include "graphics/IGraphics.h"
 #include "plug/IPlugBase.h"
 
@@ -57,9 +59,13 @@ IMyHelpMenuExt_SVG1::IMyHelpMenuExt_SVG1(IPlugBase* plug, const char* manualURL,
 
 void IMyHelpMenuExt_SVG1::OnMouseDown(int, int, IMouseMod*)
 {
-  ShowHelpMenu();
   IGraphics* graphics = GetGUI();
-  if (graphics) graphics->mMouseDown = false;
+  if (!graphics) return;
+  const std::shared_ptr<const bool> alive = graphics->AliveFlag();
+  ShowHelpMenu();
+  // The host may have destroyed the plug-in, and this control with it, while the menu or the About
+  // box was open.
+  if (*alive) graphics->mMouseDown = false;
 }
 
 void IMyHelpMenuExt_SVG1::OnMouseDblClick(int, int, IMouseMod*) {}

@@ -4,6 +4,7 @@
 // answer to parameter clicks, and simple controls.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ public:
       shownMenuChecked.push_back(menu->GetItem(i)->GetChecked());
     }
     menuRect = *rect;
+    if (whileMenuOpen) {
+      // The hook may delete this object (the host destroys the plug-in): nothing of it is touched.
+      const std::function<void()> hook = whileMenuOpen;
+      hook();
+      return nullptr;
+    }
     if (menuAnswer < 0) return nullptr;
     menu->SetChosenItemIdx(menuAnswer);
     return menu;
@@ -94,6 +101,8 @@ public:
 
   std::vector<IRECT> screenCopies;
   int menuAnswer = -1;
+  // Runs while a menu is open, which is then dismissed.
+  std::function<void()> whileMenuOpen;
   std::vector<std::string> shownMenuTexts;
   std::vector<bool> shownMenuChecked;
   IRECT menuRect;

@@ -492,3 +492,29 @@ TEST(GraphicsModals, BoxesQueuedForAnObjectThatWentAreDropped)
   EXPECT_EQ(1, held.use_count());
   EXPECT_EQ(Log{"first"}, shown);
 }
+
+// A right click opens the menu of a parameter's display texts; the host destroys the plug-in while
+// it is open. The click returns without touching the control or the GUI object that went (the
+// sanitizer build sees any such touch).
+TEST(GraphicsPrompts, AMenuWhoseOwnerWentReturnsWithoutTouchingIt)
+{
+  auto* plug = new HostCallRecordingPlug();
+  auto* graphics = new TestGraphics(plug);
+  plug->AttachGraphics(graphics);
+  IParam* mode = plug->FreshParam(0);
+  mode->InitEnum("Type", 0, 2);
+  mode->SetDisplayText(0, "RMS");
+  mode->SetDisplayText(1, "EBU");
+  auto* control = new FillControl(plug, IRECT(0, 0, 50, 50), IColor(), 0);
+  control->mNoPrompt = false;
+  graphics->AttachControl(control);
+  bool menuShown = false;
+  graphics->whileMenuOpen = [&] {
+    menuShown = true;
+    delete plug;
+  };
+  IMouseMod right;
+  right.R = true;
+  graphics->OnMouseDown(10, 10, &right);
+  EXPECT_TRUE(menuShown);
+}
