@@ -4,7 +4,7 @@
 
 namespace {
 
-// A WAV's sizes are of 32 bits: audio past them wraps round by whole multiples of this.
+// WAV's and AIFF's sizes are of 32 bits: audio past them wraps round by whole multiples of this.
 constexpr int64_t kWrapBytes = int64_t(1) << 32;
 
 // Whether four bytes name a chunk: printable characters, as chunk names are.
@@ -30,9 +30,17 @@ void AudioReadOn::Rewind()
 
 void AudioReadOn::TakeLength(const AudioHeader& header, bool believed)
 {
-  const bool frames = mAudio.FrameBytes() > 0;
-  mLengthUnknown = believed && frames && header.mLengthUnknown;
-  mMayHaveWrapped = believed && frames && !header.mLengthUnknown && header.mRiffEnd >= 0 && header.mDataBytes >= 0;
+  const int64_t frameBytes = mAudio.FrameBytes();
+  const bool sized = believed && frameBytes > 0 && !header.mLengthUnknown && header.mDataBytes >= 0;
+  mLengthUnknown = believed && frameBytes > 0 && header.mLengthUnknown;
+  // An AIFF's 32-bit sizes wrap round past 4 GiB, its frame count of 32 bits does not: where the
+  // bytes that count gives agree with the size modulo 4 GiB, the audio may run on to there.
+  const bool aiff = (mAudio.mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && header.mFrames >= 0;
+  const int64_t countedBytes = aiff ? header.mFrames * frameBytes : -1;
+  const bool countWrapped =
+      sized && countedBytes > header.mDataBytes && (countedBytes - header.mDataBytes) % kWrapBytes == 0;
+  mCountedEnd = countWrapped ? EndOf(header.mDataOffset, countedBytes) : INT64_MAX;
+  mMayHaveWrapped = sized && (header.mRiffEnd >= 0 || countWrapped);
   mDataBytes = header.mDataBytes;
   mDataEnd = EndOf(EndOf(header.mDataOffset, header.mDataBytes), header.mDataBytes & 1);
   mRiffEnd = header.mRiffEnd;
@@ -44,6 +52,11 @@ void AudioReadOn::JudgeTrailingBytes(int64_t length, const AudioHeader::ByteRead
   mBytesNotRead = 0;
   const int64_t trailing = length - mDataEnd;
   if (!mMayHaveWrapped || trailing <= 0) return;
+  // An AIFF ran on where the input runs on to the end its frame count gives; chunks may follow.
+  if (mCountedEnd != INT64_MAX) {
+    if (length >= mCountedEnd) mWrappedBytes = mDataBytes;
+    return;
+  }
   // Audio that ran on: whole multiples of 4 GiB to the end, the RIFF size agreeing with it, whatever
   // its first bytes look like (a stream that took them for a chunk gives fewer frames, and is refused).
   if (trailing % kWrapBytes == 0 && (length - mRiffEnd) % kWrapBytes == 0) {
@@ -88,7 +101,8 @@ bool AudioReadOn::StreamRunsOn(int64_t from, int64_t frameBytes)
   if (!(mLengthUnknown || mMayHaveWrapped)) return false;
   // Kept from here, what the stream reads ahead is given again.
   mBytes.ReadOnFrom(from);
-  if (mLengthUnknown) {
+  // Read on to a frame count an AIFF's wrapped size agrees with, the stream is judged at its end.
+  if (mLengthUnknown || mCountedEnd != INT64_MAX) {
     mBytes.ReadAhead(from + frameBytes);
     return mBytes.StreamBytes() >= from + frameBytes;
   }

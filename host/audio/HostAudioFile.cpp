@@ -174,7 +174,7 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
     mAudio.mFrames = file && frames != SF_COUNT_MAX ? (mReadOn.LengthUnknown() ? mAudio.FramesTo(length) : frames) : -1;
     mAudio.mPromisedFrames = -1;
   } else {
-    mAudio.mFrames = mAudio.mCountEstimated ? -1 : mReadOn.WrappedBytes() >= 0 ? mAudio.FramesTo(length) : frames;
+    mAudio.mFrames = mAudio.mCountEstimated ? -1 : mReadOn.WrappedBytes() >= 0 ? mReadOn.FramesTo(length) : frames;
     mAudio.mPromisedFrames = mAudio.mCountEstimated ? -1 : mAudio.Promised(header, frames, length);
   }
   return true;
@@ -219,6 +219,8 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   }
   const int64_t cutFrames = mEnd.CutFrames();
   if (cutFrames >= 0) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, cutFrames - mPosition));
+  // Read on, the audio ends where an AIFF's frame count ends it, before any chunks after it.
+  if (mReadOn.Sound()) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, mReadOn.EndFrame() - mPosition));
   const float* sample = mInterleaved.data();
   for (sf_count_t i = 0; i < read; ++i)
     for (int c = 0; c < count; ++c) channels[c][i] = *sample++;

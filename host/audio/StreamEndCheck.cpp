@@ -184,7 +184,7 @@ bool StreamEndCheck::TakeFileHeader(int64_t frames, std::string* reason)
     return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count)) == int64_t(count);
   });
   const bool readOn = mReadOn.RunsOn();
-  if (readOn && mCutFrames != INT64_MAX) mCutFrames = std::max(mCutFrames, mAudio.FramesTo(mBytes.StreamBytes()));
+  if (readOn && mCutFrames != INT64_MAX) mCutFrames = std::max(mCutFrames, mReadOn.FramesTo(mBytes.StreamBytes()));
   // It holds what that file says it holds, and promises what that file's header does, read with
   // the chunks after its audio (a table of packets there); cut short, what the file cut short would.
   bool unkept = false;

@@ -858,13 +858,14 @@ TEST_F(StreamRoadTest, AFlacEndsWhereItsLastFrameDoes)
   }
 }
 
-std::string Doubles(const std::vector<double>& values, bool bigEndian)
+// Samples of sampleBytes bytes each: 64-bit floats, or integers of full scale 1.
+std::string Samples(const std::vector<double>& values, int sampleBytes, bool bigEndian)
 {
   std::string bytes;
   for (double value : values) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    bytes += bigEndian ? Big(bits, 8) : Little(bits, 8);
+    uint64_t bits = uint64_t(int64_t(std::ldexp(value, 8 * sampleBytes - 1)));
+    if (sampleBytes == 8) std::memcpy(&bits, &value, sizeof bits);
+    bytes += bigEndian ? Big(bits, sampleBytes) : Little(bits, sampleBytes);
   }
   return bytes;
 }
@@ -877,13 +878,16 @@ std::string DoubleWav(int channels, uint32_t dataBytes, uint32_t riffBytes)
   return "RIFF" + Little(riffBytes, 4) + "WAVE" + Chunk("fmt ", format) + "data" + Little(dataBytes, 4);
 }
 
-// An AIFC header of 64-bit float stereo audio at 8 kHz whose audio data is dataBytes.
-std::string DoubleAifc(uint32_t dataBytes)
+// An AIFF header at 8 kHz whose audio data is dataBytes, followed by chunks of afterBytes, its
+// 32-bit sizes written modulo 2^32 as writers of a file past 4 GiB leave them; of doubles an AIFC.
+std::string AiffHeader(int channels, int bits, uint32_t frames, int64_t dataBytes, int64_t afterBytes = 0)
 {
-  const std::string common = Big(2, 2) + Big(0, 4) + Big(64, 2) + Big(0x400BFA00, 4) + Big(0, 6) + "fl64" + Big(0, 2);
-  const std::string body = std::string("AIFC") + "FVER" + Big(4, 4) + Big(0xA2805140, 4) + "COMM" +
-                           Big(common.size(), 4) + common + "SSND" + Big(dataBytes + 8, 4) + Big(0, 8);
-  return "FORM" + Big(body.size() + dataBytes, 4) + body;
+  const bool doubles = bits == 64;
+  const std::string kind = doubles ? "AIFC" + ("FVER" + Big(4, 4)) + Big(0xA2805140, 4) : std::string("AIFF");
+  const std::string common = Big(channels, 2) + Big(frames, 4) + Big(bits, 2) + Big(0x400BFA00, 4) + Big(0, 6) +
+                             (doubles ? "fl64" + Big(0, 2) : "");
+  const std::string body = kind + "COMM" + Big(common.size(), 4) + common + "SSND" + Big(dataBytes + 8, 4) + Big(0, 8);
+  return "FORM" + Big(body.size() + dataBytes + afterBytes, 4) + body;
 }
 
 // The file fd of length bytes through a pipe fed by a thread of its own, read through its /dev/fd
@@ -914,34 +918,48 @@ Reading ReadFedPipe(int fd, int64_t length, int frames, const BlockAt& blockAt)
   return reading;
 }
 
-// Programmes past what a 32-bit size holds, as writers leave their headers in a pipe, play to
-// their last frame from a file and from a pipe alike, at any block size: a size that says the
-// length is not known runs to the end, and a WAV's sizes written modulo 2^32 read on with a
-// warning. Files in memory of zeros with their last frame written: they hold no pages of their own.
+// Programmes past what a 32-bit size holds, as writers leave their headers in a pipe or a file, play
+// to their last frame from a file and from a pipe alike, at any block size: a size that says the
+// length is not known runs to the end, and sizes written modulo 2^32 read on with a warning (a
+// WAV's to its end, an AIFF's to the frames its frame count gives). Files in memory of zeros with
+// their last frame written: they hold no pages of their own.
 TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
 {
   constexpr int64_t kFourGiB = int64_t(1) << 32;
-  // Frames of 3 doubles do not divide 4 GiB: the size that wrapped ends within a frame.
-  const int64_t wrapped = (kFourGiB + (1 << 20)) / 24 * 24;
+  const auto wrapWarning = [](int64_t dataBytes, int64_t frames) {
+    return "brelvo-host: warning: IN gives its audio data a size of " + std::to_string(dataBytes % kFourGiB) +
+           " bytes, wrapped round at 4 GiB; rendered the " + std::to_string(frames) + " frames to its end\n";
+  };
+  // Past 4 GiB by whole frames of the given bytes; frames of 3 doubles, or of 3 24-bit samples, do
+  // not divide 4 GiB: the size that wrapped ends within a frame.
+  const auto pastFourGiB = [](int64_t frameBytes) { return (kFourGiB + (1 << 20)) / frameBytes * frameBytes; };
+  const std::string annotation = "ANNO" + Big(6, 4) + "edited";
+  const int64_t wrapped = pastFourGiB(24), aiff16 = pastFourGiB(4), aiff24 = pastFourGiB(9), aifc = pastFourGiB(16);
   // Each runs on past where the library ends its audio by more than a stream keeps of its bytes.
   const struct
   {
     const char* what;
     std::string header;
-    int channels;
+    int channels, sampleBytes;
     bool bigEndian;
     int64_t dataBytes;
     int64_t readOnAt;  // the frame where the audio library ends the audio and reading on starts
     std::string message;
+    std::string after;  // chunks after the audio
   } cases[] = {
-      {"WAV of unknown length", DoubleWav(2, 0xFFFFFFFFu, 0xFFFFFFFFu), 2, false, kFourGiB + (1 << 24), 0xFFFFFFFF / 16,
-       ""},
-      {"WAV whose sizes wrapped round", DoubleWav(3, uint32_t(wrapped), uint32_t(wrapped + 36)), 3, false, wrapped,
-       wrapped % kFourGiB / 24,
-       "brelvo-host: warning: IN gives its audio data a size of " + std::to_string(wrapped % kFourGiB) +
-           " bytes, wrapped round at 4 GiB; rendered the " + std::to_string(wrapped / 24) + " frames to its end\n"},
-      {"AIFC of unknown length", DoubleAifc(0x7F000000u / 16 * 16), 2, true, (kFourGiB >> 1) + (1 << 20),
-       0x7F000000 / 16, ""},
+      {"WAV of unknown length", DoubleWav(2, 0xFFFFFFFFu, 0xFFFFFFFFu), 2, 8, false, kFourGiB + (1 << 24),
+       0xFFFFFFFF / 16, "", ""},
+      {"WAV whose sizes wrapped round", DoubleWav(3, uint32_t(wrapped), uint32_t(wrapped + 36)), 3, 8, false, wrapped,
+       wrapped % kFourGiB / 24, wrapWarning(wrapped, wrapped / 24), ""},
+      {"AIFC of unknown length", AiffHeader(2, 64, 0, 0x7F000000u / 16 * 16), 2, 8, true, (kFourGiB >> 1) + (1 << 20),
+       0x7F000000 / 16, "", ""},
+      {"16-bit AIFF whose sizes wrapped round", AiffHeader(2, 16, uint32_t(aiff16 / 4), aiff16), 2, 2, true, aiff16,
+       aiff16 % kFourGiB / 4, wrapWarning(aiff16, aiff16 / 4), ""},
+      {"24-bit AIFF whose sizes wrapped round, a chunk after its audio",
+       AiffHeader(3, 24, uint32_t(aiff24 / 9), aiff24, int64_t(annotation.size())), 3, 3, true, aiff24,
+       aiff24 % kFourGiB / 9, wrapWarning(aiff24, aiff24 / 9), annotation},
+      {"AIFC of doubles whose sizes wrapped round", AiffHeader(2, 64, uint32_t(aifc / 16), aifc), 2, 8, true, aifc,
+       aifc % kFourGiB / 16, wrapWarning(aifc, aifc / 16), ""},
   };
   // Blocks of 65536 frames, but of the read's size from just before where reading on starts to just
   // after it: the largest block there asks the library for all but a few frames past its end, and
@@ -956,11 +974,13 @@ TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
     const int fd = memfd_create("programme", MFD_CLOEXEC);
     ASSERT_GE(fd, 0);
     const std::vector<double> last = {0.5, -0.25, 0.125};
-    const std::string lastFrame = Doubles(std::vector<double>(last.begin(), last.begin() + c.channels), c.bigEndian);
-    const int64_t length = int64_t(c.header.size()) + c.dataBytes;
+    const std::string lastFrame =
+        Samples(std::vector<double>(last.begin(), last.begin() + c.channels), c.sampleBytes, c.bigEndian);
+    const int64_t audioEnd = int64_t(c.header.size()) + c.dataBytes, length = audioEnd + int64_t(c.after.size());
     ASSERT_EQ(pwrite(fd, c.header.data(), c.header.size(), 0), ssize_t(c.header.size()));
-    ASSERT_EQ(pwrite(fd, lastFrame.data(), lastFrame.size(), off_t(length) - off_t(lastFrame.size())),
+    ASSERT_EQ(pwrite(fd, lastFrame.data(), lastFrame.size(), off_t(audioEnd) - off_t(lastFrame.size())),
               ssize_t(lastFrame.size()));
+    ASSERT_EQ(pwrite(fd, c.after.data(), c.after.size(), off_t(audioEnd)), ssize_t(c.after.size()));
     const std::vector<float> expected(last.begin(), last.begin() + c.channels);
     for (const auto& r : reads) {
       SCOPED_TRACE(std::string(r.piped ? "through a pipe" : "file") + " in blocks of " + std::to_string(r.frames));
@@ -972,7 +992,7 @@ TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
       const Reading reading = r.piped ? ReadFedPipe(fd, length, most, blockAt)
                                       : ReadInput("/proc/self/fd/" + std::to_string(fd), most, true, blockAt);
       EXPECT_EQ(reading.messages, c.message);
-      EXPECT_EQ(reading.frames, c.dataBytes / int64_t(8 * c.channels));
+      EXPECT_EQ(reading.frames, c.dataBytes / int64_t(c.sampleBytes * c.channels));
       EXPECT_EQ(reading.samples, expected);
     }
     close(fd);
