@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${BRELVO_FUZZ_SECONDS:-20}
+# A fixed seed makes a run repeatable: every machine tries the same inputs in the same order, so a
+# finding shows again where it is looked for. Another seed explores further.
+seed=${BRELVO_FUZZ_SEED:-1}
 targets=(state_chunk preset_file aax_chunk shape_render printable_text audio_input)
 
 bash scripts/build.sh fuzz "${targets[@]/#/fuzz_}"
@@ -22,6 +25,6 @@ for target in "${targets[@]}"; do
   # New inputs go to the scratch folder; the committed seeds are only read. fontconfig keeps its
   # configuration until the process ends.
   TMPDIR="$work" LSAN_OPTIONS=suppressions=tests/support/fontconfig-lsan.supp \
-    build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
+    build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
     -print_final_stats=1 -artifact_prefix="build-fuzz/fuzz_$target-" "$work/$target" "tests/fuzz/corpus/$target"
 done
