@@ -13,6 +13,14 @@ namespace {
 // bytes each, and its check sum.
 constexpr size_t kLongestHeader = 16;
 
+// The most bytes a frame of channels channels, of block samples of bits bits each, can take: each
+// channel's samples written out whole, one bit more for a side channel, with its own header, and
+// the frame's header and check sum.
+int64_t LongestFrame(int64_t channels, int64_t block, int64_t bits)
+{
+  return int64_t(kLongestHeader) + 2 + channels * (2 + (block * (bits + 1) + 7) / 8);
+}
+
 // The check sums of a frame: CRC-8 (polynomial x^8 + x^2 + x + 1) over its header, CRC-16
 // (polynomial x^16 + x^15 + x^2 + 1) over the whole frame, each starting from zero.
 uint8_t Crc8(const unsigned char* bytes, size_t count)
@@ -149,9 +157,8 @@ FlacFrames::FlacFrames(const unsigned char* first, size_t count)
   const int64_t channels = ((first[20] >> 1) & 0x07) + 1;
   mBits = (((first[20] & 1) << 4) | (first[21] >> 4)) + 1;
   mLargestFrame = (int64_t(first[15]) << 16) | (int64_t(first[16]) << 8) | first[17];
-  // Not given: each channel's samples written out whole, one bit more for a side channel, with
-  // its own header, and the frame's header and check sum.
-  if (mLargestFrame == 0) mLargestFrame = int64_t(kLongestHeader) + 2 + channels * (2 + (mBlock * (mBits + 1) + 7) / 8);
+  // Not given: the most a frame of the largest block can take.
+  if (mLargestFrame == 0) mLargestFrame = LongestFrame(channels, mBlock, mBits);
 }
 
 int64_t FlacFrames::FramesThrough(const unsigned char* header) const
@@ -176,8 +183,7 @@ size_t FlacFrames::WholeFrame(const unsigned char* bytes, size_t count, size_t h
   layout.sideChannel = channelCode == 9 ? 0 : channelCode > 7 ? 1 : -1;
   if (layout.bits == 0) return 0;
   // A frame takes at most its samples written out whole: its subframes are walked no further.
-  const size_t most =
-      kLongestHeader + 2 + size_t(layout.channels) * (2 + (size_t(layout.block) * (layout.bits + 1) + 7) / 8);
+  const size_t most = size_t(LongestFrame(layout.channels, layout.block, layout.bits));
   const size_t length = FlacSubframes::FrameLength(bytes, std::min(count, most), header, layout);
   return length > 0 && Crc16(bytes, length) == 0 ? length : 0;
 }
