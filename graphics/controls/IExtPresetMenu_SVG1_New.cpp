@@ -179,7 +179,7 @@ bool IExtPresetMenu_SVG1_New::ShowPresetMenu()
   if (!chosen) return *alive;
   const int item = chosen->GetChosenItemIdx();
   if (chosen == &main) {
-    RunMainMenuChoice(item);
+    RunMainMenuChoice(item, *alive);
     if (!*alive) return false;
     mPresetIdx = -1;
   } else if (chosen == &factory) {
@@ -197,18 +197,17 @@ bool IExtPresetMenu_SVG1_New::ShowPresetMenu()
   return true;
 }
 
-void IExtPresetMenu_SVG1_New::RunMainMenuChoice(int item)
+void IExtPresetMenu_SVG1_New::RunMainMenuChoice(int item, const bool& alive)
 {
-  const std::shared_ptr<const bool> alive = GetGUI()->AliveFlag();
   switch (item) {
   case kItemLoad:
     PromptForPresetFile(0);
-    if (*alive) LoadPresetFile();
+    if (alive) LoadPresetFile();
     break;
   case kItemReset: ResetToDefault(); break;
   case kItemSave:
     PromptForPresetFile(1);
-    if (*alive) SavePresetFile();
+    if (alive) SavePresetFile();
     break;
   case kItemSaveDefault: SaveAsDefault(); break;
   default: break;

@@ -90,7 +90,9 @@ private:
   // Applies the preset at position to the parameters, keeping the working preset's name, and tells
   // the host of the program and of every parameter value.
   void ApplyPreset(int position);
-  void RunMainMenuChoice(int item);
+  // Runs the main menu's item. alive: the editor's flag, which its caller holds; false once the
+  // plug-in went, with this control, while a file box was open: nothing of it is touched then.
+  void RunMainMenuChoice(int item, const bool& alive);
   // Asks for a preset file to open (action 0) or save (1) into mFilePath, starting in the preset
   // folder; mFilePath is empty when the user cancels.
   void PromptForPresetFile(int action);
