@@ -77,23 +77,10 @@ size_t LastWholePage(const unsigned char* bytes, size_t count, size_t* length)
   return count;
 }
 
-}  // namespace
-
-OggPages::End OggPages::EndOf(const unsigned char* bytes, size_t count)
+// Whether the count bytes, whose last whole page is at last, hold a link after the first of a
+// stream whose first page has the serial number firstSerial.
+bool Chained(const unsigned char* bytes, size_t count, size_t last, uint32_t firstSerial)
 {
-  size_t page = 0;
-  const size_t at = LastWholePage(bytes, count, &page);
-  if (at == count) return End::kWhole;
-  const size_t rest = count - at - page;
-  if (rest > 0 && StartsPage(bytes + at + page, rest)) return End::kWithinPage;
-  return (bytes[at + 5] & kEndOfStream) != 0 ? End::kWhole : End::kBeforeLast;
-}
-
-bool OggPages::Chained(const unsigned char* bytes, size_t count, uint32_t firstSerial)
-{
-  size_t page = 0;
-  const size_t last = LastWholePage(bytes, count, &page);
-  if (last == count) return false;
   if (Little32(bytes + last + kSerialAt) != firstSerial) return true;
   // A link of the same serial number (a file joined to itself) shows where it begins: a link's
   // pages that begin its logical streams come first, so only a next link's follow a page that ends
@@ -102,11 +89,24 @@ bool OggPages::Chained(const unsigned char* bytes, size_t count, uint32_t firstS
   size_t at = 0;
   while (at < count && at < kLongestPage && WholePage(bytes + at, count - at) == 0) ++at;
   bool endedOne = false;
-  for (; at < count && (page = WholePage(bytes + at, count - at)) != 0; at += page) {
+  for (size_t page = 0; at < count && (page = WholePage(bytes + at, count - at)) != 0; at += page) {
     if (endedOne && (bytes[at + 5] & kBeginningOfStream) != 0) return true;
     endedOne = (bytes[at + 5] & kEndOfStream) != 0;
   }
   return false;
+}
+
+}  // namespace
+
+OggPages::End OggPages::EndOf(const unsigned char* bytes, size_t count, const uint32_t* firstSerial)
+{
+  size_t page = 0;
+  const size_t at = LastWholePage(bytes, count, &page);
+  if (at == count) return End::kWhole;
+  if (firstSerial && Chained(bytes, count, at, *firstSerial)) return End::kChained;
+  const size_t rest = count - at - page;
+  if (rest > 0 && StartsPage(bytes + at + page, rest)) return End::kWithinPage;
+  return (bytes[at + 5] & kEndOfStream) != 0 ? End::kWhole : End::kBeforeLast;
 }
 
 bool OggPages::Serial(const unsigned char* bytes, size_t count, uint32_t* serial)

@@ -266,7 +266,6 @@ void StreamEndCheck::JudgeOggEnd()
   const std::vector<unsigned char> last = mBytes.LastBytes();
   unsigned char first[18];
   uint32_t serial = 0;
-  const bool chained = mBytes.ReadAt(0, first, sizeof first) && OggPages::Serial(first, sizeof first, &serial) &&
-                       OggPages::Chained(last.data(), last.size(), serial);
-  mOggEnd = chained ? OggPages::End::kChained : OggPages::EndOf(last.data(), last.size());
+  const bool serialKnown = mBytes.ReadAt(0, first, sizeof first) && OggPages::Serial(first, sizeof first, &serial);
+  mOggEnd = OggPages::EndOf(last.data(), last.size(), serialKnown ? &serial : nullptr);
 }
