@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -918,49 +919,85 @@ Reading ReadFedPipe(int fd, int64_t length, int frames, const BlockAt& blockAt)
   return reading;
 }
 
+constexpr int64_t kFourGiB = int64_t(1) << 32;
+
+// A programme past what a 32-bit size holds, as a writer leaves it in a pipe or a file.
+struct PastFourGiB
+{
+  const char* what;
+  std::string header;
+  int channels, sampleBytes;
+  bool bigEndian;
+  int64_t dataBytes;
+  int64_t readOnAt;  // the frame where the audio library ends the audio and reading on starts
+  std::string message;
+  std::string after;  // chunks after the audio
+};
+
+void PrintTo(const PastFourGiB& programme, std::ostream* out)
+{
+  *out << programme.what;
+}
+
+std::string WrapWarning(int64_t dataBytes, int64_t frames)
+{
+  return "brelvo-host: warning: IN gives its audio data a size of " + std::to_string(dataBytes % kFourGiB) +
+         " bytes, wrapped round at 4 GiB; rendered the " + std::to_string(frames) + " frames to its end\n";
+}
+
+// Past 4 GiB by whole frames of the given bytes; frames of 3 doubles, or of 3 24-bit samples, do
+// not divide 4 GiB: the size that wrapped ends within a frame.
+int64_t PastFourGiBBytes(int64_t frameBytes)
+{
+  return (kFourGiB + (1 << 20)) / frameBytes * frameBytes;
+}
+
+// Each runs on past where the library ends its audio by more than a stream keeps of its bytes.
+std::vector<PastFourGiB> ProgrammesPastFourGiB()
+{
+  const std::string annotation = "ANNO" + Big(6, 4) + "edited";
+  const int64_t wrapped = PastFourGiBBytes(24), aiff16 = PastFourGiBBytes(4), aiff24 = PastFourGiBBytes(9),
+                aifc = PastFourGiBBytes(16);
+  return {
+      {"WAV of unknown length", DoubleWav(2, 0xFFFFFFFFu, 0xFFFFFFFFu), 2, 8, false, kFourGiB + (1 << 24),
+       0xFFFFFFFF / 16, "", ""},
+      {"WAV whose sizes wrapped round", DoubleWav(3, uint32_t(wrapped), uint32_t(wrapped + 36)), 3, 8, false, wrapped,
+       wrapped % kFourGiB / 24, WrapWarning(wrapped, wrapped / 24), ""},
+      {"AIFC of unknown length", AiffHeader(2, 64, 0, 0x7F000000u / 16 * 16), 2, 8, true, (kFourGiB >> 1) + (1 << 20),
+       0x7F000000 / 16, "", ""},
+      {"16-bit AIFF whose sizes wrapped round", AiffHeader(2, 16, uint32_t(aiff16 / 4), aiff16), 2, 2, true, aiff16,
+       aiff16 % kFourGiB / 4, WrapWarning(aiff16, aiff16 / 4), ""},
+      {"24-bit AIFF whose sizes wrapped round, a chunk after its audio",
+       AiffHeader(3, 24, uint32_t(aiff24 / 9), aiff24, int64_t(annotation.size())), 3, 3, true, aiff24,
+       aiff24 % kFourGiB / 9, WrapWarning(aiff24, aiff24 / 9), annotation},
+      {"AIFC of doubles whose sizes wrapped round", AiffHeader(2, 64, uint32_t(aifc / 16), aifc), 2, 8, true, aifc,
+       aifc % kFourGiB / 16, WrapWarning(aifc, aifc / 16), ""},
+  };
+}
+
+// A row's name from its words: "16-bit AIFF whose ..." is 16BitAIFFWhose...
+std::string RowName(const ::testing::TestParamInfo<PastFourGiB>& row)
+{
+  std::string name;
+  bool wordStart = true;
+  for (const char* at = row.param.what; *at; ++at) {
+    const bool letterOrDigit = std::isalnum(static_cast<unsigned char>(*at)) != 0;
+    if (letterOrDigit) name += wordStart ? char(std::toupper(static_cast<unsigned char>(*at))) : *at;
+    wordStart = !letterOrDigit;
+  }
+  return name;
+}
+
+using ProgrammePastFourGiBTest = ::testing::TestWithParam<PastFourGiB>;
+
 // Programmes past what a 32-bit size holds, as writers leave their headers in a pipe or a file, play
 // to their last frame from a file and from a pipe alike, at any block size: a size that says the
 // length is not known runs to the end, and sizes written modulo 2^32 read on with a warning (a
 // WAV's to its end, an AIFF's to the frames its frame count gives). Files in memory of zeros with
-// their last frame written: they hold no pages of their own.
-TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
+// their last frame written: they hold no pages of their own. Each programme is a row of its own.
+TEST_P(ProgrammePastFourGiBTest, PlaysToItsLastFrame)
 {
-  constexpr int64_t kFourGiB = int64_t(1) << 32;
-  const auto wrapWarning = [](int64_t dataBytes, int64_t frames) {
-    return "brelvo-host: warning: IN gives its audio data a size of " + std::to_string(dataBytes % kFourGiB) +
-           " bytes, wrapped round at 4 GiB; rendered the " + std::to_string(frames) + " frames to its end\n";
-  };
-  // Past 4 GiB by whole frames of the given bytes; frames of 3 doubles, or of 3 24-bit samples, do
-  // not divide 4 GiB: the size that wrapped ends within a frame.
-  const auto pastFourGiB = [](int64_t frameBytes) { return (kFourGiB + (1 << 20)) / frameBytes * frameBytes; };
-  const std::string annotation = "ANNO" + Big(6, 4) + "edited";
-  const int64_t wrapped = pastFourGiB(24), aiff16 = pastFourGiB(4), aiff24 = pastFourGiB(9), aifc = pastFourGiB(16);
-  // Each runs on past where the library ends its audio by more than a stream keeps of its bytes.
-  const struct
-  {
-    const char* what;
-    std::string header;
-    int channels, sampleBytes;
-    bool bigEndian;
-    int64_t dataBytes;
-    int64_t readOnAt;  // the frame where the audio library ends the audio and reading on starts
-    std::string message;
-    std::string after;  // chunks after the audio
-  } cases[] = {
-      {"WAV of unknown length", DoubleWav(2, 0xFFFFFFFFu, 0xFFFFFFFFu), 2, 8, false, kFourGiB + (1 << 24),
-       0xFFFFFFFF / 16, "", ""},
-      {"WAV whose sizes wrapped round", DoubleWav(3, uint32_t(wrapped), uint32_t(wrapped + 36)), 3, 8, false, wrapped,
-       wrapped % kFourGiB / 24, wrapWarning(wrapped, wrapped / 24), ""},
-      {"AIFC of unknown length", AiffHeader(2, 64, 0, 0x7F000000u / 16 * 16), 2, 8, true, (kFourGiB >> 1) + (1 << 20),
-       0x7F000000 / 16, "", ""},
-      {"16-bit AIFF whose sizes wrapped round", AiffHeader(2, 16, uint32_t(aiff16 / 4), aiff16), 2, 2, true, aiff16,
-       aiff16 % kFourGiB / 4, wrapWarning(aiff16, aiff16 / 4), ""},
-      {"24-bit AIFF whose sizes wrapped round, a chunk after its audio",
-       AiffHeader(3, 24, uint32_t(aiff24 / 9), aiff24, int64_t(annotation.size())), 3, 3, true, aiff24,
-       aiff24 % kFourGiB / 9, wrapWarning(aiff24, aiff24 / 9), annotation},
-      {"AIFC of doubles whose sizes wrapped round", AiffHeader(2, 64, uint32_t(aifc / 16), aifc), 2, 8, true, aifc,
-       aifc % kFourGiB / 16, wrapWarning(aifc, aifc / 16), ""},
-  };
+  const PastFourGiB& c = GetParam();
   // Blocks of 65536 frames, but of the read's size from just before where reading on starts to just
   // after it: the largest block there asks the library for all but a few frames past its end, and
   // 4 GiB a frame at a time would take long.
@@ -969,34 +1006,33 @@ TEST_F(AudioInputTest, AProgrammePastFourGiBPlaysToItsLastFrame)
     bool piped;
     int frames;
   } reads[] = {{false, 65536}, {true, 65536}, {true, 1}, {true, 1048576}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const int fd = memfd_create("programme", MFD_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const std::vector<double> last = {0.5, -0.25, 0.125};
-    const std::string lastFrame =
-        Samples(std::vector<double>(last.begin(), last.begin() + c.channels), c.sampleBytes, c.bigEndian);
-    const int64_t audioEnd = int64_t(c.header.size()) + c.dataBytes, length = audioEnd + int64_t(c.after.size());
-    ASSERT_EQ(pwrite(fd, c.header.data(), c.header.size(), 0), ssize_t(c.header.size()));
-    ASSERT_EQ(pwrite(fd, lastFrame.data(), lastFrame.size(), off_t(audioEnd) - off_t(lastFrame.size())),
-              ssize_t(lastFrame.size()));
-    ASSERT_EQ(pwrite(fd, c.after.data(), c.after.size(), off_t(audioEnd)), ssize_t(c.after.size()));
-    const std::vector<float> expected(last.begin(), last.begin() + c.channels);
-    for (const auto& r : reads) {
-      SCOPED_TRACE(std::string(r.piped ? "through a pipe" : "file") + " in blocks of " + std::to_string(r.frames));
-      const BlockAt blockAt = [&c, &r](int64_t at) {
-        const int64_t from = c.readOnAt - 2, to = c.readOnAt + 2;
-        return at < from ? int(std::min<int64_t>(65536, from - at)) : at < to ? r.frames : 65536;
-      };
-      const int most = std::max(r.frames, 65536);
-      const Reading reading = r.piped ? ReadFedPipe(fd, length, most, blockAt)
-                                      : ReadInput("/proc/self/fd/" + std::to_string(fd), most, true, blockAt);
-      EXPECT_EQ(reading.messages, c.message);
-      EXPECT_EQ(reading.frames, c.dataBytes / int64_t(c.sampleBytes * c.channels));
-      EXPECT_EQ(reading.samples, expected);
-    }
-    close(fd);
+  const int fd = memfd_create("programme", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::vector<double> last = {0.5, -0.25, 0.125};
+  const std::string lastFrame =
+      Samples(std::vector<double>(last.begin(), last.begin() + c.channels), c.sampleBytes, c.bigEndian);
+  const int64_t audioEnd = int64_t(c.header.size()) + c.dataBytes, length = audioEnd + int64_t(c.after.size());
+  ASSERT_EQ(pwrite(fd, c.header.data(), c.header.size(), 0), ssize_t(c.header.size()));
+  ASSERT_EQ(pwrite(fd, lastFrame.data(), lastFrame.size(), off_t(audioEnd) - off_t(lastFrame.size())),
+            ssize_t(lastFrame.size()));
+  ASSERT_EQ(pwrite(fd, c.after.data(), c.after.size(), off_t(audioEnd)), ssize_t(c.after.size()));
+  const std::vector<float> expected(last.begin(), last.begin() + c.channels);
+  for (const auto& r : reads) {
+    SCOPED_TRACE(std::string(r.piped ? "through a pipe" : "file") + " in blocks of " + std::to_string(r.frames));
+    const BlockAt blockAt = [&c, &r](int64_t at) {
+      const int64_t from = c.readOnAt - 2, to = c.readOnAt + 2;
+      return at < from ? int(std::min<int64_t>(65536, from - at)) : at < to ? r.frames : 65536;
+    };
+    const int most = std::max(r.frames, 65536);
+    const Reading reading = r.piped ? ReadFedPipe(fd, length, most, blockAt)
+                                    : ReadInput("/proc/self/fd/" + std::to_string(fd), most, true, blockAt);
+    EXPECT_EQ(reading.messages, c.message);
+    EXPECT_EQ(reading.frames, c.dataBytes / int64_t(c.sampleBytes * c.channels));
+    EXPECT_EQ(reading.samples, expected);
   }
+  close(fd);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWriter, ProgrammePastFourGiBTest, ::testing::ValuesIn(ProgrammesPastFourGiB()), RowName);
 
 }  // namespace
