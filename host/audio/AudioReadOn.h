@@ -43,8 +43,6 @@ public:
   bool Tried() const { return mFrom >= 0; }
   // The second handle; none while the library plays.
   SNDFILE* Sound() const { return mSound.get(); }
-  // The audio runs to the end of the input.
-  bool LengthUnknown() const { return mLengthUnknown; }
   // The audio runs past where the library ends it, to the end of the input.
   bool RunsOn() const { return mLengthUnknown || mWrappedBytes >= 0; }
   // A WAV or AIFF whose 32-bit size of its audio wrapped round: that size as written; -1 otherwise.

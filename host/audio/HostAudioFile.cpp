@@ -168,13 +168,16 @@ bool AudioInputFile::TakeHeader(const AudioHeader& header, bool whole, int64_t l
   // format whose header gives none): they are not known.
   const bool countedFromNoLength =
       !file && mBytes.StreamLength() == INT64_MAX && frames > INT64_MAX / 4 / std::max<int64_t>(1, mAudio.FrameBytes());
+  // Audio that runs on past where the library ends it (a header that gives no length, a size that
+  // wrapped round) holds the frames the length gives; other audio, those the library counts.
+  const int64_t lengthFrames = mReadOn.RunsOn() ? mReadOn.FramesTo(length) : frames;
   if ((believed && header.mLengthUnknown) || frames == SF_COUNT_MAX || countedFromNoLength) {
     // A file's length gives the audio's; a stream's shows only when it ends, as does the length of
     // audio the library counts as the most there can be.
-    mAudio.mFrames = file && frames != SF_COUNT_MAX ? (mReadOn.LengthUnknown() ? mAudio.FramesTo(length) : frames) : -1;
+    mAudio.mFrames = file && frames != SF_COUNT_MAX ? lengthFrames : -1;
     mAudio.mPromisedFrames = -1;
   } else {
-    mAudio.mFrames = mAudio.mCountEstimated ? -1 : mReadOn.WrappedBytes() >= 0 ? mReadOn.FramesTo(length) : frames;
+    mAudio.mFrames = mAudio.mCountEstimated ? -1 : lengthFrames;
     mAudio.mPromisedFrames = mAudio.mCountEstimated ? -1 : mAudio.Promised(header, frames, length);
   }
   return true;
@@ -203,24 +206,27 @@ int AudioInputFile::Read(float* const* channels, int frames, std::string* reason
   const bool inputFailed = mBytes.Unservable() || mBytes.Error();
   if (read < frames && !failed && !inputFailed && !mReadOn.Tried() && mReadOn.Start(mSound.get(), mPosition + read))
     read = ReadFrames(mReadOn.Sound(), read, frames, &failed);
-  const std::string failure = std::string("reading after frame ") + std::to_string(mPosition + read) + " failed: ";
+  const auto failure = [this, &read](const std::string& why) {
+    return "reading after frame " + std::to_string(mPosition + read) + " failed: " + why;
+  };
   const bool flac = (mAudio.mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
   if (flac && (failed || read < frames) && !mEnd.JudgeFlacEnd(mPosition + read, &failed, reason)) {
-    *reason = failure + *reason;
+    *reason = failure(*reason);
     return -1;
   }
   if (failed || (read < frames && (mBytes.Unservable() || mBytes.Error()))) {
-    *reason = failure + ReadFailure();
+    *reason = failure(ReadFailure());
     return -1;
   }
   if (!mBytes.Seekable() && !mEnd.Check(read < frames, mPosition, mPosition + read, reason)) {
-    *reason = failure + *reason;
+    *reason = failure(*reason);
     return -1;
   }
-  const int64_t cutFrames = mEnd.CutFrames();
-  if (cutFrames >= 0) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, cutFrames - mPosition));
-  // Read on, the audio ends where an AIFF's frame count ends it, before any chunks after it.
-  if (mReadOn.Sound()) read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, mReadOn.EndFrame() - mPosition));
+  // The audio ends where the file of a stream's bytes ends it and, read on, where an AIFF's frame
+  // count ends it, before any chunks after it.
+  int64_t endFrame = mEnd.CutFrames() >= 0 ? mEnd.CutFrames() : INT64_MAX;
+  if (mReadOn.Sound()) endFrame = std::min(endFrame, mReadOn.EndFrame());
+  read = std::max<sf_count_t>(0, std::min<sf_count_t>(read, endFrame - mPosition));
   const float* sample = mInterleaved.data();
   for (sf_count_t i = 0; i < read; ++i)
     for (int c = 0; c < count; ++c) channels[c][i] = *sample++;
