@@ -112,10 +112,13 @@ bool StreamEndCheck::CountCutFrames(int64_t position, std::string* reason)
   // The library counts a stream's frames from what its header says, and past the stream's end it
   // may still decode blocks of a codec: the stream gives the frames its bytes give as a file, or is
   // refused where the library refuses that file. All kept, that file is read to its end.
-  // Read as raw audio, it gives the whole frames to its end.
+  // Read as raw audio, it gives the whole frames to its end, and what follows them is judged as the
+  // file's is.
   if (mAudio.mSoundStart > 0) {
     mCutFrames = mAudio.FramesTo(std::min(mBytes.StreamBytes(), mAudio.mRawEnd));
+    JudgeTrailingBytes();
     if (mAudio.mFrames >= 0) mAudio.mFrames = mCutFrames;
+    PromiseWhereCut(mCutFrames);
     return true;
   }
   const int container = mAudio.mInfo.format & SF_FORMAT_TYPEMASK;
@@ -179,12 +182,7 @@ bool StreamEndCheck::CountFileFrames(int64_t position, std::string* reason)
 
 bool StreamEndCheck::TakeFileHeader(int64_t frames, std::string* reason)
 {
-  // Audio that runs on past where the library ends it runs to the end of the file.
-  mReadOn.JudgeTrailingBytes(mBytes.StreamBytes(), [this](int64_t offset, void* bytes, size_t count) {
-    return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count)) == int64_t(count);
-  });
-  const bool readOn = mReadOn.RunsOn();
-  if (readOn && mCutFrames != INT64_MAX) mCutFrames = std::max(mCutFrames, mReadOn.FramesTo(mBytes.StreamBytes()));
+  const bool readOn = JudgeTrailingBytes();
   // It holds what that file says it holds, and promises what that file's header does, read with
   // the chunks after its audio (a table of packets there); cut short, what the file cut short would.
   bool unkept = false;
@@ -205,12 +203,31 @@ bool StreamEndCheck::TakeFileHeader(int64_t frames, std::string* reason)
     mAudio.mPromisedFrames = mAudio.mCountEstimated ? -1 : mAudio.Promised(header, frames, mBytes.StreamBytes());
     mAudio.mFrames = readOn || mAudio.mCountEstimated ? mCutFrames : frames;
   }
-  if (mBytes.StreamBytes() < mStreamAudioEnd) mAudio.mPromisedFrames = std::max(frames, mAudio.mDeclaredFrames);
+  PromiseWhereCut(frames);
   if (CutWithinBlock(header)) {
     *reason = kStreamRefused;
     return false;
   }
   return true;
+}
+
+bool StreamEndCheck::JudgeTrailingBytes()
+{
+  // Audio that runs on past where the library ends it runs to the end of the file; bytes after the
+  // audio data that are neither audio nor chunks are not read.
+  mReadOn.JudgeTrailingBytes(mBytes.StreamBytes(), [this](int64_t offset, void* bytes, size_t count) {
+    return mBytes.ReadImage(offset, static_cast<char*>(bytes), int64_t(count)) == int64_t(count);
+  });
+  const bool readOn = mReadOn.RunsOn();
+  if (readOn && mCutFrames != INT64_MAX) mCutFrames = std::max(mCutFrames, mReadOn.FramesTo(mBytes.StreamBytes()));
+  return readOn;
+}
+
+void StreamEndCheck::PromiseWhereCut(int64_t frames)
+{
+  // Cut short of where its header says the audio ends, it promises what that header declares, as
+  // the file of its bytes does, whatever the library counted while it opened the stream.
+  if (mBytes.StreamBytes() < mStreamAudioEnd) mAudio.mPromisedFrames = std::max(frames, mAudio.mDeclaredFrames);
 }
 
 bool StreamEndCheck::CutWithinBlock(const AudioHeader& header) const

@@ -55,6 +55,13 @@ private:
   bool CountFileFrames(int64_t position, std::string* reason);
   // What the header of that file promises and holds, of frames counted by the library.
   bool TakeFileHeader(int64_t frames, std::string* reason);
+  // The bytes after the audio data of the file of the stream's bytes, as its file's are judged:
+  // whether its audio runs on past where the library ends it (the frames it gives then counted to
+  // its end), or the bytes that are neither audio nor chunks.
+  bool JudgeTrailingBytes();
+  // A stream that ended before its header says its audio does: the frames that header promises,
+  // the library counting frames.
+  void PromiseWhereCut(int64_t frames);
   // A stream that ended within a block of a codec whose last block the library reads otherwise
   // from a file than from a longer stream.
   bool CutWithinBlock(const AudioHeader& header) const;

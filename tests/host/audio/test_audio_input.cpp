@@ -460,6 +460,14 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
   const std::string badPeak =
       "WAVE" + format + Chunk("data", audio) + longChunk + Chunk("PEAK", Little(1, 4) + Little(0, 4)) + longChunk;
   const auto wav = [](const std::string& body, uint32_t riffSize) { return "RIFF" + Little(riffSize, 4) + body; };
+  // WAVE_FORMAT_EXTENSIBLE of 16-bit PCM, which the header reader reads where the audio library refuses
+  // the file: after a chunk whose name is not one, or in an RF64 whose ds64 gives a table of sizes it
+  // does not hold.
+  const std::string extensible =
+      Chunk("fmt ", Little(0xFFFE, 2) + MonoFormat(8000).substr(2) + Little(22, 2) + Little(16, 2) + Little(4, 4) +
+                        Little(1, 2) + std::string("\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14));
+  const std::string notAName = Chunk("\xFF\xFF\xFF\x3F", Little(0, 4));
+  const std::string rf64Table = Chunk("ds64", Little(0, 8) + Little(800, 8) + Little(400, 8) + Little(8192, 4));
   const std::string flac = Edited(folder.File("noise.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string*) {});
   // FLAC of five frames of 4096, its length in its header; and as ffmpeg writes it to a pipe, of
   // unknown length in frames of 576.
@@ -501,6 +509,14 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
       {"WAV followed by bytes that are not chunks",
        wav("WAVE" + format + Chunk("data", audio), 8036) + std::string(100, '\0'),
        "holds 100 bytes after its audio data that are not chunks; rendered the 4000 frames before them", 4000, false},
+      {"WAVE_FORMAT_EXTENSIBLE WAV the library refuses, followed by bytes that are not chunks",
+       wav("WAVE" + extensible + notAName + Chunk("data", audio), 8072) + std::string(100, '\0'),
+       "holds 100 bytes after its audio data that are not chunks; rendered the 4000 frames before them", 4000, false},
+      // The library, refusing it, reads the stream to its end, which is then kept whole.
+      {"WAVE_FORMAT_EXTENSIBLE RF64 the library refuses, cut short of its ds64 data size",
+       "RF64" + Little(0xFFFFFFFFu, 4) + "WAVE" + rf64Table + extensible + "data" + Little(0xFFFFFFFFu, 4) +
+           audio.substr(0, 600),
+       "its header promises 400 frames; rendered the 300 frames", 300, false},
       // Read on, as such bytes may be audio past 4 GiB, the stream gave what the file does not.
       {"WAV followed by more such bytes than a stream keeps",
        wav("WAVE" + format + Chunk("data", audio), 8036) + std::string(5000, '\0'),
