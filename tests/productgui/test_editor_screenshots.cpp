@@ -29,8 +29,9 @@ TEST_F(EditorScreenshots, EachModeAtScaleOne)
 {
   OpenEditor editor;
   editor.Open();
+  // The editor opens in RMS: each mode differs from the one before it, so that each is redrawn.
   const std::pair<int, const char*> modes[] = {
-      {kTypeRMS, "editor-rms"}, {kTypeEBU, "editor-ebu"}, {kTypeDIAL, "editor-dial"}};
+      {kTypeEBU, "editor-ebu"}, {kTypeDIAL, "editor-dial"}, {kTypeRMS, "editor-rms"}};
   for (const auto& [type, name] : modes) {
     editor.Set(kType, type);
     editor.Settle();
