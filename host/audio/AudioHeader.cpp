@@ -301,16 +301,47 @@ int CafRawFormat(const unsigned char* description)
   }
 }
 
+// The audio library reads a CAF's header into a buffer of at most 100 KiB that grows by doubling:
+// an information chunk's strings that end within its first half are always read; past it, they
+// may not be, and the library walks on within them.
+constexpr int64_t kLibraryHeaderBytes = 51200;
+
+// Where the audio library reads the chunk after CAF's description: past its 32 bytes by the rest of
+// its size taken as a signed 32-bit number (back where that is negative), but not before the file.
+int64_t AfterCafDescription(int64_t size)
+{
+  constexpr int64_t kDescriptionEnd = 8 + 12 + 32;
+  const int64_t next = kDescriptionEnd + int64_t(int32_t(uint32_t(uint64_t(size - 32) & 0xFFFFFFFFu)));
+  return next >= 0 ? next : kDescriptionEnd;
+}
+
+// Where a CAF chunk the audio library reads into memory whole ends; -1 where that is not known.
+void HoldWhole(ChunkWalk* walk, int64_t end)
+{
+  walk->header.mHeldEnd = std::max(walk->header.mHeldEnd, end < 0 ? std::numeric_limits<int64_t>::max() : end);
+}
+
+// Follows the audio library's walk of the chunks: it reads them where a size before leads, even
+// within a chunk. A stream's walk stops at the audio data as the library's does when told where
+// that data ends; one of less than its edit count tells no end, and the library walks on. Where a
+// stream's walk cannot follow it (past the bytes kept), what it holds is not known.
 void ReadCaf(ChunkWalk* walk)
 {
   int64_t at = 8;
   int64_t bytesPerPacket = 0, framesPerPacket = 0, validFrames = -1;
-  for (int count = 0; count < kMostChunks && walk->Continue(at); ++count) {
+  bool walksOn = false;
+  const bool stream = !walk->pastData;
+  for (int count = 0; count < kMostChunks && (walk->Continue(at) || (walksOn && at > 0)); ++count) {
     unsigned char chunk[12];
-    if (!walk->Bytes(at, chunk, 12)) break;
+    if (!walk->Bytes(at, chunk, 12)) {
+      if (stream && walk->header.mHasSampleRate) HoldWhole(walk, -1);
+      break;
+    }
     const int64_t size = int64_t(Number(chunk + 4, 8, true));
+    const bool read = walk->header.mHasSampleRate && (stream || walk->header.mDataOffset < 0);
+    int64_t next = After(at + 12, size);
     // The description is the first chunk; any other is not read.
-    if (at == 8 && std::memcmp(chunk, "desc", 4) == 0) {
+    if (count == 0 && std::memcmp(chunk, "desc", 4) == 0) {
       unsigned char description[32];
       if (size >= 32 && walk->Bytes(at + 12, description, 32)) {
         walk->SetRate(Double(description));
@@ -318,22 +349,26 @@ void ReadCaf(ChunkWalk* walk)
         framesPerPacket = int64_t(Number(description + 20, 4, true));
         walk->header.mRawFormat = CafRawFormat(description);
         walk->header.mChannels = int(Number(description + 24, 4, true));
+        next = AfterCafDescription(size);
       }
     } else if (std::memcmp(chunk, "pakt", 4) == 0) {
       unsigned char table[16];
       if (size >= 16 && walk->Bytes(at + 12, table, 16)) validFrames = int64_t(Number(table + 8, 8, true));
-    } else if (std::memcmp(chunk, "info", 4) == 0 && walk->header.mHasSampleRate && walk->header.mDataOffset < 0 &&
-               size >= 0) {
-      const int64_t end = After(at + 12, size);
-      walk->header.mInfoEnd = std::max(walk->header.mInfoEnd, end < 0 ? std::numeric_limits<int64_t>::max() : end);
+      if (read && size >= 0) HoldWhole(walk, next);
+    } else if (std::memcmp(chunk, "info", 4) == 0 && read && size >= 0) {
+      // Of 4 bytes (its count alone), the library reads nothing of it: it reads the next chunk's
+      // name where that count stands.
+      HoldWhole(walk, stream && next > kLibraryHeaderBytes ? -1 : next);
+      if (size == 4) next = at + 12;
     } else if (std::memcmp(chunk, "data", 4) == 0 && walk->header.mDataOffset < 0) {
       // The data starts after its edit count; a size of -1 runs to the end of the file.
       walk->header.mLengthUnknown = size == -1 || size > kMostFileBytes;
       walk->Data(at + 16, walk->header.mLengthUnknown || size < 4 ? -1 : size - 4);
-      if (walk->header.mLengthUnknown || size < 4) break;
+      walksOn = stream && size >= 0 && size < 4;
+      if ((walk->header.mLengthUnknown || size < 4) && !walksOn) break;
     }
     if (size < 0) break;
-    at = After(at + 12, size);
+    at = next;
   }
   walk->header.mComplete = walk->header.mHasSampleRate && walk->header.mDataOffset >= 0;
   if (validFrames >= 0) {

@@ -48,10 +48,11 @@ struct AudioHeader
   // library reads only in part.
   bool mFormatChunk = false;
   bool mExtensible = false;
-  // CAF with its description read: where its information chunks before the audio data, which the
-  // audio library reads whole into memory, end (the farthest; the largest offset where that would
-  // pass any a file can have); -1 where there are none.
-  int64_t mInfoEnd = -1;
+  // CAF with its description read: where the chunks the audio library reads whole into memory
+  // (information, packet table) end, of those it reads before the audio data, and after it on a
+  // stream it walks on: the farthest, or the largest offset where that would pass any a file can
+  // have or a stream's walk cannot be followed; -1 where there are none.
+  int64_t mHeldEnd = -1;
   bool mCountEstimated = false;  // MPEG audio with no count of its frames: the library estimates one
   // HTK's header (a waveform of 2-byte samples), which the library recognises only by the length of
   // the file its sample count gives.

@@ -46,11 +46,12 @@ bool AudioInputFile::OpenLibrary(std::string* reason)
   mHasHeaderSampleRate = header.mHasSampleRate;
   mHeaderSampleRate = header.mSampleRate;
   TellStreamLength(header, whole, length);
-  // The library reads a CAF's information chunk before its audio into memory whole, of the size its
-  // header gives. One that runs past the end of the file leaves no audio after it, and the library
-  // refuses that file as malformed: it is refused so before the library allocates it. A longer
-  // stream's that runs past the bytes a stream keeps is refused with the advice to save it first.
-  if (header.mInfoEnd > (whole ? length : AudioInputBytes::Bounds().kept)) {
+  // The library reads a CAF's information chunk and packet table into memory whole, of the size its
+  // header gives. One before the audio that runs past the end of the file leaves no audio after it,
+  // and the library refuses that file as malformed: it is refused so before the library allocates
+  // it. A longer stream's that runs past the bytes a stream keeps, or where the walk cannot tell, is
+  // refused with the advice to save it first.
+  if (header.mHeldEnd > (whole ? length : AudioInputBytes::Bounds().kept)) {
     *reason = whole ? sf_error_number(SF_ERR_MALFORMED_FILE) : kStreamRefused;
     return false;
   }

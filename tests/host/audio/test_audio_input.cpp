@@ -431,6 +431,13 @@ std::string Rf64(uint32_t dataSize)
   return "RF64" + Little(0xFFFFFFFFu, 4) + body;
 }
 
+// A CAF's start: its description, of 16-bit mono at 8 kHz, of the size given (32: its fields alone).
+std::string CafStart(uint64_t descriptionSize)
+{
+  return "caff" + Big(0x00010000, 4) + "desc" + Big(descriptionSize, 8) + Big(0x40BF400000000000ull, 8) + "lpcm" +
+         Big(0, 4) + Big(2, 4) + Big(1, 4) + Big(1, 4) + Big(16, 4);
+}
+
 // The same bytes of a stereo file of signal made by the audio library, changed by edit.
 std::string Edited(const std::string& path, int format, const std::function<void(std::string*)>& edit,
                    const Planar& signal = TestSignal(2, 4000))
@@ -568,8 +575,17 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
       // The library reads the description's fields whatever size it gives; the header reader,
       // walking by that size, finds no data chunk.
       {"CAF whose description's size and data chunk run past the file",
-       "caff" + Big(0x00010000, 4) + "desc" + Big((1ull << 50) + 32, 8) + Big(0x40BF400000000000ull, 8) + "lpcm" +
-           Big(0, 4) + Big(2, 4) + Big(1, 4) + Big(1, 4) + Big(16, 4) + "data" + Big(1ull << 48, 8) + Big(0, 4) + audio,
+       CafStart((1ull << 50) + 32) + "data" + Big(1ull << 48, 8) + Big(0, 4) + audio, "file is malformed", 0, true},
+      // The library walks CAF's chunks where their sizes lead it, and reads each information chunk
+      // whole into memory; a stream is refused before it allocates one of a size no bytes back.
+      {"CAF whose information chunk of 4 bytes names the next, a data chunk of no size its size",
+       CafStart(32) + "info" + Big(4, 8) + "info" + "data" + Big(0, 8) + Big(0, 4) + audio, "file is malformed", 0,
+       true},
+      {"CAF whose description's size past its fields is more than 32 bits",
+       CafStart(32 + (1ull << 32) + 12) + std::string(12, '\0') + "info" + Big(1ull << 50, 8) + audio,
+       "file is malformed", 0, true},
+      {"CAF whose information chunk follows a chunk longer than a stream keeps",
+       CafStart(32) + "free" + Big(3000, 8) + std::string(3000, '\0') + "info" + Big(1ull << 50, 8) + audio,
        "file is malformed", 0, true},
   };
   for (const auto& c : cases) {
@@ -590,6 +606,21 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
     EXPECT_EQ(pipe.frames, file.frames);
     EXPECT_TRUE(pipe.samples == file.samples) << "the pipe gives other audio";
   }
+}
+
+// The library reads a CAF's header into a buffer of its own of at most 100 KiB: an information
+// chunk's strings it cannot hold there it does not read, and it walks on within them, where a
+// stream of unknown length (its data chunk of no size) may hold any size. Such a stream is refused
+// before the library opens it.
+TEST_F(AudioInputTest, ACafStreamIsRefusedWhereTheLibraryMayWalkWithinItsInformation)
+{
+  const std::string strings = Big(1, 4) + "info" + Big(1ull << 50, 8) + std::string(60000, '\0');
+  const std::string path = folder.File("in.caf");
+  WriteBytes(path, CafStart(32) + "info" + Big(strings.size(), 8) + strings + "data" + Big(0, 8) + Big(0, 4) +
+                       std::string(300000, '\x11'));
+  EXPECT_NE(ReadInput(path).messages.find("file is malformed"), std::string::npos);
+  EXPECT_EQ(ReadFromPipe("cat '" + path + "'").messages,
+            std::string("brelvo-host: cannot open IN: ") + kPipeRefused + "\n");
 }
 
 // What sox and ffmpeg write to a pipe, which cannot go back to its header when the audio is
