@@ -76,6 +76,7 @@ void StreamEndCheck::Reset()
 {
   mCutFrames = -1;
   mFlacBytesNotRead = 0;
+  mFlacEndJudged = false;
   mOggEnd = OggPages::End::kWhole;
   mStreamAudioEnd = -1;
 }
@@ -246,10 +247,17 @@ bool StreamEndCheck::CutWithinBlock(const AudioHeader& header) const
 
 FlacFrames::End StreamEndCheck::FlacEnd()
 {
+  if (mFlacEndJudged) return mFlacEnd;
   const std::vector<unsigned char> last = mBytes.LastBytes();
   unsigned char first[22];
   const bool described = mBytes.ReadAt(0, first, sizeof first);
-  return FlacFrames(first, described ? sizeof first : 0).EndOf(last.data(), last.size());
+  const FlacFrames::End end = FlacFrames(first, described ? sizeof first : 0).EndOf(last.data(), last.size());
+  // No last bytes (a stream that has not ended) is no answer to keep.
+  if (!last.empty()) {
+    mFlacEnd = end;
+    mFlacEndJudged = true;
+  }
+  return end;
 }
 
 bool StreamEndCheck::FlacFramesEndAt(int64_t frames, const FlacFrames::End& end) const

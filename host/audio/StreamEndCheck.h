@@ -65,7 +65,8 @@ private:
   // A stream that ended within a block of a codec whose last block the library reads otherwise
   // from a file than from a longer stream.
   bool CutWithinBlock(const AudioHeader& header) const;
-  // A FLAC file, or a stream that ended: how its last bytes end.
+  // A FLAC file, or a stream that ended: how its last bytes end. Judged once per open (a stream's
+  // once it has ended), over the same last bytes each time.
   FlacFrames::End FlacEnd();
   // A FLAC whose last bytes end a whole frame after frames frames, a tag or other bytes after it.
   bool FlacFramesEndAt(int64_t frames, const FlacFrames::End& end) const;
@@ -76,5 +77,7 @@ private:
   int64_t mStreamAudioEnd = -1;  // a stream: where its header says the audio ends
   int64_t mCutFrames = -1;       // a stream that ended: the frames its bytes give as a file
   int64_t mFlacBytesNotRead = 0;
+  bool mFlacEndJudged = false;
+  FlacFrames::End mFlacEnd;
   OggPages::End mOggEnd = OggPages::End::kWhole;
 };
