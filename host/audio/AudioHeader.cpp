@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "host/audio/ByteNumbers.h"
+
 namespace {
 
 // A container's walk stops after this many chunks: a header of more is not one a program wrote.
@@ -34,13 +36,6 @@ int64_t After(int64_t at, int64_t bytes)
 {
   constexpr int64_t kFarthest = std::numeric_limits<int64_t>::max() / 2;
   return bytes < 0 || at < 0 || bytes > kFarthest - at ? -1 : at + bytes;
-}
-
-uint64_t Number(const unsigned char* bytes, int count, bool bigEndian)
-{
-  uint64_t value = 0;
-  for (int i = 0; i < count; ++i) value |= uint64_t(bytes[bigEndian ? count - 1 - i : i]) << (8 * i);
-  return value;
 }
 
 // An 80-bit IEEE 754 extended number (AIFF's sample rate), big-endian.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/audio/ByteNumbers.h"
 #include "host/audio/FlacSubframes.h"
 
 namespace {
@@ -106,7 +107,7 @@ bool StartsHeader(const unsigned char* bytes, size_t count)
 
 // The number in a header that starts with a byte that starts one (the frame's, or its first
 // sample's).
-int64_t Number(const unsigned char* bytes)
+int64_t CodedNumber(const unsigned char* bytes)
 {
   const size_t count = NumberBytes(bytes[0]);
   int64_t number = bytes[0] & (count == 1 ? 0x7F : 0x3F >> (count - 1));
@@ -126,11 +127,6 @@ int BlockSize(const unsigned char* bytes)
   return 256 << (code - 8);
 }
 
-uint32_t Little32(const unsigned char* bytes)
-{
-  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
 // The bytes at the end of the count at bytes that are tags, as taggers append them: an APEv2 tag
 // (its footer last, its header first where its flags say), an ID3v1 tag of 128 bytes, or both.
 size_t TagBytes(const unsigned char* bytes, size_t count)
@@ -138,7 +134,8 @@ size_t TagBytes(const unsigned char* bytes, size_t count)
   size_t tags = count >= 128 && std::memcmp(bytes + count - 128, "TAG", 3) == 0 ? 128 : 0;
   if (count - tags >= 32 && std::memcmp(bytes + count - tags - 32, "APETAGEX", 8) == 0) {
     const unsigned char* footer = bytes + count - tags - 32;
-    const uint64_t size = Little32(footer + 12), header = (Little32(footer + 20) & 0x80000000u) ? 32 : 0;
+    const uint64_t size = Number(footer + 12, 4, false);
+    const uint64_t header = (Number(footer + 20, 4, false) & 0x80000000u) ? 32 : 0;
     if (size >= 32 && size + header <= count - tags) tags += size_t(size + header);
   }
   return tags;
@@ -165,7 +162,7 @@ int64_t FlacFrames::FramesThrough(const unsigned char* header) const
 {
   // A stream of blocks of one size numbers its frames; one of blocks of any size, its samples.
   const bool numbersSamples = (header[1] & 1) != 0;
-  const int64_t number = Number(header + 4);
+  const int64_t number = CodedNumber(header + 4);
   if (!numbersSamples && mBlock == 0) return -1;
   return (numbersSamples ? number : number * mBlock) + BlockSize(header);
 }

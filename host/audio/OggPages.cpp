@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/audio/ByteNumbers.h"
+
 namespace {
 
 // A page header: "OggS", its version (0), its flags, the granule position (8 bytes), the stream's
@@ -17,11 +19,6 @@ constexpr unsigned char kEndOfStream = 0x04;
 constexpr char kCapture[] = "OggS";
 // The longest page: its header with 255 segments of 255 bytes.
 constexpr size_t kLongestPage = kHeaderBytes + 255 + 255 * 255;
-
-uint32_t Little32(const unsigned char* bytes)
-{
-  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 // CRC-32 (polynomial 0x04c11db7, not reflected, starting from zero) over the page, its check sum
 // read as zeros.
@@ -54,7 +51,7 @@ size_t WholePage(const unsigned char* bytes, size_t count)
   size_t length = kHeaderBytes + segments;
   for (size_t i = 0; i < segments; ++i) length += bytes[kHeaderBytes + i];
   if (length > count) return 0;
-  return PageChecksum(bytes, length) == Little32(bytes + kChecksumAt) ? length : 0;
+  return PageChecksum(bytes, length) == Number(bytes + kChecksumAt, 4, false) ? length : 0;
 }
 
 // Whether the count bytes start as a page does: the capture pattern, or as much of it as there is.
@@ -81,7 +78,7 @@ size_t LastWholePage(const unsigned char* bytes, size_t count, size_t* length)
 // stream whose first page has the serial number firstSerial.
 bool Chained(const unsigned char* bytes, size_t count, size_t last, uint32_t firstSerial)
 {
-  if (Little32(bytes + last + kSerialAt) != firstSerial) return true;
+  if (Number(bytes + last + kSerialAt, 4, false) != firstSerial) return true;
   // A link of the same serial number (a file joined to itself) shows where it begins: a link's
   // pages that begin its logical streams come first, so only a next link's follow a page that ends
   // one. Pages are followed from the first whole one, which starts within the longest page, to the
@@ -112,6 +109,6 @@ OggPages::End OggPages::EndOf(const unsigned char* bytes, size_t count, const ui
 bool OggPages::Serial(const unsigned char* bytes, size_t count, uint32_t* serial)
 {
   if (count < kSerialAt + 4 || std::memcmp(bytes, kCapture, 4) != 0 || bytes[4] != 0) return false;
-  *serial = Little32(bytes + kSerialAt);
+  *serial = uint32_t(Number(bytes + kSerialAt, 4, false));
   return true;
 }
