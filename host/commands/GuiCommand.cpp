@@ -42,14 +42,16 @@ int ReportPlayed(const PlaySource& source, const HostPlayer& player, HostInstanc
   out << "Played " << std::fixed << std::setprecision(1) << double(player.FramesRendered()) / source.SampleRate()
       << " s of audio; the plug-in sent " << instance->Automation().Count() << " automation writes.\n";
   out.unsetf(std::ios::fixed);
-  // A reader still running met neither the source's end nor a failure while it played.
-  if (!player.ReaderStopped()) return kExitOK;
+  // A reader still running, or stopped as the window closed, met neither the source's end nor a
+  // failure while it played.
+  if (!player.SourceEndMet()) return kExitOK;
   if (!player.Failure().empty()) {
     err << "brelvo-host: playing stopped: cannot read " << PrintableText(source.mPath) << ": "
         << PrintableText(player.Failure()) << "\n";
     return kExitFailure;
   }
-  if (source.mFromFile && player.FramesRendered() == 0) {
+  // Judged from what was read: a busy machine may close the window before it renders a block.
+  if (source.mFromFile && !player.SourceGaveAudio()) {
     ReportNoAudio(source.mPath, err);
     return kExitFailure;
   }

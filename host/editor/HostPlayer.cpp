@@ -54,7 +54,10 @@ void BlockReadAhead::Start(bool loop)
   mFilled = 0;
   mTaken = 0;
   mSourceEnded = false;
+  mEndMet = false;
+  mGaveAudio = false;
   if (!Rewind()) {
+    mEndMet = true;
     mSourceEnded = true;
     return;
   }
@@ -128,8 +131,12 @@ void BlockReadAhead::Read(bool loop)
     }
     const size_t slot = size_t(filled % mSlotCount);
     const int frames = FillSlot(slot, loop);
-    if (frames <= 0) break;
+    if (frames <= 0) {
+      mEndMet.store(true, std::memory_order_release);
+      break;
+    }
     mSlotFrames[slot] = frames;
+    mGaveAudio.store(true, std::memory_order_release);
     mFilled.store(filled + 1, std::memory_order_release);
   }
   mSourceEnded.store(true, std::memory_order_release);

@@ -37,6 +37,10 @@ public:
   void StopSoon() { mStop = true; }
   // True once the reader thread ended, or Start found the source unreadable; Failure() is then valid.
   bool ReaderStopped() const { return mSourceEnded.load(std::memory_order_acquire); }
+  // True once the reader met the source's end or a failure, not where it was asked to stop first.
+  bool EndMet() const { return mEndMet.load(std::memory_order_acquire); }
+  // True once the reader read a frame of the source.
+  bool GaveAudio() const { return mGaveAudio.load(std::memory_order_acquire); }
 
   // Consumer: the next block's channels and its frame count, or null when none is ready yet.
   const float* const* Next(int* frames) const;
@@ -67,8 +71,8 @@ private:
   std::vector<float*> mPointers;
   std::vector<int> mSlotFrames;
   std::atomic<uint64_t> mFilled{0}, mTaken{0};
-  std::atomic<bool> mStop{false}, mSourceEnded{false};
-  std::string mFailure;  // written by the reader before it sets mSourceEnded
+  std::atomic<bool> mStop{false}, mSourceEnded{false}, mEndMet{false}, mGaveAudio{false};
+  std::string mFailure;  // written by the reader before it sets mSourceEnded and mEndMet
   std::thread mReader;
 };
 
@@ -90,6 +94,10 @@ public:
   // Stop (or the destructor), as it may be held up reading a stream (BlockReadAhead::StopSoon).
   void StopAudio();
   bool ReaderStopped() const { return mSource.ReaderStopped(); }
+  // Whether the reader met the source's end (or a failure), and whether it read any of its audio:
+  // the frames rendered may be fewer, where the playback stopped before it played them.
+  bool SourceEndMet() const { return mSource.EndMet(); }
+  bool SourceGaveAudio() const { return mSource.GaveAudio(); }
   // True once the playback stopped by itself: the whole source rendered without looping, or the
   // source could not be read (then Failure says why).
   bool Ended() const { return mEnded.load(std::memory_order_acquire); }

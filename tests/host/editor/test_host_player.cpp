@@ -150,6 +150,10 @@ TEST_F(CountingFile, TheReadAheadGivesEveryFrameOnceInOrderAcrossTheRingAndTheLo
     }
     EXPECT_EQ(ring.Failure(), "");
     ring.Stop();
+    // A loop's reader stopped as asked, not at the file's end: what it read is no judge of the file.
+    EXPECT_TRUE(ring.ReaderStopped());
+    EXPECT_EQ(ring.EndMet(), !c.loop);
+    EXPECT_TRUE(ring.GaveAudio());
   }
 }
 
