@@ -159,13 +159,16 @@ bool StreamEndCheck::CountFileFrames(int64_t position, std::string* reason)
     *reason = mBytes.KeptWhole() && position == 0 ? sf_strerror(nullptr) : kStreamRefused;
     return false;
   }
-  // That file reads its audio from where the stream's was read, or the stream gave other audio than
-  // the file does (a second data chunk, which the library takes or not by what follows the first).
-  // Where neither a header (or a container the header reader reads, whose open reads no audio) nor
-  // all the bytes are known, there is no start to compare.
+  // That file reads its audio in the format the stream's was read in, from where the stream's was
+  // read, or the stream gave other audio than the file does (a format chunk after the audio, which
+  // the library takes in an RF64; a second data chunk, which it takes or not by what follows the
+  // first). Where neither a header (or a container the header reader reads, whose open reads no
+  // audio) nor all the bytes are known, there is no start to compare.
   const bool known = mAudio.mHeaderComplete || mBytes.KeptWhole() || readerReads;
   const bool sameStart = !known || cut.position == mAudio.mDataStart;
-  if (info.channels != mAudio.mInfo.channels || info.samplerate != mAudio.mInfo.samplerate || !sameStart) {
+  const bool sameFormat = info.format == mAudio.mInfo.format && info.channels == mAudio.mInfo.channels &&
+                          info.samplerate == mAudio.mInfo.samplerate;
+  if (!sameFormat || !sameStart) {
     *reason = kStreamRefused;
     return false;
   }

@@ -200,15 +200,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   WriteFile(data, size);
   FedPipe pipe(data, size);
   Reading file(FilePath()), stream(pipe.Path());
-  if (file.Opened() && stream.Opened())
-    Require(stream.File().Channels() == file.File().Channels() &&
-                stream.File().SampleRate() == file.File().SampleRate(),
-            "the pipe and the file give other channels or rates");
   const int channels = file.Opened() ? file.File().Channels() : stream.Opened() ? stream.File().Channels() : 0;
   // Block by block in step: the pipe gives the same frames as the file until it is refused, at its
-  // start or later. Where what shows the difference comes after the audio (a second data chunk),
-  // the pipe is refused at its end with the advice to save it first.
+  // start or later. Where what shows the difference comes after the audio (a second data chunk, a
+  // format chunk that gives other channels or rates), the pipe is refused at its end with the
+  // advice to save it first.
   std::string differs;
+  if (file.Opened() && stream.Opened() &&
+      (stream.File().Channels() != file.File().Channels() || stream.File().SampleRate() != file.File().SampleRate()))
+    differs = "the pipe and the file give other channels or rates";
   while (differs.empty() && std::max(file.Frames(), stream.Frames()) * channels < kMostSamples) {
     const int fromFile = file.ReadBlock(), fromStream = stream.ReadBlock();
     if (fromFile == 0 && fromStream == 0) break;

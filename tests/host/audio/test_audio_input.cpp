@@ -424,10 +424,11 @@ std::string MonoAudio()
   return audio;
 }
 
-std::string Rf64(uint32_t dataSize)
+// Of format, or of mono at 8 kHz.
+std::string Rf64(uint32_t dataSize, const std::string& format = Chunk("fmt ", MonoFormat(8000)))
 {
   const std::string body = "WAVE" + Chunk("ds64", Little(0, 8) + Little(8000, 8) + Little(4000, 8) + Little(0, 4)) +
-                           Chunk("fmt ", MonoFormat(8000)) + "data" + Little(dataSize, 4) + MonoAudio();
+                           format + "data" + Little(dataSize, 4) + MonoAudio();
   return "RF64" + Little(0xFFFFFFFFu, 4) + body;
 }
 
@@ -475,6 +476,11 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
                         Little(1, 2) + std::string("\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14));
   const std::string notAName = Chunk("\xFF\xFF\xFF\x3F", Little(0, 4));
   const std::string rf64Table = Chunk("ds64", Little(0, 8) + Little(800, 8) + Little(400, 8) + Little(8192, 4));
+  // Mono at 8000 Hz of 8-bit samples in the encoding tag gives.
+  const auto byteFormat = [](int tag) {
+    return Chunk("fmt ",
+                 Little(tag, 2) + Little(1, 2) + Little(8000, 4) + Little(8000, 4) + Little(1, 2) + Little(8, 2));
+  };
   const std::string flac = Edited(folder.File("noise.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string*) {});
   // FLAC of five frames of 4096, its length in its header; and as ffmpeg writes it to a pipe, of
   // unknown length in frames of 576.
@@ -496,6 +502,9 @@ TEST_F(StreamRoadTest, ALongStreamGivesWhatTheFileOfItsBytesGives)
        "has a sample rate of 1000 Hz", 0, false},
       {"WAV at 8000 Hz, a format chunk at 1000 Hz after its data",
        wav("WAVE" + format + Chunk("data", audio) + Chunk("fmt ", MonoFormat(1000)), 8036), "", 4000, false},
+      // The library takes an RF64's last format chunk: its frames are of the same size, its samples not.
+      {"RF64 of 8-bit PCM, an A-law format chunk after its data", Rf64(0xFFFFFFFFu, byteFormat(1)) + byteFormat(6), "",
+       8000, true},
       {"AIFF whose rate is an unnormalised 80-bit number",
        Edited(folder.File("a.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
               [](std::string* b) { b->replace(b->find("COMM") + 16, 10, Big(0x401F, 2) + Big(8000ull << 18, 8)); }),
