@@ -69,9 +69,17 @@ public:
 
   void Open()
   {
+    OpenForInput();
+    Pump(150);
+  }
+
+  // Opens the editor and waits for its first frame only: enough for a test that acts on the
+  // controls and reads their values, not the pixels.
+  void OpenForInput()
+  {
     ASSERT_EQ(mInstance->SetViewContainer(mContainer.get()), AAX_SUCCESS);
     gtk_widget_show_all(mWindow);
-    Settle();
+    WaitForFrame();
   }
 
   void Close()
@@ -84,9 +92,15 @@ public:
   // Lets the frame timer redraw whatever changed.
   void Settle()
   {
+    WaitForFrame();
+    Pump(150);
+  }
+
+  // Waits until the frame timer has drawn a frame.
+  void WaitForFrame()
+  {
     const uint64_t before = Graphics()->PixelsCopied();
     PumpUntil([&] { return Graphics()->PixelsCopied() > before; });
-    Pump(150);
   }
 
   // The view's pixels as an opaque cairo surface.

@@ -158,7 +158,7 @@ TEST_F(EditorHostAgreement, AfterAHostSetAndAGestureInEitherOrderAllHoldOneValue
       // The gesture ends after the host's set: what it chose is the last value.
       const bool hostFirst = order != kHostAfter;
       OpenEditor editor;
-      editor.Open();
+      editor.OpenForInput();
       IGraphicsLinux* graphics = editor.Graphics();
       HostInstance& instance = *editor.mInstance;
       IParam* param = editor.mPlug->GetParam(gesture.param);
