@@ -252,7 +252,8 @@ TEST(EditorCommands, GuiPlaysAStreamOnceAndAFileRoundAndRound)
 // gui opens its window as soon as the header of the pipe it plays is read, and ends when its window
 // closes, also while the writer keeps the pipe open without writing more (the reader waits there for
 // the stream's end), with the status it ends with otherwise; where not even the header came, it ends
-// at the time --seconds gives without a window, as a window closed before any audio came does.
+// at the time --seconds gives without a window, as a window closed before any audio came does. Where
+// no audio comes, half a second shows that as well as more would.
 TEST(EditorCommands, GuiEndsWhileThePipesWriterKeepsItOpen)
 {
   ASSERT_FALSE(CurrentDisplay().empty()) << "this test needs an X display (DISPLAY)";
@@ -263,13 +264,14 @@ TEST(EditorCommands, GuiEndsWhileThePipesWriterKeepsItOpen)
   struct Case
   {
     size_t bytes;  // written before the writer stops writing
+    const char* seconds;
     const char* said;
   };
   const Case cases[] = {
-      {bytes.size(), "Played 1.0 s of audio"},
-      {100000, "Played 0."},  // less than the first look at a stream
-      {20, "No audio came from /dev/stdin within 2 s, so the editor was not opened."},
-      {0, "No audio came from /dev/stdin within 2 s, so the editor was not opened."},
+      {bytes.size(), "2", "Played 1.0 s of audio"},
+      {100000, "2", "Played 0."},  // less than the first look at a stream
+      {20, "0.5", "No audio came from /dev/stdin within 0.5 s, so the editor was not opened."},
+      {0, "0.5", "No audio came from /dev/stdin within 0.5 s, so the editor was not opened."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bytes) + " bytes written");
@@ -282,7 +284,8 @@ TEST(EditorCommands, GuiEndsWhileThePipesWriterKeepsItOpen)
     setup.environment.push_back({"DISPLAY", CurrentDisplay()});
     setup.input = ends[0];
     setup.timeoutSeconds = 30;
-    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "/dev/stdin", "--seconds", "2"}, setup);
+    const RunningProgram running =
+        StartProgram(BRELVO_HOST_PROGRAM, {"gui", "/dev/stdin", "--seconds", c.seconds}, setup);
     close(ends[0]);
     const ProgramRun run = FinishProgram(running);
     close(ends[1]);
@@ -326,7 +329,7 @@ TEST(EditorCommands, AClosedStandardDescriptorIsNotTakenByTheDisplay)
     setup.environment.push_back({"DISPLAY", CurrentDisplay()});
     setup.closed = {descriptor};
     setup.timeoutSeconds = 120;
-    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "--seconds", "3"}, setup);
+    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "--seconds", "1.5"}, setup);
     EXPECT_TRUE(WaitUntil([&] { return WindowsOf(display, running.pid).size() == 1; }, 120.0));
     char target[256] = {};
     const std::string link = "/proc/" + std::to_string(running.pid) + "/fd/" + std::to_string(descriptor);
@@ -415,7 +418,7 @@ TEST(EditorCommands, GuiClosesAtTheTimeAskedWithAMenuOrADialogOpen)
     SCOPED_TRACE(c.what);
     ProgramSetup setup;
     setup.environment.push_back({"DISPLAY", CurrentDisplay()});
-    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "--seconds", "6"}, setup);
+    const RunningProgram running = StartProgram(BRELVO_HOST_PROGRAM, {"gui", "--seconds", "4"}, setup);
     EXPECT_TRUE(WaitUntil([&] { return WindowsOf(display, running.pid).size() == 1; }, 120.0));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // drawn and taking input
     const std::vector<Window> windows = WindowsOf(display, running.pid);
@@ -445,19 +448,24 @@ TEST(EditorCommands, OutputThatCannotBeWrittenIsAFailure)
   TempFolder folder;
   const std::string input = folder.File("in.wav");
   ASSERT_TRUE(WriteWav(input, TestSignal(2, 4800), 48000));
-  const std::vector<std::string> commands[] = {
-      {"--help"},
-      {"describe"},
-      {"render", input, folder.File("out.wav")},
-      {"measure", input, "--json"},  // on a virtual display of its own
-      {"measure", input},
-      {"gui", input, "--seconds", "0.5"},
+  const struct
+  {
+    std::vector<std::string> args;
+    bool onCurrentDisplay;  // else without a display: measure starts a virtual one of its own
+  } commands[] = {
+      {{"--help"}, false},
+      {{"describe"}, false},
+      {{"render", input, folder.File("out.wav")}, false},
+      {{"measure", input, "--json"}, false},
+      {{"measure", input}, true},
+      {{"gui", input, "--seconds", "0.5"}, true},
   };
-  for (const std::vector<std::string>& args : commands) {
+  for (const auto& command : commands) {
+    const std::vector<std::string>& args = command.args;
     for (const bool fullDisk : {true, false}) {
       SCOPED_TRACE(args[0] + (fullDisk ? " to a full disk" : " to a closed pipe"));
       ProgramSetup setup;
-      setup.environment.push_back({"DISPLAY", args[0] == "gui" ? CurrentDisplay() : ""});
+      setup.environment.push_back({"DISPLAY", command.onCurrentDisplay ? CurrentDisplay() : ""});
       setup.outToFullDisk = fullDisk;
       setup.outToClosedPipe = !fullDisk;
       const ProgramRun run = RunProgram(BRELVO_HOST_PROGRAM, args, setup);

@@ -244,7 +244,7 @@ TEST_F(MeasureEndToEnd, TheReadingsHoldTheLastAudioHoweverItArrives)
     std::vector<std::string> fileArgs = {file};
     fileArgs.insert(fileArgs.end(), args.begin(), args.end());
     const ProgramRun runs[] = {Measure(fileArgs), MeasureFromPipe(bytes, 0, 0.0, args),
-                               MeasureFromPipe(bytes, burstBytes, 1.0, args)};
+                               MeasureFromPipe(bytes, burstBytes, 0.4, args)};
     const char* roads[] = {"file", "pipe", "pipe with a pause before the last 10 ms"};
     for (int road = 0; road < 3; ++road) {
       SCOPED_TRACE(std::string(c.mode) + " from a " + roads[road]);
